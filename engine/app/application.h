@@ -1,0 +1,50 @@
+#pragma once
+/// Facts about the running application and the screen, and the services of the window
+/// (open an address, screenshot). The platform port fills them in; headless runs set them by
+/// options.
+#include <functional>
+#include <string>
+
+#include "engine/core/math.h"
+
+namespace engine {
+
+enum class RuntimePlatform { LinuxPlayer, WindowsPlayer, OSXPlayer, Android, IPhonePlayer, WebGL };
+
+struct Rect {
+    float x = 0, y = 0, width = 0, height = 0;
+    bool operator==(const Rect&) const = default;
+};
+
+class Application {
+public:
+    static RuntimePlatform platform();
+    static bool isAndroid() { return platform() == RuntimePlatform::Android; }
+    static std::string version();
+    static std::string identifier();
+    /// App-scoped random id created on first use and kept on disk (never a hardware serial).
+    static std::string deviceId();
+    static void setDeviceIdPath(std::string path);
+    static int targetFrameRate();
+    static void setTargetFrameRate(int fps);
+    static int vSyncCount();
+    static void setVSyncCount(int count);
+    /// Opens an address in the system browser; false when the platform cannot.
+    static bool openURL(const std::string& url);
+    /// Writes the next rendered frame to a PNG file; false when nothing can be drawn.
+    static bool captureScreenshot(const std::string& path);
+    static void quit();
+    static bool quitRequested();
+};
+
+class Screen {
+public:
+    static int width();
+    static int height();
+    /// Area free of notches and rounded corners, in pixels, origin bottom-left.
+    static Rect safeArea();
+    static float dpi();
+    static void set(int width, int height, Rect safeArea, float dpi = 160);
+};
+
+}  // namespace engine

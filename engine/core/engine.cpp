@@ -1,0 +1,103 @@
+#include "engine/core/engine.h"
+
+#include <algorithm>
+
+#include "engine/app/application.h"
+#include "engine/core/log.h"
+#include "engine/core/random.h"
+#include "engine/prefs/preferences.h"
+
+namespace engine {
+namespace {
+Engine* g_current = nullptr;
+}
+
+Engine::Engine(std::unique_ptr<Platform> platform, Options options)
+    : _platform(std::move(platform)), _options(std::move(options)) {
+    _previous = g_current;
+    g_current = this;
+    Time::state() = TimeState{};
+    Random::seed(_options.seed);
+    _prefs = std::make_unique<PreferenceStore>(_options.prefsPath);
+    _scene = std::make_unique<Scene>();
+    _lastNow = _platform->clock().now();
+}
+
+Engine::Engine() : Engine(std::make_unique<HeadlessPlatform>(), Options{}) {}
+
+Engine::~Engine() {
+    _scene.reset();  // components may still read the engine while they go
+    if (g_current == this) g_current = _previous;
+}
+
+Engine& Engine::current() {
+    ENGINE_ASSERT(g_current != nullptr);
+    return *g_current;
+}
+
+bool Engine::hasCurrent() { return g_current != nullptr; }
+
+void Engine::addInputSource(std::unique_ptr<InputSource> source) { _sources.push_back(std::move(source)); }
+
+void Engine::addFixedStepSystem(FixedStepSystem* system) { _systems.push_back(system); }
+void Engine::removeFixedStepSystem(FixedStepSystem* system) { std::erase(_systems, system); }
+
+void Engine::fixedSteps() {
+    auto& t = Time::state();
+    _accumulator += t.deltaTime;
+    int steps = 0;
+    while (_accumulator >= t.fixedDeltaTime - 1e-7 && steps < _options.maxFixedStepsPerFrame) {
+        t.inFixedStep = true;
+        _scene->fixedUpdate();
+        for (std::size_t i = 0; i < _systems.size(); ++i) _systems[i]->fixedStep(t.fixedDeltaTime);
+        t.inFixedStep = false;
+        _accumulator -= t.fixedDeltaTime;
+        ++steps;
+    }
+    // A long stall is not caught up step by step: the world slows down instead of spiralling.
+    if (steps == _options.maxFixedStepsPerFrame) _accumulator = std::min<double>(_accumulator, t.fixedDeltaTime);
+}
+
+bool Engine::frame() {
+    auto& t = Time::state();
+    const double now = _platform->clock().now();
+    const double realDt = std::max(0.0, now - _lastNow);
+    _lastNow = now;
+    t.unscaledDeltaTime = static_cast<float>(std::min<double>(realDt, t.maximumDeltaTime));
+    t.deltaTime = t.unscaledDeltaTime * t.timeScale;
+    t.time += t.deltaTime;
+    t.unscaledTime += t.unscaledDeltaTime;
+    t.realtimeSinceStartup = now;
+    ++t.frameCount;
+    _scene->routines().setClock(t.frameCount, t.time, t.realtimeSinceStartup);
+
+    _input.beginFrame();
+    const bool open = _platform->pollEvents(_input);
+    for (auto& s : _sources) s->feed(_input, t.frameCount);
+
+    _scene->runStarts();
+    fixedSteps();
+    _scene->runStarts();
+    _scene->update();
+    _scene->routines().resumeWaiting(t.frameCount, t.time, t.realtimeSinceStartup);
+    _scene->lateUpdate();
+    _platform->render(*_scene);
+    _scene->routines().resumeEndOfFrame();
+    _scene->flushDestroys();
+    _scenes.applyPending(*_scene);
+    _platform->pace(Application::targetFrameRate(), Application::vSyncCount());
+    return open && !Application::quitRequested();
+}
+
+void Engine::simulate(double seconds) {
+    const double end = Time::state().realtimeSinceStartup + seconds - 1e-9;
+    while (Time::state().realtimeSinceStartup < end)
+        if (!frame()) break;
+}
+
+void Engine::runFrames(std::uint64_t frames) {
+    for (std::uint64_t i = 0; i < frames; ++i)
+        if (!frame()) break;
+}
+
+}  // namespace engine

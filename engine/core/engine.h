@@ -1,0 +1,84 @@
+#pragma once
+/// The engine: owns the platform port, the scene, scenes, input, preferences and the fixed-step
+/// systems (physics), and runs frames in this order:
+///   1 input  2 fixed steps (fixedUpdate, systems, triggers)  3 start, update  4 routines
+///   5 lateUpdate  6 render  7 end-of-frame routines, destroys, scene load.
+/// One engine is current at a time (the last one constructed); game code reaches it through the
+/// static facades (Time, Input, Prefs, SceneManager::instance(), Application).
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "engine/app/platform.h"
+#include "engine/core/input.h"
+#include "engine/core/scene.h"
+#include "engine/core/scene_manager.h"
+#include "engine/core/time.h"
+
+namespace engine {
+
+class PreferenceStore;
+
+/// A system stepped at the fixed rate (physics).
+class FixedStepSystem {
+public:
+    virtual ~FixedStepSystem() = default;
+    virtual void fixedStep(float dt) = 0;
+};
+
+class Engine {
+public:
+    struct Options {
+        std::string prefsPath = ":memory:";
+        std::uint64_t seed = 1;
+        int maxFixedStepsPerFrame = 8;
+    };
+
+    explicit Engine(std::unique_ptr<Platform> platform, Options options);
+    /// Headless engine with a fixed-step virtual clock and an in-memory store, for tests.
+    Engine();
+    ~Engine();
+    Engine(const Engine&) = delete;
+    Engine& operator=(const Engine&) = delete;
+
+    static Engine& current();
+    static bool hasCurrent();
+
+    Scene& scene() { return *_scene; }
+    SceneManager& scenes() { return _scenes; }
+    InputState& input() { return _input; }
+    PreferenceStore& prefs() { return *_prefs; }
+    Platform& platform() { return *_platform; }
+
+    void addInputSource(std::unique_ptr<InputSource> source);
+    void addFixedStepSystem(FixedStepSystem* system);
+    void removeFixedStepSystem(FixedStepSystem* system);
+    template <typename T>
+    T* fixedStepSystem() const {
+        for (auto* s : _systems)
+            if (auto* t = dynamic_cast<T*>(s)) return t;
+        return nullptr;
+    }
+
+    /// Runs one frame; false once the window was closed or Application::quit was called.
+    bool frame();
+    /// Runs frames until `seconds` of clock time have passed (virtual clock: exact).
+    void simulate(double seconds);
+    void runFrames(std::uint64_t frames);
+
+private:
+    void fixedSteps();
+    std::unique_ptr<Platform> _platform;
+    std::unique_ptr<PreferenceStore> _prefs;
+    std::unique_ptr<Scene> _scene;
+    SceneManager _scenes;
+    InputState _input;
+    std::vector<std::unique_ptr<InputSource>> _sources;
+    std::vector<FixedStepSystem*> _systems;
+    Options _options;
+    double _lastNow = 0;
+    double _accumulator = 0;
+    Engine* _previous = nullptr;
+};
+
+}  // namespace engine

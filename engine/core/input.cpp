@@ -1,0 +1,74 @@
+#include "engine/core/input.h"
+
+#include <algorithm>
+#include <cctype>
+
+#include "engine/core/engine.h"
+
+namespace engine {
+
+Key keyFromName(std::string_view name) {
+    std::string n(name);
+    std::transform(n.begin(), n.end(), n.begin(), [](unsigned char c) { return std::tolower(c); });
+    if (n == "escape" || n == "esc" || n == "back") return Key::Escape;
+    if (n == "space") return Key::Space;
+    if (n == "return" || n == "enter") return Key::Return;
+    if (n == "backspace") return Key::Backspace;
+    if (n == "tab") return Key::Tab;
+    if (n == "left") return Key::Left;
+    if (n == "right") return Key::Right;
+    if (n == "up") return Key::Up;
+    if (n == "down") return Key::Down;
+    if (n == "delete") return Key::Delete;
+    if (n == "f1") return Key::F1;
+    if (n == "f12") return Key::F12;
+    if (n.size() == 1 && n[0] >= 'a' && n[0] <= 'z')
+        return static_cast<Key>(static_cast<int>(Key::A) + (n[0] - 'a'));
+    if (n.size() == 1 && n[0] >= '0' && n[0] <= '9')
+        return static_cast<Key>(static_cast<int>(Key::Num0) + (n[0] - '0'));
+    return Key::Unknown;
+}
+
+void InputState::beginFrame() {
+    _down = _up = false;
+    for (auto& k : _keys) k &= kHeld;
+    _text.clear();
+}
+
+void InputState::pointerPress(Vec2 p) {
+    _position = p;
+    if (!_held) _down = true;
+    _held = true;
+}
+
+void InputState::pointerMove(Vec2 p) { _position = p; }
+
+void InputState::pointerRelease(Vec2 p) {
+    _position = p;
+    if (_held) _up = true;
+    _held = false;
+}
+
+void InputState::keyPress(Key k) {
+    if (!(_keys[idx(k)] & kHeld)) _keys[idx(k)] |= kDown;
+    _keys[idx(k)] |= kHeld;
+}
+
+void InputState::keyRelease(Key k) {
+    if (_keys[idx(k)] & kHeld) _keys[idx(k)] |= kUp;
+    _keys[idx(k)] &= static_cast<std::uint8_t>(~kHeld);
+}
+
+void InputState::typeText(std::string_view text) { _text += text; }
+
+InputState& Input::state() { return Engine::current().input(); }
+bool Input::pointerDown() { return state().pointerDown(); }
+bool Input::pointerHeld() { return state().pointerHeld(); }
+bool Input::pointerUp() { return state().pointerUp(); }
+Vec2 Input::pointerPosition() { return state().pointerPosition(); }
+bool Input::keyDown(Key k) { return state().keyDown(k); }
+bool Input::keyHeld(Key k) { return state().keyHeld(k); }
+bool Input::keyUp(Key k) { return state().keyUp(k); }
+const std::string& Input::typedText() { return state().typedText(); }
+
+}  // namespace engine

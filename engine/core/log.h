@@ -1,0 +1,54 @@
+#pragma once
+/// The engine log: plain lines to stderr, optionally a file, and any number of listeners
+/// (the trace and tests capture lines through them). Main thread unless noted.
+#include <cstdio>
+#include <fmt/format.h>
+#include <functional>
+#include <string>
+#include <string_view>
+#include <vector>
+
+namespace engine {
+
+enum class LogLevel { Info, Warning, Error };
+
+class Log {
+public:
+    using Listener = std::function<void(LogLevel, std::string_view)>;
+
+    static void write(LogLevel level, std::string_view line);
+    static void info(std::string_view line) { write(LogLevel::Info, line); }
+    static void warning(std::string_view line) { write(LogLevel::Warning, line); }
+    static void error(std::string_view line) { write(LogLevel::Error, line); }
+
+    /// Adds a listener; returns an id for removeListener.
+    static int addListener(Listener listener);
+    static void removeListener(int id);
+    /// Lines also go to this file (appended); empty path closes it.
+    static void setFile(const std::string& path);
+    static void setEchoToStderr(bool echo);
+};
+
+/// Collects log lines while alive: for tests.
+class LogCapture {
+public:
+    LogCapture();
+    ~LogCapture();
+    LogCapture(const LogCapture&) = delete;
+    LogCapture& operator=(const LogCapture&) = delete;
+    const std::vector<std::string>& lines() const { return _lines; }
+    bool contains(std::string_view fragment) const;
+    void clear() { _lines.clear(); }
+
+private:
+    int _id;
+    std::vector<std::string> _lines;
+};
+
+/// Programmer errors go through one handler: logs and aborts.
+[[noreturn]] void assertFailed(const char* expr, const char* file, int line);
+
+}  // namespace engine
+
+#define ENGINE_ASSERT(expr) \
+    ((expr) ? (void)0 : ::engine::assertFailed(#expr, __FILE__, __LINE__))

@@ -1,0 +1,295 @@
+#include "engine/core/scene.h"
+
+#include <algorithm>
+#include <exception>
+#include <fmt/format.h>
+
+#include "engine/core/log.h"
+
+namespace engine {
+
+void guarded(const char* what, const std::function<void()>& f) {
+    try {
+        f();
+    } catch (const std::exception& e) {
+        Log::error(fmt::format("{}: exception: {}", what, e.what()));
+    } catch (...) {
+        Log::error(fmt::format("{}: unknown exception", what));
+    }
+}
+
+// Calls one lifecycle method of one component; exceptions are logged, never propagated.
+#define ENGINE_CALL(component, method)                                                    \
+    do {                                                                                  \
+        try {                                                                             \
+            (component)->method();                                                        \
+        } catch (const std::exception& e) {                                               \
+            Log::error(fmt::format("{} of '{}': exception: {}", #method, (component)->name(), \
+                                   e.what()));                                            \
+        } catch (...) {                                                                   \
+            Log::error(fmt::format("{} of '{}': unknown exception", #method,              \
+                                   (component)->name()));                                 \
+        }                                                                                 \
+    } while (0)
+
+Scene::Scene() = default;
+
+Scene::~Scene() {
+    _routines.stopEverything();
+    // Objects go without callbacks: the run is over.
+    _components.clear();
+    _roots.clear();
+    _objects.clear();
+}
+
+GameObject* Scene::createObject(const std::string& name, Transform* parent) {
+    auto object = std::make_unique<GameObject>(*this, name);
+    GameObject* raw = object.get();
+    registerObject(std::move(object), parent);
+    return raw;
+}
+
+void Scene::registerObject(std::unique_ptr<GameObject> object, Transform* parent) {
+    GameObject* raw = object.get();
+    _objects.emplace(raw, std::move(object));
+    if (parent) {
+        raw->_transform._parent = parent;
+        parent->_children.push_back(&raw->_transform);
+        raw->_transform.markDirty();
+    } else {
+        _roots.push_back(raw);
+    }
+}
+
+void Scene::removeRoot(GameObject* object) { std::erase(_roots, object); }
+void Scene::addRoot(GameObject* object) {
+    if (std::find(_roots.begin(), _roots.end(), object) == _roots.end()) _roots.push_back(object);
+}
+
+GameObject* Scene::instantiate(const Template& t, Transform* parent) {
+    beginBuild();
+    GameObject* object = createObject(t.name(), parent);
+    object->_template = t;
+    try {
+        t.build(*object);
+    } catch (const std::exception& e) {
+        Log::error(fmt::format("building '{}': exception: {}", t.name(), e.what()));
+    }
+    endBuild();
+    return object;
+}
+
+GameObject* Scene::instantiate(const Template& t, const Vec3& position, const Quat& rotation,
+                               Transform* parent) {
+    beginBuild();
+    GameObject* object = instantiate(t, parent);
+    object->transform().setPositionAndRotation(position, rotation);
+    endBuild();
+    return object;
+}
+
+GameObject* Scene::clone(const GameObject& original, Transform* parent) {
+    if (!original.sourceTemplate()) return nullptr;
+    beginBuild();
+    GameObject* copy = instantiate(original.sourceTemplate(), parent);
+    copy->name = original.name;
+    copy->transform().setPositionAndRotation(original.transform().position(),
+                                             original.transform().rotation());
+    copy->transform().setLocalScale(original.transform().localScale());
+    endBuild();
+    return copy;
+}
+
+void Scene::registerComponent(Component* c) {
+    _components.push_back(c);
+    _pendingStart.push_back(c);
+    if (_buildDepth > 0) {
+        _pendingWake.push_back(c);
+        return;
+    }
+    if (c->_gameObject->activeInHierarchy()) {
+        wake(c);
+        if (c->_enabled) enable(c);
+    }
+}
+
+void Scene::endBuild() {
+    if (--_buildDepth > 0) return;
+    auto pending = std::move(_pendingWake);
+    _pendingWake.clear();
+    std::vector<Ref<Component>> refs(pending.begin(), pending.end());
+    for (auto& ref : refs) {
+        Component* c = ref.get();
+        if (!c || c->_destroyPending || !c->_gameObject->activeInHierarchy()) continue;
+        wake(c);
+        if (c->_enabled && ref) enable(c);
+    }
+}
+
+void Scene::wake(Component* c) {
+    if (c->_awoken) return;
+    c->_awoken = true;
+    ENGINE_CALL(c, awake);
+}
+
+void Scene::enable(Component* c) {
+    if (c->_enableCalled || c->_destroyPending) return;
+    c->_enableCalled = true;
+    ENGINE_CALL(c, onEnable);
+}
+
+void Scene::disable(Component* c) {
+    if (!c->_enableCalled) return;
+    c->_enableCalled = false;
+    ENGINE_CALL(c, onDisable);
+}
+
+void Scene::destroy(GameObject* object) {
+    if (!object || object->_destroyPending) return;
+    object->_destroyPending = true;
+    _destroyQueue.emplace_back(object);
+}
+
+void Scene::destroy(Component* component) {
+    if (!component || component->_destroyPending) return;
+    _componentDestroyQueue.emplace_back(component);
+}
+
+void Scene::dontDestroyOnLoad(GameObject* object) {
+    if (!object) return;
+    object->transform().setParent(nullptr, true);
+    object->_survives = true;
+}
+
+namespace {
+void collectSubtree(GameObject* object, std::vector<GameObject*>& out) {
+    out.push_back(object);
+    for (Transform* child : object->transform().children()) collectSubtree(&child->gameObject(), out);
+}
+}  // namespace
+
+void Scene::destroyNow(GameObject* object) {
+    std::vector<GameObject*> subtree;
+    collectSubtree(object, subtree);
+    std::vector<Ref<GameObject>> refs(subtree.begin(), subtree.end());
+    for (GameObject* o : subtree) o->_destroyPending = true;
+    for (auto& ref : refs)
+        if (GameObject* o = ref.get())
+            for (std::size_t i = 0; i < o->_components.size(); ++i) disable(o->_components[i].get());
+    for (auto& ref : refs) {
+        GameObject* o = ref.get();
+        if (!o) continue;
+        for (std::size_t i = 0; i < o->_components.size(); ++i) {
+            Component* c = o->_components[i].get();
+            _routines.stopAll(c);
+            c->_destroyPending = true;
+            if (c->_awoken) ENGINE_CALL(c, onDestroy);
+            _routines.stopAll(c);  // onDestroy may not start routines that outlive it
+        }
+    }
+    std::erase_if(_components, [](Component* c) { return c->_destroyPending; });
+    if (Ref<GameObject> root = object; root) {
+        if (object->transform().parent()) object->transform().detach();
+        else removeRoot(object);
+    }
+    for (auto& ref : refs)
+        if (GameObject* o = ref.get()) _objects.erase(o);
+}
+
+void Scene::destroyImmediate(GameObject* object) {
+    if (!object) return;
+    destroyNow(object);
+}
+
+void Scene::flushDestroys() {
+    while (!_destroyQueue.empty() || !_componentDestroyQueue.empty()) {
+        auto components = std::move(_componentDestroyQueue);
+        _componentDestroyQueue.clear();
+        for (auto& ref : components) {
+            Component* c = ref.get();
+            if (!c) continue;
+            disable(c);
+            _routines.stopAll(c);
+            c->_destroyPending = true;
+            if (c->_awoken) ENGINE_CALL(c, onDestroy);
+            _routines.stopAll(c);
+            std::erase(_components, c);
+            auto& list = c->_gameObject->_components;
+            std::erase_if(list, [c](const std::unique_ptr<Component>& p) { return p.get() == c; });
+        }
+        auto objects = std::move(_destroyQueue);
+        _destroyQueue.clear();
+        for (auto& ref : objects)
+            if (GameObject* o = ref.get()) destroyNow(o);
+    }
+}
+
+void Scene::clearForLoad() {
+    _destroyQueue.clear();
+    const auto roots = _roots;
+    for (GameObject* r : roots)
+        if (!r->_survives) destroyNow(r);
+}
+
+template <typename F>
+void Scene::dispatch(F&& call) {
+    const std::size_t n = _components.size();
+    for (std::size_t i = 0; i < n && i < _components.size(); ++i) {
+        Component* c = _components[i];
+        if (c->_started && c->_enabled && !c->_destroyPending && c->_gameObject->activeInHierarchy())
+            call(c);
+    }
+}
+
+void Scene::runStarts() {
+    if (_pendingStart.empty()) return;
+    std::vector<Ref<Component>> waiting;
+    for (std::size_t i = 0; i < _pendingStart.size(); ++i) {  // start may add components
+        Ref<Component> ref = _pendingStart[i];
+        Component* c = ref.get();
+        if (!c || c->_started || c->_destroyPending) continue;
+        if (!c->_awoken || !c->isActiveAndEnabled()) {
+            waiting.push_back(ref);
+            continue;
+        }
+        c->_started = true;
+        ENGINE_CALL(c, start);
+    }
+    _pendingStart.clear();
+    for (auto& ref : waiting)
+        if (Component* c = ref.get()) _pendingStart.push_back(c);
+}
+
+void Scene::fixedUpdate() {
+    dispatch([](Component* c) { ENGINE_CALL(c, fixedUpdate); });
+}
+void Scene::update() {
+    dispatch([](Component* c) { ENGINE_CALL(c, update); });
+}
+void Scene::lateUpdate() {
+    dispatch([](Component* c) { ENGINE_CALL(c, lateUpdate); });
+}
+
+GameObject* Scene::find(const std::string& nameOrPath) const {
+    const auto slash = nameOrPath.find('/');
+    if (slash != std::string::npos) {
+        const std::string head = nameOrPath.substr(0, slash);
+        for (GameObject* r : _roots)
+            if (r->name == head && r->activeInHierarchy())
+                if (Transform* t = r->transform().find(nameOrPath.substr(slash + 1)))
+                    return &t->gameObject();
+        return nullptr;
+    }
+    std::vector<GameObject*> stack(_roots.rbegin(), _roots.rend());
+    while (!stack.empty()) {
+        GameObject* o = stack.back();
+        stack.pop_back();
+        if (!o->activeSelf()) continue;
+        if (o->name == nameOrPath) return o;
+        const auto& ch = o->transform().children();
+        for (auto it = ch.rbegin(); it != ch.rend(); ++it) stack.push_back(&(*it)->gameObject());
+    }
+    return nullptr;
+}
+
+}  // namespace engine

@@ -1,0 +1,2 @@
+// The game library's anchor: keeps the target valid while its folders fill.
+namespace velmora {}
