@@ -26,7 +26,9 @@ Engine::Engine(std::unique_ptr<Platform> platform, Options options)
 Engine::Engine() : Engine(std::make_unique<HeadlessPlatform>(), Options{}) {}
 
 Engine::~Engine() {
-    _scene.reset();  // components may still read the engine while they go
+    _scene.reset();  // components may still read the engine and its systems while they go
+    _systems.clear();
+    _ownedSystems.clear();
     if (g_current == this) g_current = _previous;
 }
 

@@ -53,6 +53,16 @@ public:
     void addInputSource(std::unique_ptr<InputSource> source);
     void addFixedStepSystem(FixedStepSystem* system);
     void removeFixedStepSystem(FixedStepSystem* system);
+    /// The engine's own system of type T, created (and registered) on first use.
+    template <typename T>
+    T& ensureSystem() {
+        if (T* t = fixedStepSystem<T>()) return *t;
+        auto owned = std::make_unique<T>();
+        T& ref = *owned;
+        addFixedStepSystem(owned.get());
+        _ownedSystems.push_back(std::move(owned));
+        return ref;
+    }
     template <typename T>
     T* fixedStepSystem() const {
         for (auto* s : _systems)
@@ -75,6 +85,7 @@ private:
     InputState _input;
     std::vector<std::unique_ptr<InputSource>> _sources;
     std::vector<FixedStepSystem*> _systems;
+    std::vector<std::unique_ptr<FixedStepSystem>> _ownedSystems;
     Options _options;
     double _lastNow = 0;
     double _accumulator = 0;
