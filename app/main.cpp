@@ -1,1 +1,109 @@
-int main() { return 0; }
+// velmora: the game's program. Opens the window, or runs the same scenes headless, or edits the
+// preference store (see usage()).
+#include <cstdio>
+#include <iostream>
+#include <sstream>
+
+#include "app/command_line.h"
+#include "app/prefs_command.h"
+#include "engine/app/application.h"
+#include "engine/app/platform.h"
+#include "engine/core/engine.h"
+#include "engine/core/log.h"
+#include "engine/core/scripted_input.h"
+#include "engine/core/trace.h"
+#include "engine/prefs/preferences.h"
+#include "scenes/scenes.h"
+#if __has_include("engine/app/window_platform.h")
+#include "engine/app/window_platform.h"
+#define VELMORA_HAS_WINDOW 1
+#endif
+
+namespace {
+
+// Default virtual screen of headless runs: a 9 : 19.5 phone.
+constexpr int kPhoneWidth = 1080;
+constexpr int kPhoneHeight = 2340;
+
+bool parseSafeArea(const std::string& text, engine::Rect& out) {
+    std::istringstream in(text);
+    char c1, c2, c3;
+    return static_cast<bool>(in >> out.x >> c1 >> out.y >> c2 >> out.width >> c3 >> out.height) && c1 == ',' &&
+           c2 == ',' && c3 == ',' && out.width > 0 && out.height > 0;
+}
+
+std::unique_ptr<engine::Platform> makePlatform(const app::Options& o) {
+    if (o.headless) {
+        const int w = o.width ? o.width : kPhoneWidth;
+        const int h = o.height ? o.height : kPhoneHeight;
+        engine::Rect safe{0, 0, float(w), float(h)};
+        if (o.safeArea && !parseSafeArea(*o.safeArea, safe)) {
+            engine::Log::warning("--safe-area needs X,Y,W,H in pixels; using the whole screen");
+            safe = {0, 0, float(w), float(h)};
+        }
+        engine::Screen::set(w, h, safe);
+        return std::make_unique<engine::HeadlessPlatform>(o.dt);
+    }
+#ifdef VELMORA_HAS_WINDOW
+    engine::WindowOptions wo;
+    wo.width = o.width;
+    wo.height = o.height;
+    return engine::createWindowPlatform(wo);
+#else
+    engine::Log::error("this build has no window; run with --headless");
+    return nullptr;
+#endif
+}
+
+}  // namespace
+
+int main(int argc, char** argv) {
+    std::string error;
+    const auto parsed = app::parseCommandLine(std::vector<std::string>(argv + 1, argv + argc), error);
+    if (!parsed) {
+        std::fprintf(stderr, "velmora: %s\n%s", error.c_str(), app::usage());
+        return 2;
+    }
+    const app::Options& o = *parsed;
+    if (o.help) {
+        std::fputs(app::usage(), stdout);
+        return 0;
+    }
+    const std::string prefsPath = o.prefsPath.empty() ? engine::PreferenceStore::defaultPath() : o.prefsPath;
+    if (!o.prefsCommand.empty()) return app::runPrefsCommand(prefsPath, o.prefsCommand, std::cout, std::cerr);
+    if (!o.extra.empty()) {
+        std::fprintf(stderr, "velmora: unknown option '%s'\n%s", o.extra.front().c_str(), app::usage());
+        return 2;
+    }
+
+    if (!o.logPath.empty()) engine::Log::setFile(o.logPath);
+    if (!o.tracePath.empty() && !engine::Trace::open(o.tracePath)) {
+        std::fprintf(stderr, "velmora: cannot write the trace file '%s'\n", o.tracePath.c_str());
+        return 1;
+    }
+    auto platform = makePlatform(o);
+    if (!platform) return 1;
+    engine::Engine engine(std::move(platform), {prefsPath, o.seed});
+    if (!o.inputPath.empty()) {
+        auto script = engine::ScriptedInput::load(o.inputPath);
+        if (!script) return 1;
+        engine.addInputSource(std::make_unique<engine::ScriptedInput>(std::move(*script)));
+    }
+    scenes::registerAll(engine.scenes());
+    const bool loaded = o.scene.empty() ? engine.scenes().loadNow(engine.scene(), 0)
+                                        : engine.scenes().loadNow(engine.scene(), o.scene);
+    if (!loaded) {
+        std::fprintf(stderr, "velmora: no scene '%s'\n", o.scene.c_str());
+        return 2;
+    }
+
+    const bool screenshot = !o.screenshotPath.empty();
+    std::uint64_t frames = o.frames;
+    if (frames == 0 && (o.headless || screenshot)) frames = o.headless ? 600 : 120;
+    for (std::uint64_t f = 1; frames == 0 || f <= frames; ++f) {
+        if (screenshot && f == frames) engine::Application::captureScreenshot(o.screenshotPath);
+        if (!engine.frame()) break;
+    }
+    engine::Trace::close();
+    return 0;
+}

@@ -38,7 +38,6 @@ void GameObject::hierarchyActivationChanged(bool wasActive) {
 }
 
 void GameObject::propagateActivation(bool nowActive) {
-    if (!_activeSelf) return;  // this subtree's activation did not change
     for (std::size_t i = 0; i < _components.size(); ++i) {
         Component* c = _components[i].get();
         if (nowActive) {
@@ -50,7 +49,8 @@ void GameObject::propagateActivation(bool nowActive) {
         }
     }
     const auto children = _transform.children();
-    for (Transform* child : children) child->gameObject().propagateActivation(nowActive);
+    for (Transform* child : children)
+        if (child->gameObject()._activeSelf) child->gameObject().propagateActivation(nowActive);
 }
 
 void GameObject::attach(std::unique_ptr<Component> c) {

@@ -50,7 +50,7 @@ void Trace::emit(std::string_view kind, std::string_view name, const nlohmann::j
     auto& s = state();
     if (!s.file) return;
     const auto& t = Time::state();
-    nlohmann::json line = {{"frame", t.frameCount},
+    nlohmann::ordered_json line = {{"frame", t.frameCount},
                            {"time", std::round(t.time * 1e4) / 1e4},
                            {"kind", kind},
                            {"name", name},

@@ -32,7 +32,8 @@ PreferenceStore::PreferenceStore(std::string path) : _path(std::move(path)) {
     }
     if (openAt()) return;
     // Damaged or unreadable: set it aside and start again with an empty store.
-    if (_path != ":memory:") {
+    std::error_code existsError;
+    if (_path != ":memory:" && fs::exists(_path, existsError)) {
         const auto stamp = std::chrono::system_clock::now().time_since_epoch().count();
         const std::string aside = fmt::format("{}.damaged-{}", _path, stamp);
         std::error_code ec;

@@ -1,0 +1,103 @@
+#include "app/command_line.h"
+
+#include <charconv>
+
+namespace app {
+namespace {
+
+template <typename T>
+bool parseNumber(const std::string& s, T& out) {
+    const char* end = s.data() + s.size();
+    auto [p, ec] = std::from_chars(s.data(), end, out);
+    return ec == std::errc() && p == end;
+}
+
+}  // namespace
+
+const char* usage() {
+    return R"(velmora: drag the hole, swallow every white object, never a pink one.
+
+usage:
+  velmora [options]                 open the game window
+  velmora --headless [options]      run the same scenes without a window, on a virtual clock
+  velmora prefs list|get KEY|set KEY VALUE [--string]|delete KEY|reset [--prefs PATH]
+                                    read and edit the preference store (progress, coins, ...)
+
+options:
+  --frames N         run N frames, then exit (headless default: 600)
+  --dt S             headless frame time in seconds (default 1/60)
+  --seed K           seed of the random numbers (default 1)
+  --prefs PATH       preference store file (default: $XDG_DATA_HOME/velmora/prefs.sqlite)
+  --input FILE       scripted pointer and key events by frame (headless), one a line:
+                       FRAME down X Y | FRAME move X Y | FRAME up [X Y]
+                       FRAME drag X1 Y1 X2 Y2 FRAMES | FRAME key NAME | FRAME keydown NAME
+                       FRAME keyup NAME | FRAME text STRING      (pixels, origin bottom-left)
+  --trace FILE       JSON lines {frame,time,kind,name,data}: game events, log lines, scene loads
+  --log FILE         also append log lines to FILE
+  --scene NAME       start in this scene instead of build index 0
+  --width W --height H   window or virtual screen size in pixels (default: phone portrait)
+  --safe-area X,Y,W,H    virtual safe area in pixels (headless)
+  --screenshot FILE  open the window, run --frames frames (default 120), save the last as PNG
+  --help             this text
+)";
+}
+
+std::optional<Options> parseCommandLine(const std::vector<std::string>& args, std::string& error) {
+    Options o;
+    if (!args.empty() && args[0] == "prefs") {
+        for (std::size_t i = 1; i < args.size(); ++i) {
+            if (args[i] == "--prefs" && i + 1 < args.size())
+                o.prefsPath = args[++i];
+            else
+                o.prefsCommand.push_back(args[i]);
+        }
+        if (o.prefsCommand.empty()) {
+            error = "prefs: say list, get, set, delete or reset";
+            return std::nullopt;
+        }
+        return o;
+    }
+    for (std::size_t i = 0; i < args.size(); ++i) {
+        const std::string& a = args[i];
+        std::string v;
+        auto value = [&](std::string& out) {
+            if (i + 1 >= args.size()) return false;
+            out = args[++i];
+            return true;
+        };
+        auto fail = [&](const std::string& what) {
+            error = a + " " + what;
+            return std::nullopt;
+        };
+        if (a == "--help" || a == "-h") {
+            o.help = true;
+        } else if (a == "--headless") {
+            o.headless = true;
+        } else if (a == "--frames") {
+            if (!value(v) || !parseNumber(v, o.frames)) return fail("needs a whole number");
+        } else if (a == "--dt") {
+            if (!value(v) || !parseNumber(v, o.dt) || o.dt <= 0 || o.dt > 1) return fail("needs seconds in (0, 1]");
+        } else if (a == "--seed") {
+            if (!value(v) || !parseNumber(v, o.seed)) return fail("needs a whole number");
+        } else if (a == "--width" || a == "--height") {
+            int n = 0;
+            if (!value(v) || !parseNumber(v, n) || n <= 0 || n > 16384) return fail("needs pixels (1 to 16384)");
+            (a == "--width" ? o.width : o.height) = n;
+        } else if (a == "--prefs" || a == "--input" || a == "--trace" || a == "--log" || a == "--scene" ||
+                   a == "--screenshot" || a == "--safe-area") {
+            if (!value(v)) return fail("needs a value");
+            if (a == "--prefs") o.prefsPath = v;
+            if (a == "--input") o.inputPath = v;
+            if (a == "--trace") o.tracePath = v;
+            if (a == "--log") o.logPath = v;
+            if (a == "--scene") o.scene = v;
+            if (a == "--screenshot") o.screenshotPath = v;
+            if (a == "--safe-area") o.safeArea = v;
+        } else {
+            o.extra.push_back(a);  // the game's own modes read these (and their values)
+        }
+    }
+    return o;
+}
+
+}  // namespace app

@@ -1,0 +1,13 @@
+#pragma once
+/// `velmora prefs list|get|set|delete|reset`: reads and edits the preference store.
+#include <iosfwd>
+#include <string>
+#include <vector>
+
+namespace app {
+
+/// Runs one prefs command on the store at path; returns the process exit code.
+int runPrefsCommand(const std::string& path, const std::vector<std::string>& args, std::ostream& out,
+                    std::ostream& err);
+
+}  // namespace app

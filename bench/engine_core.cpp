@@ -1,0 +1,51 @@
+// Engine core costs: per-frame component dispatch, resuming routines, preference writes.
+#include <benchmark/benchmark.h>
+
+#include <filesystem>
+
+#include "engine/core/engine.h"
+#include "engine/prefs/preferences.h"
+
+using namespace engine;
+
+namespace {
+
+struct Ticker : Component {
+    int ticks = 0;
+    void update() override { ++ticks; }
+};
+
+void BM_UpdateDispatch10k(benchmark::State& state) {
+    Engine engine;
+    for (int i = 0; i < 10000; ++i) engine.scene().createObject("o")->addComponent<Ticker>();
+    engine.frame();
+    for (auto _ : state) engine.scene().update();
+}
+BENCHMARK(BM_UpdateDispatch10k)->Unit(benchmark::kMicrosecond);
+
+void BM_Resume10kRoutines(benchmark::State& state) {
+    Engine engine;
+    auto* host = engine.scene().createObject("host")->addComponent<Ticker>();
+    auto forever = []() -> Routine {
+        for (;;) co_await nextFrame();
+    };
+    for (int i = 0; i < 10000; ++i) host->startRoutine(forever());
+    std::uint64_t frame = 1;
+    for (auto _ : state) {
+        ++frame;
+        engine.scene().routines().resumeWaiting(frame, 0, 0);
+    }
+}
+BENCHMARK(BM_Resume10kRoutines)->Unit(benchmark::kMicrosecond);
+
+void BM_PreferenceWrite(benchmark::State& state) {
+    const auto path = std::filesystem::temp_directory_path() / "velmora-bench-prefs.sqlite";
+    std::filesystem::remove(path);
+    PreferenceStore store(path.string());
+    int i = 0;
+    for (auto _ : state) store.setInt("level", ++i);
+    std::filesystem::remove(path);
+}
+BENCHMARK(BM_PreferenceWrite)->Unit(benchmark::kMicrosecond);
+
+}  // namespace
