@@ -1,0 +1,90 @@
+#pragma once
+/// The central component of the game scene: builds the chain of level platforms, starts each
+/// level, decides for every fallen object between progress, level cleared, chain won and game
+/// over, and runs continue, skip, restart and the bonus countdown.
+#include <string>
+#include <vector>
+
+#include "engine/core/component.h"
+#include "engine/core/event.h"
+#include "engine/core/object.h"
+#include "engine/core/template.h"
+
+namespace engine {
+class GameObject;
+class Transform;
+class ParticleSystem;
+class Label;
+}  // namespace engine
+class Velmora_Level;
+class Velmora_ObjectDetector;
+class Velmora_Pool;
+class Velmora_Sparkler;
+
+class Velmora_GameController : public engine::Component {
+public:
+    static Velmora_GameController* instance;
+    static int count;
+
+    engine::Event<> onGameStarted, onGameWin, onGameOver, onBonusEnd;
+    engine::Event<Velmora_Level*> onNewGame, onNextLevel;
+    engine::Event<engine::GameObject*> onObjectFallen;
+
+    // Set in the scene.
+    engine::ParticleSystem* confetti = nullptr;
+    Velmora_Sparkler* velmoraSparkler = nullptr;
+    engine::Template splashTemplate;
+    engine::Template platformTemplate;
+    engine::Transform* platformHolder = nullptr;
+    Velmora_ObjectDetector* detector = nullptr;
+    engine::Label* timeText = nullptr;
+    bool _splash = false;
+
+    static constexpr float LevelGap = 14.174f;
+    std::vector<engine::Ref<engine::GameObject>> levels;
+    std::vector<std::string> levelNames;
+    Velmora_Level* velmoraLevel = nullptr;
+
+    const std::string str, str4, str2;  // bonus schedules: multiples of 3, 4 and 5
+
+    Velmora_GameController();
+    ~Velmora_GameController() override;
+
+    void buildLevels();
+    Velmora_Level* buildLevel(const std::string& s, int index, bool isBonusLevel);
+
+    void startGame();
+    void startLevel();
+    void levelWin();
+    void gameWin();
+    void continueGame();
+    void OnClickCountiButton();
+    void skipLevel();
+    void restartGame();
+
+    bool over() const { return _over; }
+    const std::string& bonusLevelData() const { return _bonusLevelData; }
+    Velmora_Pool* pool() const { return velmoraPool; }
+
+protected:
+    void awake() override;
+    void start() override;
+    void onDestroy() override;
+
+private:
+    void sendGameSignal();
+    void objectFallen(engine::GameObject* obj);
+    void gameOver();
+    void bonusEnd();
+    void enableFall();
+    void updateTimer(float f);
+    bool isLastLevel() const;
+
+    std::string _levelString;
+    std::string _bonusLevelString;
+    Velmora_Pool* velmoraPool = nullptr;
+    bool _newGame = true;
+    int _iteration = 0;
+    bool _over = false;
+    std::string _bonusLevelData;
+};

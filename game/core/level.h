@@ -1,0 +1,44 @@
+#pragma once
+/// The objects of one platform, built from a level text, and the lists that decide winning:
+/// `killBricks` empty clears the level. Rows are `SHAPE,sx@sy@sz,x@y@z,angle,kind;` (see
+/// assets/Levels/README.md).
+#include <string>
+#include <vector>
+
+#include "engine/core/component.h"
+#include "engine/core/template.h"
+
+class Velmora_Platform;
+class Velmora_Brick;
+class Velmora_Coin;
+
+class Velmora_Level : public engine::Component {
+public:
+    /// Shape templates by shape letter: B, S, C, P, X (at least five).
+    std::vector<engine::Template> shapes;
+    int index = 0;
+    Velmora_Platform* velmoraPlatform = nullptr;
+
+    int totalSaves() const { return _totalSaves; }
+    int totalKills() const { return _totalKills; }
+    const std::vector<Velmora_Brick*>& saveBricks() const { return _saveBricks; }
+    const std::vector<Velmora_Brick*>& killBricks() const { return _killBricks; }
+    const std::vector<Velmora_Coin*>& coins() const { return _coins; }
+
+    /// Builds the level's objects from a level text. A malformed row is skipped with a log line
+    /// naming the level and the row; the rest is built.
+    void GenerateLevelWithCSV(const std::string& levelData);
+    /// Activates the level and collects its bricks by layer.
+    void enableLevel();
+    /// Takes a swallowed brick out of play (null: nothing happens).
+    void brickFallen(Velmora_Brick* b);
+    static int GetShapeIndex(const std::string& s);
+
+private:
+    void collectBricks();
+    int _totalSaves = 0;
+    int _totalKills = 0;
+    std::vector<Velmora_Brick*> _saveBricks;
+    std::vector<Velmora_Brick*> _killBricks;
+    std::vector<Velmora_Coin*> _coins;
+};
