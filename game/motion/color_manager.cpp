@@ -1,0 +1,71 @@
+#include "game/motion/color_manager.h"
+
+#include <fmt/format.h>
+#include <stdexcept>
+
+#include "engine/core/random.h"
+
+namespace {
+
+int hexDigit(char c) {
+    if (c >= '0' && c <= '9') return c - '0';
+    if (c >= 'a' && c <= 'f') return c - 'a' + 10;
+    if (c >= 'A' && c <= 'F') return c - 'A' + 10;
+    return -1;
+}
+
+// Two hex digits at `at`; the whole text is named in the error so a bad palette entry is found.
+int hexPair(std::string_view digits, std::size_t at, std::string_view original) {
+    if (at + 2 > digits.size())
+        throw std::invalid_argument(
+            fmt::format("Color(\"{}\"): hex colour needs two more digits at position {}", original, at));
+    const int hi = hexDigit(digits[at]);
+    const int lo = hexDigit(digits[at + 1]);
+    if (hi < 0 || lo < 0)
+        throw std::invalid_argument(
+            fmt::format("Color(\"{}\"): \"{}\" is not a hex number", original, digits.substr(at, 2)));
+    return hi * 16 + lo;
+}
+
+}  // namespace
+
+engine::Color Velmora_ColorManager::Color(int R, int G, int B, int A) {
+    return {static_cast<float>(R) / 255.0f, static_cast<float>(G) / 255.0f, static_cast<float>(B) / 255.0f,
+            static_cast<float>(A) / 255.0f};
+}
+
+engine::Color Velmora_ColorManager::Color(int R, int G, int B) { return Color(R, G, B, 255); }
+
+engine::Color Velmora_ColorManager::Color(std::string_view hex) {
+    if (!colorCache) colorCache.emplace();
+    if (auto hit = colorCache->find(hex); hit != colorCache->end()) return hit->second;
+
+    // The "#" is expected at the front; wherever it is, the first character goes.
+    std::string_view digits = hex;
+    if (digits.find('#') != std::string_view::npos) digits.remove_prefix(1);
+
+    // Everything is parsed before the cache is touched, so a failure caches nothing.
+    const int r = hexPair(digits, 0, hex);
+    const int g = hexPair(digits, 2, hex);
+    const int b = hexPair(digits, 4, hex);
+    const int a = digits.size() > 6 ? hexPair(digits, 6, hex) : 255;
+    const engine::Color color = Color(r, g, b, a);
+    if (colorCache->find(digits) == colorCache->end()) colorCache->emplace(std::string(digits), color);
+    return color;
+}
+
+engine::Color Velmora_ColorManager::RandomColor() {
+    const int r = engine::Random::range(0, 255);
+    const int g = engine::Random::range(0, 255);
+    const int b = engine::Random::range(0, 255);
+    return Color(r, g, b);
+}
+
+void Velmora_ColorManager::awake() {
+    instance = this;
+    colorCache.emplace();
+}
+
+void Velmora_ColorManager::onDestroy() {
+    if (instance == this) instance = nullptr;
+}

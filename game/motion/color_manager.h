@@ -1,0 +1,38 @@
+#pragma once
+/// Colour construction for the whole game (static) and, on the scene component, colour fades.
+/// Colours from hex text are cached by their text; the component starts every scene that holds
+/// it with an empty cache. Main thread only.
+#include <optional>
+#include <string>
+#include <string_view>
+#include <unordered_map>
+
+#include "engine/core/component.h"
+#include "engine/core/math.h"
+
+class Velmora_ColorManager : public engine::Component {
+public:
+    struct TextHash {
+        using is_transparent = void;
+        std::size_t operator()(std::string_view s) const noexcept { return std::hash<std::string_view>{}(s); }
+    };
+    using Cache = std::unordered_map<std::string, engine::Color, TextHash, std::equal_to<>>;
+
+    static inline Velmora_ColorManager* instance = nullptr;
+    /// Keys compare exactly: "FFFFFF" and "ffffff" are two entries. Absent until first needed.
+    static inline std::optional<Cache> colorCache;
+
+    /// Channels divided by 255 as floats, not clamped.
+    static engine::Color Color(int R, int G, int B, int A);
+    static engine::Color Color(int R, int G, int B);
+    /// Six or eight hex digits (RRGGBB, RRGGBBAA), optionally after a "#". Throws
+    /// std::invalid_argument for anything else and caches nothing then; the engine logs it at
+    /// the calling callback and the caller's step is abandoned.
+    static engine::Color Color(std::string_view hex);
+    /// Opaque, each channel an integer 0..254 over 255.
+    static engine::Color RandomColor();
+
+protected:
+    void awake() override;
+    void onDestroy() override;
+};
