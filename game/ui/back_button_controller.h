@@ -1,0 +1,25 @@
+#pragma once
+/// The device back key (Escape on desktops) as the current popup's close action. The action
+/// runs when the key is released, never on press. Closing a popup leaves the action in place,
+/// so a later back press runs the same close again, which changes nothing once it is closed.
+#include <functional>
+
+#include "engine/core/component.h"
+
+class Velmora_BackButtonController : public engine::Component {
+public:
+    using OnBackClicked = std::function<void()>;
+
+    static inline Velmora_BackButtonController* instance = nullptr;
+    OnBackClicked onBackClicked;
+
+    /// Runs onBackClicked if it is set.
+    void backClicked();
+    /// What a closing popup calls: keeps onBackClicked as it is.
+    void setDefaultAction();
+
+protected:
+    void awake() override;
+    void update() override;
+    void onDestroy() override;
+};

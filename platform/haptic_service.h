@@ -1,0 +1,30 @@
+#pragma once
+/// The haptic-feedback package: plays one vibration of a kind. What each kind feels like is the
+/// service's choice; the caller relies on no result. One service is current at a time; the
+/// stand-in is installed until a real one (or a test fake) replaces it. Main thread only.
+#include <memory>
+#include <string_view>
+
+/// Vibration kinds, numbered as the game numbers them.
+enum class HapticKind : int {
+    Selection = 0,
+    Success = 1,
+    Warning = 2,
+    Failure = 3,
+    LightImpact = 4,
+    MediumImpact = 5,
+    HeavyImpact = 6,
+};
+
+/// "Selection", "MediumImpact", ...; "Unknown" for a value outside the list.
+std::string_view hapticKindName(HapticKind kind);
+
+class HapticService {
+public:
+    virtual ~HapticService() = default;
+    virtual void play(HapticKind kind) = 0;
+
+    static HapticService& current();
+    /// Replaces the current service; null puts the stand-in back.
+    static void install(std::unique_ptr<HapticService> service);
+};

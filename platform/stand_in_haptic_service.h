@@ -1,0 +1,24 @@
+#pragma once
+/// Haptics on a desktop: rumbles the first connected game controller through SDL when the
+/// window runs and a controller with rumble is present; otherwise records the request (a log
+/// line and a "haptic" trace entry), so headless runs show every vibration.
+#include "platform/haptic_service.h"
+
+struct _SDL_GameController;
+
+class StandInHapticService : public HapticService {
+public:
+    StandInHapticService() = default;
+    ~StandInHapticService() override;
+    StandInHapticService(const StandInHapticService&) = delete;
+    StandInHapticService& operator=(const StandInHapticService&) = delete;
+
+    void play(HapticKind kind) override;
+
+private:
+    /// The attached controller, opened on first need; null when SDL is not running or none is
+    /// attached.
+    _SDL_GameController* controller();
+    _SDL_GameController* _pad = nullptr;
+    bool _subsystemReady = false;
+};

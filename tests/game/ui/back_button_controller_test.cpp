@@ -1,0 +1,53 @@
+// The back key runs the current close action on release only, and keeps it after use.
+#include <gtest/gtest.h>
+
+#include "engine/core/scene.h"
+#include "game/ui/back_button_controller.h"
+#include "game/ui/ui_test_context.h"
+
+namespace {
+
+class BackButtonTest : public ::testing::Test {
+protected:
+    uitest::Context ctx;
+    Velmora_BackButtonController* back =
+        ctx.scene().createObject("back")->addComponent<Velmora_BackButtonController>();
+    int closes = 0;
+};
+
+TEST_F(BackButtonTest, ActsOnReleaseNotOnPressOrHold) {
+    back->onBackClicked = [this] { ++closes; };
+    ctx.keyPress(engine::Key::Escape);
+    ctx.simulate(0.5);  // pressed and held for half a second
+    EXPECT_EQ(closes, 0);
+    ctx.keyRelease(engine::Key::Escape);
+    ctx.frame();
+    EXPECT_EQ(closes, 1);
+    ctx.simulate(0.2);
+    EXPECT_EQ(closes, 1) << "one release, one action";
+}
+
+TEST_F(BackButtonTest, WithNoActionBoundNothingHappens) {
+    ctx.keyPressRelease(engine::Key::Escape);
+    ctx.simulate(0.1);
+    EXPECT_FALSE(back->onBackClicked);
+}
+
+TEST_F(BackButtonTest, DefaultActionKeepsTheLastCloseSoTheNextPressRepeatsIt) {
+    back->onBackClicked = [this] { ++closes; };
+    back->setDefaultAction();
+    ctx.keyPressRelease(engine::Key::Escape);
+    ctx.idle();
+    ctx.keyPressRelease(engine::Key::Escape);
+    ctx.simulate(0.2);
+    EXPECT_EQ(closes, 2);
+}
+
+TEST_F(BackButtonTest, InstanceIsTheLiveControllerAndClearsWithIt) {
+    EXPECT_EQ(Velmora_BackButtonController::instance, back);
+    ctx.scene().destroy(&back->gameObject());
+    ctx.frame();
+    EXPECT_EQ(Velmora_BackButtonController::instance, nullptr);
+}
+
+}  // namespace
