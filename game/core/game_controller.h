@@ -2,6 +2,7 @@
 /// The central component of the game scene: builds the chain of level platforms, starts each
 /// level, decides for every fallen object between progress, level cleared, chain won and game
 /// over, and runs continue, skip, restart and the bonus countdown.
+#include <memory>
 #include <string>
 #include <vector>
 
@@ -64,7 +65,9 @@ public:
 
     bool over() const { return _over; }
     const std::string& bonusLevelData() const { return _bonusLevelData; }
-    Velmora_Pool* pool() const { return velmoraPool; }
+    Velmora_Pool* pool() const { return velmoraPool.get(); }
+    /// The level at a chain position (modulo the chain's length), or null.
+    Velmora_Level* levelAt(int index) const;
 
 protected:
     void awake() override;
@@ -82,7 +85,7 @@ private:
 
     std::string _levelString;
     std::string _bonusLevelString;
-    Velmora_Pool* velmoraPool = nullptr;
+    std::unique_ptr<Velmora_Pool> velmoraPool;
     bool _newGame = true;
     int _iteration = 0;
     bool _over = false;

@@ -6,6 +6,7 @@
 #include <vector>
 
 #include "engine/core/component.h"
+#include "engine/core/object.h"
 #include "engine/core/template.h"
 
 class Velmora_Platform;
@@ -18,12 +19,15 @@ public:
     std::vector<engine::Template> shapes;
     int index = 0;
     Velmora_Platform* velmoraPlatform = nullptr;
+    /// The level's name in the chain, for log lines about its text.
+    std::string sourceName;
 
     int totalSaves() const { return _totalSaves; }
     int totalKills() const { return _totalKills; }
-    const std::vector<Velmora_Brick*>& saveBricks() const { return _saveBricks; }
-    const std::vector<Velmora_Brick*>& killBricks() const { return _killBricks; }
-    const std::vector<Velmora_Coin*>& coins() const { return _coins; }
+    // Held by weak reference: a brick destroyed by any path reads as missing, never dangles.
+    const std::vector<engine::Ref<Velmora_Brick>>& saveBricks() const { return _saveBricks; }
+    const std::vector<engine::Ref<Velmora_Brick>>& killBricks() const { return _killBricks; }
+    const std::vector<engine::Ref<Velmora_Coin>>& coins() const { return _coins; }
 
     /// Builds the level's objects from a level text. A malformed row is skipped with a log line
     /// naming the level and the row; the rest is built.
@@ -38,7 +42,7 @@ private:
     void collectBricks();
     int _totalSaves = 0;
     int _totalKills = 0;
-    std::vector<Velmora_Brick*> _saveBricks;
-    std::vector<Velmora_Brick*> _killBricks;
-    std::vector<Velmora_Coin*> _coins;
+    std::vector<engine::Ref<Velmora_Brick>> _saveBricks;
+    std::vector<engine::Ref<Velmora_Brick>> _killBricks;
+    std::vector<engine::Ref<Velmora_Coin>> _coins;
 };
