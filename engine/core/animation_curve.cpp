@@ -26,7 +26,8 @@ AnimationCurve AnimationCurve::constant(float timeStart, float timeEnd, float va
 int AnimationCurve::addKey(const Keyframe& key) {
     const auto at = std::upper_bound(_keys.begin(), _keys.end(), key.time,
                                      [](float t, const Keyframe& k) { return t < k.time; });
-    return static_cast<int>(_keys.insert(at, key) - _keys.begin());
+    const auto inserted = _keys.insert(at, key);  // before begin(): the insert may reallocate
+    return static_cast<int>(inserted - _keys.begin());
 }
 
 int AnimationCurve::addKey(float time, float value) { return addKey(Keyframe{time, value, 0.0f, 0.0f}); }

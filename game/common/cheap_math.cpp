@@ -29,7 +29,7 @@ int Velmora_CheapMath::slot(float angle) {
     float q = std::floor(angle / step);
     if (q >= 0.0f && q < static_cast<float>(slices)) return static_cast<int>(q);
     if (!std::isfinite(q)) {
-        engine::Log::warning(fmt::format("CheapMath: angle {} is not a number; using 0", angle));
+        engine::Log::warning(fmt::format("CheapMath: angle {} is not finite; using 0", angle));
         return 0;
     }
     // A negative slot would read before the table; wrapping keeps the functions periodic.
