@@ -17,7 +17,8 @@ public:
 
     /// Runs the move with its fields exactly as set (no flags derived, nothing re-read).
     engine::RoutineHandle startMove(std::shared_ptr<Velmora_Move> velmoraMove);
-    /// Calls func on the next frame, never in the frame it was asked in.
+    /// Calls func on the next frame, never in the frame it was asked in. A Velmora_NoParam passed
+    /// as func is copied: the handlers it holds now are the ones called.
     engine::RoutineHandle executeWithDelay(std::function<void()> func);
     /// Calls func once `delay` seconds of game time have passed (at the earliest next frame).
     engine::RoutineHandle executeWithDelay(std::function<void()> func, float delay);

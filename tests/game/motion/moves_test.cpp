@@ -381,6 +381,17 @@ TEST_F(MovesTest, TimedCallWaitsItsGameSeconds) {
     }
 }
 
+TEST_F(MovesTest, DelayedEventCallsEveryHandlerItHadWhenAsked) {
+    Velmora_NoParam event;
+    std::vector<int> calls;
+    event.add([&] { calls.push_back(1); });
+    event.add([&] { calls.push_back(2); });
+    moves->executeWithDelay(event);
+    event.add([&] { calls.push_back(3); });
+    engine.runFrames(1);
+    EXPECT_EQ(calls, (std::vector<int>{1, 2}));
+}
+
 TEST_F(MovesTest, TimedCallRunsOnScaledTimeAndNotAtAllOnceStopped) {
     engine::Time::setTimeScale(0.5f);
     bool called = false;
