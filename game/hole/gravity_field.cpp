@@ -1,0 +1,73 @@
+#include "game/hole/gravity_field.h"
+
+#include <algorithm>
+#include <fmt/format.h>
+
+#include "engine/core/game_object.h"
+#include "engine/core/log.h"
+#include "engine/core/scene.h"
+#include "engine/physics/collider.h"
+#include "engine/physics/constant_force.h"
+#include "engine/physics/rigidbody.h"
+#include "game/common/layers.h"
+#include "game/core/game_config.h"
+
+namespace {
+
+bool isLayer(int layer, Velmora_Layers a, Velmora_Layers b) { return layer == int(a) || layer == int(b); }
+bool isKill(int layer) { return isLayer(layer, Velmora_Layers::KillBrick, Velmora_Layers::KillFallen); }
+bool isSave(int layer) { return isLayer(layer, Velmora_Layers::SaveBrick, Velmora_Layers::SaveFallen); }
+bool bonusMode() { return Velmora_GameConfig::Mode == Velmora_GameMode::Bonus; }
+
+engine::Rigidbody* bodyOf(engine::Collider& collider) {
+    engine::GameObject& object = collider.gameObject();
+    engine::Rigidbody* body = collider.rigidbody();
+    if (!body)
+        engine::Log::warning(fmt::format("gravity field: '{}' on layer {} has no rigid body and is not pulled",
+                                         object.name, object.layer()));
+    return body;
+}
+
+}  // namespace
+
+void Velmora_GravityField::onTriggerEnter(engine::Collider& other) {
+    engine::GameObject& object = other.gameObject();
+    const int layer = object.layer();
+    // Normal mode frees only Kill objects here: a Save object waits for the gravity detector,
+    // so that brushing the rim with one does not lose the level.
+    const bool frees = bonusMode() ? isKill(layer) || isSave(layer) : isKill(layer);
+    if (!frees) return;
+    engine::Rigidbody* body = bodyOf(other);
+    if (!body) return;
+    body->setKinematic(false);
+    body->setConstraints(engine::RigidbodyConstraints::None);
+    if (bonusMode()) {
+        // A bonus object spins and floats; in the field it must only fall.
+        // connected when the themes land: destroy the object's Velmora_Rotate
+        if (auto* push = body->gameObject().getComponent<engine::ConstantForce>()) scene().destroy(push);
+    }
+}
+
+void Velmora_GravityField::onTriggerStay(engine::Collider& other) {
+    engine::GameObject& object = other.gameObject();
+    const int layer = object.layer();
+    float multiplier = 0;
+    if (isKill(layer))
+        multiplier = 1;
+    else if (isSave(layer))
+        multiplier = bonusMode() ? BonusSaveMultiplier : SaveMultiplier;
+    else
+        return;
+    // Missing bodies were reported on entry; every step would flood the log.
+    if (engine::Rigidbody* body = other.rigidbody()) calculateVelocity(*body, multiplier);
+}
+
+void Velmora_GravityField::calculateVelocity(engine::Rigidbody& rigidbody, float multiplier) const {
+    const engine::Vec3 body = rigidbody.position();
+    const engine::Vec3 centre = transform().position();
+    const engine::Vec3 d(body.x - centre.x, 0, body.z - centre.z);
+    const float a = 1 + body.y / 0.3f;
+    const float t = std::clamp(glm::dot(d, d) / 0.03f, 0.0f, 1.0f);
+    const engine::Vec3 velocity = 0.4f * ((1 - t) * engine::Vec3(0, -5, 0) + t * (-multiplier * a * d));
+    rigidbody.setVelocity(velocity);
+}

@@ -1,0 +1,63 @@
+#pragma once
+/// Shifts the main textures of the shared platform and road materials by the hole's position on
+/// the current platform, so that the cut-out drawn in them stays under the hole; adds a fixed
+/// shift for 2.535 s after each level change, colours both materials for the theme or bonus
+/// mode, and asks for an interstitial 3.535 s after each level change. Follows the hole after
+/// every frame's movement (lateUpdate).
+#include <memory>
+
+#include "engine/core/component.h"
+#include "engine/core/math.h"
+#include "engine/core/object.h"
+
+namespace engine {
+class Material;
+class Transform;
+}  // namespace engine
+class Velmora_GameController;
+class Velmora_Level;
+class Velmroa_ColorPalette;
+
+class Velmora_HoleOffset : public engine::Component {
+public:
+    /// The platform texture's extra shift along its second axis while the hole changes level.
+    static constexpr float LevelChangeOffset = -0.054875f;
+    static constexpr float OffsetTime = 2.535f;
+
+    static inline Velmora_HoleOffset* Instance = nullptr;
+
+    // Set in the scene.
+    std::shared_ptr<engine::Material> platformMaterial;
+    std::shared_ptr<engine::Material> roadMaterial;
+    engine::Transform* hole = nullptr;
+
+    Velmora_Level* velmoraLevel() const { return _velmoraLevel.get(); }
+    engine::Vec2 origin() const { return _origin; }
+    engine::Vec2 size() const { return _size; }
+    float levelOffset() const { return _levelOffset; }
+
+    /// Sets both texture offsets from the hole's position; nothing before a level is known.
+    void updateOffset();
+
+    void handleNewGame(Velmora_Level* level);
+    void handleNextLevel(Velmora_Level* level);
+    void handleThemeChanged();
+
+protected:
+    void awake() override;
+    void start() override;
+    void lateUpdate() override;
+    void onDestroy() override;
+
+private:
+    void setOffset();
+    void deleteOffset();
+    void ad();
+
+    engine::Ref<Velmora_Level> _velmoraLevel;
+    engine::Vec2 _origin{0};
+    engine::Vec2 _size{0};
+    float _levelOffset = 0;
+    engine::Ref<Velmora_GameController> _controller;
+    engine::Ref<Velmroa_ColorPalette> _palette;
+};
