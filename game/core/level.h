@@ -17,6 +17,8 @@ class Velmora_Level : public engine::Component {
 public:
     /// Shape templates by shape letter: B, S, C, P, X (at least five).
     std::vector<engine::Template> shapes;
+    /// What a coin row (kind "2") is built from: a Velmora_Coin whose first child is swallowed.
+    engine::Template coinTemplate;
     int index = 0;
     Velmora_Platform* velmoraPlatform = nullptr;
     /// The level's name in the chain, for log lines about its text.

@@ -1,0 +1,335 @@
+#include "game/core/game_controller.h"
+
+#include <fmt/format.h>
+
+#include "engine/assets/assets.h"
+#include "engine/core/game_object.h"
+#include "engine/core/log.h"
+#include "engine/core/random.h"
+#include "engine/core/scene.h"
+#include "engine/core/scene_manager.h"
+#include "engine/core/trace.h"
+#include "engine/render/particle_system.h"
+#include "engine/ui/label.h"
+#include "game/common/layers.h"
+#include "game/common/transform_extentions.h"
+#include "game/core/brick.h"
+#include "game/core/constants.h"
+#include "game/core/game_config.h"
+#include "game/core/game_data.h"
+#include "game/core/level.h"
+#include "game/core/platform.h"
+#include "game/core/prefs_manager.h"
+#include "game/hole/drop.h"
+#include "game/hole/object_detector.h"
+#include "game/hole/player_controller.h"
+#include "game/hole/pool.h"
+#include "game/hole/pool_extentions.h"
+#include "game/motion/moves.h"
+
+Velmora_GameController* Velmora_GameController::instance = nullptr;
+int Velmora_GameController::count = 0;
+
+namespace {
+
+std::string schedule(int step, int last) {
+    std::string s;
+    for (int n = step; n <= last; n += step) s += (s.empty() ? "" : ",") + fmt::format("|{}|", n);
+    return s;
+}
+
+std::vector<std::string> splitNames(const std::string& s) {
+    std::vector<std::string> out;
+    std::size_t start = 0;
+    for (;;) {
+        const std::size_t at = s.find(',', start);
+        out.push_back(s.substr(start, at - start));
+        if (at == std::string::npos) return out;
+        start = at + 1;
+    }
+}
+
+bool isKill(int layer) { return layer == int(Velmora_Layers::KillBrick) || layer == int(Velmora_Layers::KillFallen); }
+bool isSave(int layer) { return layer == int(Velmora_Layers::SaveBrick) || layer == int(Velmora_Layers::SaveFallen); }
+bool bonusMode() { return Velmora_GameConfig::Mode == Velmora_GameMode::Bonus; }
+
+void traceLevel(const char* name, Velmora_Level* level) {
+    engine::Trace::emit("event", name, {{"level", level ? level->index : -1},
+                                        {"name", level ? level->sourceName : std::string()}});
+}
+
+}  // namespace
+
+Velmora_GameController::Velmora_GameController()
+    : str(schedule(3, 198)), str4(schedule(4, 200)), str2(schedule(5, 200)) {}
+
+Velmora_GameController::~Velmora_GameController() = default;
+
+void Velmora_GameController::awake() {
+    instance = this;
+    _bonusLevelData = str4;
+    _newGame = true;
+    velmoraPool = std::make_unique<Velmora_Pool>(splashTemplate);
+    velmoraPool->max = 20;
+    _iteration = 0;
+    if (bonusMode() && timeText) {
+        timeText->gameObject().setActive(true);
+        timeText->text = std::to_string(Velmora_Constants::BonusTime);
+    }
+}
+
+void Velmora_GameController::start() {
+    if (timeText && timeText->transform().parent())
+        timeText->transform().parent()->gameObject().setActive(bonusMode());
+    if (Velmora_GameData::instance) {
+        _levelString = Velmora_GameData::instance->getLevelData(Velmora_GameConfig::LevelToOpen);
+        _bonusLevelString = Velmora_GameData::instance->getBonusLevelData(Velmora_GameConfig::BonusLevelToOpen);
+    } else {
+        engine::Log::error("game controller: no level catalogue in the scene; playing the first chain");
+        _levelString = "1,2";
+        _bonusLevelString = "b1,b2,b3";
+    }
+    buildLevels();
+    startLevel();
+    if (detector) detector->onObjectTriggerEnter.add(this, &Velmora_GameController::objectFallen);
+    updateTimer(float(Velmora_Constants::BonusTime));
+}
+
+void Velmora_GameController::onDestroy() {
+    if (instance == this) instance = nullptr;
+}
+
+void Velmora_GameController::buildLevels() {
+    if (!Velmora_GameConfig::CSV.empty()) _levelString = Velmora_GameConfig::CSV;
+    const bool isBonus = bonusMode();
+    levelNames = splitNames(isBonus ? _bonusLevelString : _levelString);
+    count = 0;
+    levels.assign(levelNames.size(), {});
+    for (const std::string& name : levelNames) {
+        buildLevel(name, _iteration, isBonus);
+        ++_iteration;
+        ++count;
+    }
+}
+
+Velmora_Level* Velmora_GameController::buildLevel(const std::string& s, int index, bool isBonusLevel) {
+    std::optional<std::string> text = engine::Assets::loadText("Levels/" + s);
+    if (!text) {
+        const std::string replacement = isBonusLevel ? fmt::format("b{}", engine::Random::range(1, 20))
+                                                     : std::to_string(engine::Random::range(6, 41));
+        text = engine::Assets::loadText("Levels/" + replacement);
+        engine::Log::info(fmt::format("level '{}' has no text; playing '{}' instead", s, replacement));
+        if (!text) {
+            // The replacement is missing too: an empty level would never be cleared, so play a
+            // single object instead.
+            engine::Log::error(fmt::format("level '{}' is missing as well; playing a one-object level", replacement));
+            text = "B,0.5@0.5@0.5,0@0.25@0,0,0;";
+        }
+    }
+    if (!platformTemplate) {
+        engine::Log::error("game controller: no platform template in the scene");
+        return nullptr;
+    }
+    engine::GameObject* platformObject = scene().instantiate(platformTemplate, platformHolder);
+    Velmora_TransformExtentions::ResetTransform(platformObject->transform());
+    platformObject->transform().setLocalPosition(platformObject->transform().localPosition() +
+                                                 engine::Vec3(0, 0, 1) * (float(index) * LevelGap));
+    auto* platform = platformObject->getComponent<Velmora_Platform>();
+    Velmora_Level* level = platform ? platform->velmoraLevel : nullptr;
+    if (!level) {
+        engine::Log::error("game controller: the platform template has no level");
+        return nullptr;
+    }
+    level->sourceName = s;
+    level->GenerateLevelWithCSV(*text);
+    level->velmoraPlatform = platform;
+    level->gameObject().name = "level" + std::to_string(index);
+    if (_iteration == 0) platform->setStart();
+    if (!isBonusLevel) {
+        if (index + 1 == static_cast<int>(levelNames.size())) platform->setEnd();
+        if (levelNames.size() == 1) platform->setAlone();
+    }
+    if (!levels.empty()) levels[static_cast<std::size_t>(index) % levels.size()] = &level->gameObject();
+    level->gameObject().setActive(false);
+    if (platform->balls) platform->balls->setActive(false);
+    return level;
+}
+
+Velmora_Level* Velmora_GameController::levelAt(int index) const {
+    if (levels.empty()) return nullptr;
+    const auto& ref = levels[static_cast<std::size_t>(index) % levels.size()];
+    return ref ? ref->getComponent<Velmora_Level>() : nullptr;
+}
+
+bool Velmora_GameController::isLastLevel() const {
+    const int n = static_cast<int>(levels.size());
+    return n > 0 && (Velmora_GameConfig::LevelIndex % n) + 1 == n;
+}
+
+void Velmora_GameController::startLevel() {
+    _over = false;
+    velmoraLevel = levelAt(Velmora_GameConfig::LevelIndex);
+    if (!velmoraLevel) {
+        engine::Log::error("game controller: no level to start");
+        return;
+    }
+    if (Velmora_Platform* p = velmoraLevel->velmoraPlatform) {
+        if (p->balls) p->balls->setActive(true);
+        if (p->coins) p->coins->setActive(true);
+    }
+    Velmora_Moves::instance->executeWithDelay([this] { sendGameSignal(); });
+    velmoraLevel->index = Velmora_GameConfig::LevelIndex;
+    velmoraLevel->enableLevel();
+}
+
+void Velmora_GameController::sendGameSignal() {
+    if (_newGame) {
+        traceLevel("onNewGame", velmoraLevel);
+        onNewGame.invoke(velmoraLevel);
+    } else {
+        engine::Log::info(fmt::format("send game signal {}", onNextLevel.empty() ? "True" : "False"));
+        traceLevel("onNextLevel", velmoraLevel);
+        onNextLevel.invoke(velmoraLevel);
+    }
+    _newGame = false;
+}
+
+void Velmora_GameController::startGame() {
+    if (bonusMode()) {
+        // Connected to the bonus clock when the interface lands.
+    }
+    engine::Trace::emit("event", "onGameStarted");
+    onGameStarted.invoke();
+}
+
+void Velmora_GameController::objectFallen(engine::GameObject* obj) {
+    if (auto* player = Velmora_PlayerController::Instance; player && player->_gameStarted != 1) {
+        player->_gameStarted = 1;
+        startGame();
+    }
+    if (!obj || !velmoraLevel) return;
+    engine::Ref<engine::GameObject> object = obj;
+    velmoraLevel->brickFallen(obj->getComponent<Velmora_Brick>());
+    const int layer = obj->layer();
+    engine::Trace::emit("event", "objectFallen", {{"layer", layer}, {"name", obj->name}});
+    if (isKill(layer)) {
+        if (velmoraLevel->killBricks().empty()) {
+            if (isLastLevel())
+                gameWin();
+            else
+                levelWin();
+        }
+        if (object) {
+            engine::Trace::emit("event", "onObjectFallen", {{"layer", layer}, {"name", obj->name}});
+            onObjectFallen.invoke(obj);
+        }
+    } else if (isSave(layer)) {
+        engine::Log::info("game over");
+        gameOver();
+    }
+    if (!object) return;
+    obj->setLayer(int(Velmora_Layers::Default));
+    scene().destroy(obj);
+    if (_splash && velmoraPool) {
+        if (Velmora_Drop* drop = velmoraPool->get()) {
+            engine::Ref<engine::GameObject> splash = &drop->gameObject();
+            Velmora_Moves::instance->executeWithDelay(
+                [splash] {
+                    if (splash) Velmora_PoolExtentions::returnPool(splash.get());
+                },
+                1.0f);
+            if (auto* player = Velmora_PlayerController::Instance; player && player->hole)
+                splash->transform().setParent(player->hole, true);
+            Velmora_TransformExtentions::ResetTransform(splash->transform());
+            splash->transform().setLocalScale(engine::Vec3(0.5f));
+            if (auto* particles = splash->getComponent<engine::ParticleSystem>()) particles->play();
+        }
+    }
+}
+
+void Velmora_GameController::levelWin() {
+    if (_over) return;
+    if (!bonusMode()) _over = true;
+    ++Velmora_GameConfig::LevelIndex;
+    Velmora_Moves::instance->executeWithDelay([this] { startLevel(); });
+    if (detector) detector->onObjectTriggerEnter.clear();
+    Velmora_Moves::instance->executeWithDelay([this] { enableFall(); }, Velmora_Constants::flyTime);
+}
+
+void Velmora_GameController::enableFall() {
+    if (detector) detector->onObjectTriggerEnter.set(this, &Velmora_GameController::objectFallen);
+    _over = false;
+}
+
+void Velmora_GameController::gameWin() {
+    if (_over && !bonusMode()) return;
+    if (!bonusMode()) _over = true;
+    if (bonusMode()) {
+        buildLevels();
+        levelWin();
+        return;
+    }
+    if (Velmora_GameData::instance)
+        Velmora_GameData::instance->AddLevel(Velmora_GameData::instance->getLevelData(Velmora_GameConfig::LevelToOpen));
+    ++Velmora_GameConfig::LevelToOpen;
+    if (_bonusLevelData.find(fmt::format("|{}|", Velmora_GameConfig::LevelToOpen)) != std::string::npos) {
+        Velmora_GameConfig::Mode = Velmora_GameMode::Bonus;
+        // The coin counter's LastCoins is reset here once the coins land.
+    }
+    Velmora_PrefsManager::OnLevelEnd(Velmora_GameConfig::LevelToOpen);
+    Velmora_GameConfig::LevelIndex = 0;
+    if (confetti) confetti->play();
+    if (detector) detector->onObjectTriggerEnter.clear();
+    engine::Trace::emit("event", "onGameWin", {{"levelToOpen", Velmora_GameConfig::LevelToOpen}});
+    onGameWin.invoke();
+}
+
+void Velmora_GameController::gameOver() {
+    if (_over) return;
+    if (!bonusMode()) _over = true;
+    engine::Trace::emit("event", "onGameOver", {{"level", Velmora_GameConfig::LevelIndex}});
+    onGameOver.invoke();
+}
+
+void Velmora_GameController::continueGame() {
+    _over = false;
+    if (auto* player = Velmora_PlayerController::Instance) player->enableInput();
+    enableFall();
+    if (velmoraLevel && velmoraLevel->killBricks().empty()) {
+        if (isLastLevel())
+            gameWin();
+        else
+            levelWin();
+    }
+}
+
+void Velmora_GameController::OnClickCountiButton() {
+    // Asks the advertisement front for the "CountinueLevel" reward once it lands.
+}
+
+void Velmora_GameController::skipLevel() {
+    Velmora_GameConfig::LevelIndex = 0;
+    ++Velmora_GameConfig::LevelToOpen;
+    if (_bonusLevelData.find(fmt::format("|{}|", Velmora_GameConfig::LevelToOpen)) != std::string::npos)
+        Velmora_GameConfig::Mode = Velmora_GameMode::Bonus;
+    Velmora_PrefsManager::OnLevelEnd(Velmora_GameConfig::LevelToOpen);
+    engine::SceneManager::loadScene("Game");
+}
+
+void Velmora_GameController::restartGame() {
+    Velmora_GameConfig::LevelIndex = 0;
+    engine::SceneManager::loadScene("Game");
+}
+
+void Velmora_GameController::bonusEnd() {
+    if (detector) detector->onObjectTriggerEnter.clear();
+    engine::Trace::emit("event", "onBonusEnd");
+    onBonusEnd.invoke();
+}
+
+void Velmora_GameController::updateTimer(float f) {
+    if (!timeText) return;
+    const std::string r = fmt::format("{:.2f}", float(Velmora_Constants::BonusTime) - f);
+    const auto dot = r.find('.');
+    timeText->text = r.substr(0, dot) + "<size=40>." + r.substr(dot + 1) + "</size>";
+}

@@ -1,0 +1,259 @@
+#include "scenes/game_scene.h"
+
+#include <initializer_list>
+#include <utility>
+
+#include "engine/core/game_object.h"
+#include "engine/core/scene.h"
+#include "engine/physics/box_collider.h"
+#include "engine/physics/cylinder_collider.h"
+#include "engine/physics/physics_world.h"
+#include "engine/physics/rigidbody.h"
+#include "engine/render/camera.h"
+#include "engine/render/light.h"
+#include "engine/render/material.h"
+#include "engine/render/mesh.h"
+#include "engine/render/mesh_renderer.h"
+#include "engine/render/particle_system.h"
+#include "game/common/layers.h"
+#include "game/core/animation_controller.h"
+#include "game/core/game_controller.h"
+#include "game/core/game_data.h"
+#include "game/core/level.h"
+#include "game/hole/gravity_field.h"
+#include "game/hole/hole_offset.h"
+#include "game/hole/object_detector.h"
+#include "game/hole/player_controller.h"
+#include "game/hole/pool_controller.h"
+#include "game/motion/drone.h"
+#include "game/motion/moves.h"
+#include "game/themes/color_palette.h"
+#include "scenes/game_assets.h"
+#include "scenes/game_templates.h"
+
+namespace scenes {
+namespace {
+
+using engine::GameObject;
+using engine::Vec3;
+using G = GameGeometry;
+using L = Velmora_Layers;
+
+GameObject* object(engine::Scene& s, const char* name, engine::Transform* parent = nullptr, Vec3 position = Vec3(0),
+                   Vec3 scale = Vec3(1)) {
+    GameObject* o = s.createObject(name, parent);
+    o->transform().setLocalPosition(position);
+    o->transform().setLocalScale(scale);
+    return o;
+}
+
+void draw(GameObject& o, const std::shared_ptr<engine::Mesh>& mesh, const std::shared_ptr<engine::Material>& m,
+          bool shadows = false) {
+    o.addComponent<engine::MeshRenderer>(mesh, m)->castShadows = shadows;
+}
+
+engine::CylinderCollider* trigger(GameObject& o, float radius, float height, float centreY) {
+    auto* c = o.addComponent<engine::CylinderCollider>();
+    c->setRadius(radius);
+    c->setHeight(height);
+    c->setCenter({0, centreY, 0});
+    c->setTrigger(true);
+    o.setLayer(int(L::Detector));
+    return c;
+}
+
+// What objects on the fallen layers stand on instead of the platform: a floor with a round
+// opening at the hole and the wall of the shaft below it. It moves with the hole.
+void buildSurround(GameObject& hole) {
+    GameObject* surround = object(hole.scene(), "surround", &hole.transform());
+    surround->setLayer(int(L::HoleCollider));
+    const float r = G::holeRadius, thick = 0.2f, reach = 1.2f;
+    const int segments = 24;
+    for (int i = 0; i < segments; ++i) {
+        const float a = 6.2831853f * (i + 0.5f) / segments;
+        const float chord = 2 * r * std::tan(3.1415927f / segments) + 0.004f;
+        // Ring floor segment just outside the opening, and a wall segment of the shaft.
+        for (int part = 0; part < 2; ++part) {
+            GameObject* seg = object(hole.scene(), part == 0 ? "rim floor" : "shaft wall", &surround->transform());
+            seg->setLayer(int(L::HoleCollider));
+            const float depth = part == 0 ? 0.25f : 0.05f;
+            const float dist = r + depth / 2;
+            seg->transform().setLocalPosition({std::cos(a) * dist, part == 0 ? -thick / 2 : -G::holeDepth / 2, std::sin(a) * dist});
+            seg->transform().setLocalEulerAngles({0, -glm::degrees(a), 0});
+            auto* box = seg->addComponent<engine::BoxCollider>();
+            box->setSize({depth, part == 0 ? thick : G::holeDepth, chord + (part == 0 ? depth * 0.27f : 0)});
+        }
+    }
+    // Four slabs around the ring reach well beyond anything the hole releases.
+    const float inner = (r + 0.25f) * 0.7f;  // the slabs meet the ring's outer edge at 45 degrees
+    const std::pair<Vec3, Vec3> slabs[] = {{{0, -thick / 2, (inner + reach) / 2}, {2 * reach, thick, reach - inner}},
+                                           {{0, -thick / 2, -(inner + reach) / 2}, {2 * reach, thick, reach - inner}},
+                                           {{(inner + reach) / 2, -thick / 2, 0}, {reach - inner, thick, 2 * inner}},
+                                           {{-(inner + reach) / 2, -thick / 2, 0}, {reach - inner, thick, 2 * inner}}};
+    for (const auto& [centre, size] : slabs) {
+        GameObject* slab = object(hole.scene(), "surround floor", &surround->transform(), centre);
+        slab->setLayer(int(L::HoleCollider));
+        slab->addComponent<engine::BoxCollider>()->setSize(size);
+    }
+}
+
+GameObject* buildHole(engine::Scene& s) {
+    auto& a = gameAssets();
+    GameObject* hole = object(s, "hole");
+    GameObject* wall = object(s, "shaft", &hole->transform(), {0, 0, 0}, {2 * G::holeRadius, G::holeDepth, 2 * G::holeRadius});
+    draw(*wall, a.holeWall, a.holeInside);
+    GameObject* bottom = object(s, "shaft bottom", &hole->transform(), {0, -G::holeDepth, 0},
+                                {2 * G::holeRadius, 0.01f, 2 * G::holeRadius});
+    draw(*bottom, a.disc, a.holeInside);
+    GameObject* rim = object(s, "rim", &hole->transform(), {0, 0.002f, 0}, {2 * G::holeRadius, 1, 2 * G::holeRadius});
+    draw(*rim, a.holeRim, a.rim);
+    object(s, "right", &hole->transform(), {G::holeRadius, 0, 0});
+    buildSurround(*hole);
+    return hole;
+}
+
+GameObject* confettiEmitter(engine::Scene& s, engine::Transform* parent) {
+    GameObject* o = object(s, "confetti", parent, {0, 1.6f, 3.2f});
+    auto* p = o->addComponent<engine::ParticleSystem>();
+    p->burstCount = 160;
+    p->startLifetime = {1.6f, 2.6f};
+    p->startSpeed = {2.5f, 4.5f};
+    p->startSize = {0.05f, 0.09f};
+    p->startColors = {{1, 0.11f, 0.49f}, {1, 0.76f, 0}, {0.49f, 0.78f, 1}, {1, 1, 1}, {0.45f, 0.9f, 0.45f}};
+    p->endColor = {1, 1, 1, 0.6f};
+    p->gravityModifier = 0.35f;
+    p->drag = 0.8f;
+    p->flutter = true;
+    p->shape = engine::ParticleShape::Cone;
+    p->coneAngle = 40;
+    p->look = engine::ParticleLook::Square;
+    p->rotationSpeed = {-360, 360};
+    p->maxParticles = 400;
+    p->simulationSpace = engine::SimulationSpace::World;
+    return o;
+}
+
+// Soft clouds that ride with the camera, and the sea under everything.
+void buildScenery(engine::Scene& s, GameObject*& bg, GameObject*& defaultbg) {
+    auto& a = gameAssets();
+    bg = object(s, "bg");
+    const Vec3 puffs[] = {{-3.6f, -2.2f, 6}, {3.8f, -2.0f, 9}, {-4.5f, -2.4f, 14}, {4.2f, -2.3f, 2.5f}, {0.5f, -2.6f, 18}};
+    for (const Vec3& p : puffs) {
+        GameObject* cloud = object(s, "cloud", &bg->transform(), p);
+        for (int i = 0; i < 3; ++i) {
+            GameObject* ball = object(s, "puff", &cloud->transform(), {i * 0.55f - 0.55f, (i == 1) * 0.18f, 0},
+                                      Vec3(0.9f + (i == 1) * 0.4f, 0.55f + (i == 1) * 0.25f, 0.8f));
+            draw(*ball, engine::Mesh::sphere(), a.cloud);
+        }
+    }
+    defaultbg = object(s, "defaultbg", nullptr, {0, -3.0f, 60}, {400, 1, 400});
+    draw(*defaultbg, engine::Mesh::plane(), a.defaultBG);
+    GameObject* water = object(s, "water", nullptr, {0, -2.95f, 60}, {60, 1, 400});
+    draw(*water, engine::Mesh::plane(), a.water);
+}
+
+}  // namespace
+
+void setGameLayerCollisions() {
+    auto& world = engine::PhysicsWorld::instance();
+    for (int a = 0; a < 32; ++a)
+        for (int b = a; b < 32; ++b) world.setLayerCollision(a, b, false);
+    auto on = [&](L a, std::initializer_list<L> with) {
+        for (L b : with) world.setLayerCollision(int(a), int(b), true);
+    };
+    // Resting bricks stand on the platform; released ones stand only on the hole's surround,
+    // so they drop through its opening and nowhere else.
+    on(L::Default, {L::Default, L::KillBrick, L::SaveBrick, L::Ball});
+    on(L::HoleCollider, {L::KillFallen, L::SaveFallen});
+    on(L::KillBrick, {L::KillBrick, L::SaveBrick, L::Border, L::KillFallen, L::SaveFallen});
+    on(L::SaveBrick, {L::SaveBrick, L::Border, L::KillFallen, L::SaveFallen});
+    on(L::Border, {L::KillFallen, L::SaveFallen});
+    on(L::KillFallen, {L::KillFallen, L::SaveFallen});
+    on(L::SaveFallen, {L::SaveFallen});
+    on(L::Detector, {L::KillBrick, L::SaveBrick, L::KillFallen, L::SaveFallen});
+    on(L::Ball, {L::Ball});
+}
+
+void buildGame(engine::Scene& s) {
+    auto& a = gameAssets();
+    setGameLayerCollisions();
+
+    GameObject* systems = object(s, "systems");
+    systems->addComponent<Velmora_Moves>();
+    systems->addComponent<Velmora_PoolController>();
+    systems->addComponent<Velmora_GameData>();
+
+    auto* palette = object(s, "palette")->addComponent<Velmroa_ColorPalette>();
+    palette->objectMaterials.assign(a.slots.begin(), a.slots.end());
+    palette->water = a.water;
+    palette->defaultBG = a.defaultBG;
+
+    GameObject* sun = object(s, "sun");
+    sun->transform().setEulerAngles({58, -35, 0});
+    auto* light = sun->addComponent<engine::Light>();
+    light->intensity = 0.95f;
+    light->ambientColor = {0.62f, 0.66f, 0.74f, 1};
+    light->shadowStrength = 0.35f;
+    light->shadowDistance = 18;
+    light->shadowResolution = 2048;
+
+    // Camera rig: the drone flies `camera`; the main camera sits under it, 55 degrees down.
+    GameObject* rig = object(s, "camera", nullptr, Velmora_Drone::FlyOffset);
+    GameObject* cam = object(s, "main camera", &rig->transform(), {0, 4.0f, -2.2f});
+    cam->transform().setLocalEulerAngles({55, 0, 0});
+    auto* camera = cam->addComponent<engine::Camera>();
+    camera->isMainCamera = true;
+    camera->fieldOfView = 40.5f;
+    camera->nearClip = 0.1f;
+    camera->farClip = 200;
+    camera->backgroundColor = {0.49f, 0.78f, 1, 1};
+    GameObject* camHolder = object(s, "camHolder", &rig->transform());
+    GameObject* confetti = confettiEmitter(s, &camHolder->transform());
+    GameObject *bg = nullptr, *defaultbg = nullptr;
+    buildScenery(s, bg, defaultbg);
+
+    GameObject* holder = object(s, "platforms");
+    GameObject* hole = buildHole(s);
+
+    GameObject* mouth = object(s, "gravity detector", &hole->transform());
+    trigger(*mouth, G::holeRadius * 0.96f, 0.2f, 0.05f);
+    auto* gravityDetector = mouth->addComponent<Velmora_ObjectDetector>();
+    GameObject* field = object(s, "gravity field", &hole->transform());
+    trigger(*field, G::holeRadius * 2.1f, G::holeDepth + 0.6f, -(G::holeDepth + 0.6f) / 2 + 0.4f);
+    field->addComponent<Velmora_GravityField>();
+
+    GameObject* fall = object(s, "fall detector", nullptr, {0, -G::holeDepth - 0.6f, 140});
+    auto* fallBox = fall->addComponent<engine::BoxCollider>();
+    fallBox->setSize({60, 0.5f, 400});
+    fallBox->setTrigger(true);
+    fall->setLayer(int(L::Detector));
+    auto* fallDetector = fall->addComponent<Velmora_ObjectDetector>();
+
+    GameObject* game = object(s, "game");
+    auto* controller = game->addComponent<Velmora_GameController>();
+    controller->platformTemplate = platformTemplate();
+    controller->splashTemplate = splashTemplate();
+    controller->platformHolder = &holder->transform();
+    controller->detector = fallDetector;
+    controller->confetti = confetti->getComponent<engine::ParticleSystem>();
+    controller->_splash = true;
+    game->addComponent<Velmora_AnimationController>();
+
+    auto* player = game->addComponent<Velmora_PlayerController>();
+    player->hole = &hole->transform();
+    player->right = hole->transform().find("right");
+    player->gravityDetector = gravityDetector;
+
+    auto* offset = game->addComponent<Velmora_HoleOffset>();
+    offset->platformMaterial = a.platform;
+    offset->roadMaterial = a.road;
+    offset->hole = &hole->transform();
+
+    auto* drone = rig->addComponent<Velmora_Drone>();
+    drone->camera = rig;
+    drone->camHolder = camHolder;
+    drone->bg = bg;
+    drone->defaultbg = defaultbg;
+}
+
+}  // namespace scenes
