@@ -1,9 +1,14 @@
 #include "game/motion/color_manager.h"
 
+#include <algorithm>
 #include <fmt/format.h>
 #include <stdexcept>
 
 #include "engine/core/random.h"
+#include "engine/core/time.h"
+#include "engine/ui/canvas_group.h"
+#include "engine/ui/image.h"
+#include "engine/ui/label.h"
 
 namespace {
 
@@ -68,4 +73,52 @@ void Velmora_ColorManager::awake() {
 
 void Velmora_ColorManager::onDestroy() {
     if (instance == this) instance = nullptr;
+}
+
+engine::RoutineHandle Velmora_ColorManager::startLerp(engine::Image* img, engine::Label* txt,
+                                                      engine::Color start, engine::Color end,
+                                                      float animTime, float delay,
+                                                      Velmora_NoParameterDelegate callBack) {
+    return startRoutine(lerpColor(img, txt, start, end, animTime, delay, std::move(callBack)));
+}
+
+engine::RoutineHandle Velmora_ColorManager::fadeCanvas(engine::CanvasGroup* canvas, float target,
+                                                       float animTime, float delay) {
+    return startRoutine(fadeCnvs(canvas, target, animTime, delay));
+}
+
+engine::Routine Velmora_ColorManager::lerpColor(engine::Ref<engine::Image> img,
+                                                engine::Ref<engine::Label> txt, engine::Color start,
+                                                engine::Color end, float animTime, float delay,
+                                                Velmora_NoParameterDelegate callBack) {
+    // Elements are looked up every step: one destroyed meanwhile is skipped, the rest goes on.
+    const auto paint = [&](const engine::Color& c) {
+        if (img) img->setColor(c);
+        if (txt) txt->setColor(c);
+    };
+    co_await engine::seconds(delay);
+    paint(start);
+    float t = 0;
+    while (t <= animTime) {
+        const float f = animTime > 0 ? std::clamp(t / animTime, 0.0f, 1.0f) : 1.0f;
+        paint(engine::lerp(start, end, f));
+        t += engine::Time::deltaTime();
+        co_await engine::nextFrame();
+    }
+    paint(end);
+    callBack.invoke();
+}
+
+engine::Routine Velmora_ColorManager::fadeCnvs(engine::Ref<engine::CanvasGroup> canvas, float target,
+                                               float animTime, float delay) {
+    if (delay != 0) co_await engine::seconds(delay);
+    const float from = canvas ? canvas->alpha : target;
+    float t = 0;
+    while (t <= animTime) {
+        const float f = animTime > 0 ? t / animTime : 1.0f;
+        if (canvas) canvas->alpha = from + f * (target - from);
+        t += engine::Time::deltaTime();
+        co_await engine::nextFrame();
+    }
+    if (canvas) canvas->alpha = target;
 }

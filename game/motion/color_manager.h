@@ -9,6 +9,15 @@
 
 #include "engine/core/component.h"
 #include "engine/core/math.h"
+#include "engine/core/object.h"
+#include "engine/core/routine.h"
+#include "game/common/events.h"
+
+namespace engine {
+class Image;
+class Label;
+class CanvasGroup;
+}  // namespace engine
 
 class Velmora_ColorManager : public engine::Component {
 public:
@@ -32,7 +41,23 @@ public:
     /// Opaque, each channel an integer 0..254 over 255.
     static engine::Color RandomColor();
 
+    /// Colour change of an image and/or a label (either may be null) from start to end: begins
+    /// after `delay` (next frame at the earliest), ends on exactly `end`, then calls callBack.
+    engine::RoutineHandle startLerp(engine::Image* img, engine::Label* txt, engine::Color start,
+                                    engine::Color end, float animTime, float delay,
+                                    Velmora_NoParameterDelegate callBack = {});
+    /// Alpha fade of a canvas group to `target`; a zero delay begins in this very frame.
+    engine::RoutineHandle fadeCanvas(engine::CanvasGroup* canvas, float target, float animTime,
+                                     float delay);
+
 protected:
     void awake() override;
     void onDestroy() override;
+
+private:
+    static engine::Routine lerpColor(engine::Ref<engine::Image> img, engine::Ref<engine::Label> txt,
+                                     engine::Color start, engine::Color end, float animTime,
+                                     float delay, Velmora_NoParameterDelegate callBack);
+    static engine::Routine fadeCnvs(engine::Ref<engine::CanvasGroup> canvas, float target,
+                                    float animTime, float delay);
 };

@@ -1,0 +1,137 @@
+#include "game/motion/popup_controller.h"
+
+#include <cmath>
+#include <numbers>
+
+#include "engine/core/game_object.h"
+#include "engine/core/log.h"
+#include "engine/core/trace.h"
+#include "engine/ui/image.h"
+#include "game/common/transform_extentions.h"
+#include "game/motion/color_lerp.h"
+#include "game/motion/move.h"
+#include "game/motion/moves.h"
+#include "game/ui/back_button_controller.h"
+
+namespace {
+std::string nameOf(const engine::GameObject* obj) { return obj ? obj->name : std::string(); }
+}  // namespace
+
+void Velmora_PopupController::awake() { instance = this; }
+
+void Velmora_PopupController::onDestroy() {
+    if (instance == this) instance = nullptr;
+}
+
+float Velmora_PopupController::popInEase(float x) {
+    return std::sin(x * 1.2f * std::numbers::pi_v<float> / 2) / 0.9510565f;
+}
+
+void Velmora_PopupController::setPopup(engine::GameObject* obj) {
+    _content = obj;
+    if (obj && holder) {
+        obj->transform().setParent(&holder->transform(), false);
+        Velmora_TransformExtentions::ResetTransform(obj);
+    }
+    fadeClosable = true;
+    onClosed = nullptr;
+}
+
+void Velmora_PopupController::setFadeCatchesTouches(bool on) {
+    if (fade) fade->raycastTarget = on;
+}
+
+void Velmora_PopupController::fadeTo(float alpha) {
+    _fadeRoutine.stop();
+    if (!fade) return;
+    Velmora_ColorLerp lerp(fade.get());
+    lerp.end.a = alpha;
+    lerp.animTime = animtime;
+    _fadeRoutine = lerp.run();
+}
+
+void Velmora_PopupController::scale(engine::GameObject* target, float to, bool closing) {
+    if (_scaleMove) _scaleMove->stop();
+    _scaleMove.reset();
+    if (!target || !Velmora_Moves::instance) {
+        if (closing) removeContent();
+        return;
+    }
+    auto move = Velmora_Move::create(target);
+    move->obj.endScale = engine::Vec3(to);
+    move->animTime = animtime;
+    if (!closing) move->curveX = move->curveY = move->curveZ = &popInEase;
+    if (closing) move->callback.add([this] { removeContent(); });
+    _scaleMove = move;
+    move->run();
+}
+
+void Velmora_PopupController::bindBackKey() {
+    auto* back = Velmora_BackButtonController::instance;
+    if (!back) return;
+    if (fadeClosable) back->onBackClicked = [self = engine::Ref<Velmora_PopupController>(this)] {
+        if (self) self->popOut();
+    };
+    else back->onBackClicked = nullptr;
+}
+
+void Velmora_PopupController::popIn() {
+    if (_content) _content->setActive(true);
+    if (holder) holder->transform().setLocalScale(engine::Vec3(0));
+    setFadeCatchesTouches(true);
+    fadeTo(maxAlpha);
+    scale(holder.get(), 1, false);
+    bindBackKey();
+    engine::Trace::emit("ui", "popup.open", {{"popup", nameOf(_content.get())}});
+}
+
+void Velmora_PopupController::popOut() {
+    if (auto* back = Velmora_BackButtonController::instance) back->setDefaultAction();
+    if (fade) fade->gameObject().setActive(true);
+    if (holder) holder->setActive(true);
+    setFadeCatchesTouches(false);
+    engine::Trace::emit("ui", "popup.close", {{"popup", nameOf(_content.get())}});
+    fadeTo(0);
+    scale(holder.get(), 0, true);
+}
+
+void Velmora_PopupController::popInLocal() {
+    if (fade) fade->transform().setAsLastSibling();
+    if (_content) {
+        _content->setActive(true);
+        _content->transform().setLocalScale(engine::Vec3(0));
+    }
+    if (holder) {
+        holder->transform().setLocalScale(engine::Vec3(1));
+        holder->setActive(true);
+    }
+    if (fade) fade->gameObject().setActive(true);
+    setFadeCatchesTouches(true);
+    fadeTo(maxAlpha);
+    scale(_content.get(), 1, false);
+    bindBackKey();
+    engine::Trace::emit("ui", "popup.open", {{"popup", nameOf(_content.get())}});
+}
+
+void Velmora_PopupController::popOutLocal() {
+    if (auto* back = Velmora_BackButtonController::instance) back->setDefaultAction();
+    if (fade) fade->gameObject().setActive(true);
+    if (holder) holder->setActive(true);
+    setFadeCatchesTouches(false);
+    engine::Trace::emit("ui", "popup.close", {{"popup", nameOf(_content.get())}});
+    fadeTo(0);
+    scale(_content.get(), 0, true);
+}
+
+void Velmora_PopupController::removeContent() {
+    _scaleMove.reset();
+    if (!_content) return;
+    _content->setActive(false);
+    _content->transform().setParent(nullptr, true);
+}
+
+void Velmora_PopupController::onFadeClicked() {
+    if (!fadeClosable) return;
+    popOut();
+    if (onClosed) onClosed();
+}

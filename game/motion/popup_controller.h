@@ -1,0 +1,61 @@
+#pragma once
+/// The game's one shared popup: dims the screen with `fade`, scales `holder` (or the content
+/// itself, for the local variants) in and out over 0.15 s, and lets a tap on the dimmed area or
+/// the back key close it when `fadeClosable`. setPopup resets fadeClosable to true and clears
+/// onClosed, so a caller changes them after setPopup and before popIn.
+#include <functional>
+#include <memory>
+
+#include "engine/core/component.h"
+#include "engine/core/object.h"
+#include "engine/core/routine.h"
+
+namespace engine {
+class GameObject;
+class Image;
+}  // namespace engine
+class Velmora_Move;
+
+class Velmora_PopupController : public engine::Component {
+public:
+    static inline Velmora_PopupController* instance = nullptr;
+    /// Seconds of every pop-in, pop-out and fade.
+    static inline float animtime = 0.15f;
+    /// The fade image's alpha while the popup is open.
+    static inline float maxAlpha = 0.7f;
+
+    engine::Ref<engine::Image> fade;
+    engine::Ref<engine::GameObject> holder;
+    bool fadeClosable = true;
+    /// Called after a tap on the dimmed area closed the popup.
+    std::function<void()> onClosed;
+
+    void setPopup(engine::GameObject* obj);
+    void popIn();
+    void popOut();
+    void popInLocal();
+    void popOutLocal();
+    /// Bound to the fade image's tap.
+    void onFadeClicked();
+
+    engine::GameObject* content() const { return _content.get(); }
+    /// Overshoots to about 1.05 and settles on 1: the pop-in feels springy.
+    static float popInEase(float x);
+
+protected:
+    void awake() override;
+    void onDestroy() override;
+
+private:
+    void removeContent();
+    void fadeTo(float alpha);
+    void scale(engine::GameObject* target, float to, bool closing);
+    void bindBackKey();
+    void setFadeCatchesTouches(bool on);
+
+    engine::Ref<engine::GameObject> _content;
+    // The motions in flight, stopped when the popup turns round so that a close that is
+    // overtaken by an open never detaches the new content.
+    std::shared_ptr<Velmora_Move> _scaleMove;
+    engine::RoutineHandle _fadeRoutine;
+};

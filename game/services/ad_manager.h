@@ -1,0 +1,29 @@
+#pragma once
+/// The advertisement front: the one object the game asks for an interstitial or a rewarded
+/// video. It talks to the ad service of platform/ and routes an earned reward back into the
+/// game: "CountinueLevel" continues the lost level, "levelskip" skips it. The store int
+/// "GmNoAd" equal to 501 switches every advertisement off. The first front survives scene
+/// loads; a later one removes its own object.
+#include <string>
+
+#include "engine/core/component.h"
+
+class AdManager : public engine::Component {
+public:
+    static inline AdManager* instance = nullptr;
+    static constexpr int NoAdValue = 501;
+    static constexpr const char* NoAdKey = "GmNoAd";
+    static constexpr const char* ContinueReward = "CountinueLevel";
+    static constexpr const char* SkipReward = "levelskip";
+
+    void Inter();
+    void Reward(const std::string& rt);
+
+    static bool noAds();
+    /// Pays out an earned reward of kind `rt`; any other kind pays nothing.
+    static void routeReward(const std::string& rt);
+
+protected:
+    void awake() override;
+    void onDestroy() override;
+};

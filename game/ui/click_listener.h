@@ -1,0 +1,41 @@
+#pragma once
+/// One handler per button of the menus and end popups, bound by the scene, plus the screenshot
+/// key (Space writes "no_ad.png"). Retry works once per level: the store int "Reward" counts the
+/// retries used on the current level and only the next-level action resets it.
+#include <string>
+
+#include "engine/core/component.h"
+
+class Velmora_ClickListener : public engine::Component {
+public:
+    static inline Velmora_ClickListener* Instance = nullptr;
+    static constexpr const char* RewardKey = "Reward";
+    static constexpr const char* ScreenshotFile = "no_ad.png";
+
+    /// The store's web address; the page is this + "/store/apps/details?id=" + the app id.
+    std::string storeAddress = "https://play.google.com";
+
+    void onSettingsClicked();
+    void onSettingsCloseClicked();
+    void onShopClicked();
+    void onShopCloseClicked();
+    /// Pays for a skip with a rewarded video; the skip itself comes with the reward.
+    void OnClickSkipButtton();
+    /// The earned "levelskip" reward.
+    void onSkipClicked();
+    void OpenRate();
+    void onNoThanksClicked();
+    void onRestartClicked();
+    /// Continues the lost level at once, without an advertisement.
+    void onWatchAdClicked();
+    void onRetryClicked();
+    void onNextLevelClicked();
+
+    /// The store page address built from storeAddress and the app's identifier.
+    std::string storePage() const;
+
+protected:
+    void awake() override;
+    void update() override;
+    void onDestroy() override;
+};

@@ -1,0 +1,110 @@
+#include "game/ui/coin_master.h"
+
+#include <fmt/format.h>
+
+#include "engine/core/game_object.h"
+#include "engine/core/log.h"
+#include "engine/core/trace.h"
+#include "engine/prefs/preferences.h"
+#include "engine/ui/label.h"
+#include "game/core/game_config.h"
+#include "game/core/game_controller.h"
+
+void Velmora_CoinMaster::awake() {
+    Instance = this;
+    updateCoin();
+}
+
+void Velmora_CoinMaster::start() {
+    auto* g = Velmora_GameController::instance;
+    if (!g) {
+        engine::Log::warning("coins: no game controller to listen to");
+        return;
+    }
+    g->onNewGame.add(this, &Velmora_CoinMaster::handleNewGame);
+    g->onGameOver.add(this, &Velmora_CoinMaster::handleGameOver);
+    g->onBonusEnd.add(this, &Velmora_CoinMaster::handleBonusOver);
+    _subscribed = true;
+}
+
+void Velmora_CoinMaster::onDestroy() {
+    if (auto* g = Velmora_GameController::instance; g && _subscribed) {
+        g->onNewGame.remove(this, &Velmora_CoinMaster::handleNewGame);
+        g->onGameOver.remove(this, &Velmora_CoinMaster::handleGameOver);
+        g->onBonusEnd.remove(this, &Velmora_CoinMaster::handleBonusOver);
+        stopCounting();
+    }
+    if (Instance == this) Instance = nullptr;
+}
+
+int Velmora_CoinMaster::GetCoin() { return engine::Prefs::getInt(CoinKey, 0); }
+
+void Velmora_CoinMaster::AddCoin(int coin) { SetCoin(GetCoin() + coin); }
+
+bool Velmora_CoinMaster::UseCoin(int coin) {
+    if (coin < 0) {
+        engine::Log::warning(fmt::format("coins: refused a payment of {} (negative)", coin));
+        return false;
+    }
+    const int balance = GetCoin();
+    if (balance < coin) return false;
+    SetCoin(balance - coin);
+    return true;
+}
+
+void Velmora_CoinMaster::SetCoin(int coin) {
+    engine::Prefs::setInt(CoinKey, coin);
+    if (Instance) Instance->updateCoin();
+}
+
+void Velmora_CoinMaster::updateCoin() { setCounter(shopCoinText.get(), GetCoin()); }
+
+void Velmora_CoinMaster::setCounter(engine::Label* label, int value) {
+    if (label) label->text = std::to_string(value);
+}
+
+void Velmora_CoinMaster::handleNewGame(Velmora_Level*) {
+    engine::GameObject* panel = nullptr;
+    if (auto* label = bonusCoinText.get(); label && label->transform().parent())
+        panel = &label->transform().parent()->gameObject();
+    if (Velmora_GameConfig::Mode != Velmora_GameMode::Bonus) {
+        if (panel) panel->setActive(false);
+        return;
+    }
+    if (auto* g = Velmora_GameController::instance) {
+        g->onObjectFallen.remove(this, &Velmora_CoinMaster::handleObjectFallen);  // never twice
+        g->onObjectFallen.add(this, &Velmora_CoinMaster::handleObjectFallen);
+    }
+    if (panel) panel->setActive(true);
+    setCounter(bonusCoinText.get(), LastCoins);
+    _bonusCoin = 0;
+}
+
+void Velmora_CoinMaster::handleObjectFallen(engine::GameObject*) {
+    _bonusCoin += CoinMultiplier;
+    setCounter(bonusCoinText.get(), LastCoins + _bonusCoin);
+}
+
+void Velmora_CoinMaster::stopCounting() {
+    if (auto* g = Velmora_GameController::instance)
+        g->onObjectFallen.remove(this, &Velmora_CoinMaster::handleObjectFallen);
+}
+
+void Velmora_CoinMaster::handleBonusOver() {
+    stopCounting();
+    setCounter(totalBonusCoinText.get(), LastCoins + _bonusCoin);
+    LastCoins += _bonusCoin;
+    engine::Trace::emit("ui", "coins.banked", {{"coins", _bonusCoin}, {"lastCoins", LastCoins}});
+    AddCoin(_bonusCoin);
+    // Banked once: a second end of the same countdown must not pay the same coins again.
+    _bonusCoin = 0;
+}
+
+void Velmora_CoinMaster::handleGameOver() {
+    stopCounting();
+    if (_bonusCoin) engine::Trace::emit("ui", "coins.forfeited", {{"coins", _bonusCoin}});
+    _bonusCoin = 0;
+    setCounter(totalBonusCoinText.get(), LastCoins);
+    setCounter(bonusCoinText.get(), LastCoins);
+    SetCoin(GetCoin());
+}

@@ -1,0 +1,54 @@
+#pragma once
+/// The coin balance (store int "con_key") and the bonus-level coin counter. During a bonus level
+/// every reported fall pays one coin into a pending count; the count is banked only when the
+/// bonus time runs out and forfeited when the level is lost. LastCoins, the coins banked in the
+/// current run of bonus levels, survives scene reloads.
+#include "engine/core/component.h"
+#include "engine/core/object.h"
+
+namespace engine {
+class GameObject;
+class Label;
+}  // namespace engine
+class Velmora_Level;
+
+class Velmora_CoinMaster : public engine::Component {
+public:
+    static inline Velmora_CoinMaster* Instance = nullptr;
+    static inline int LastCoins = 0;
+    static constexpr int CoinMultiplier = 1;
+    static constexpr const char* CoinKey = "con_key";
+
+    /// The in-level counter; its parent object is the counter's panel (bonus mode only).
+    engine::Ref<engine::Label> bonusCoinText;
+    /// The total on the bonus popup.
+    engine::Ref<engine::Label> totalBonusCoinText;
+    /// The balance shown in the shop.
+    engine::Ref<engine::Label> shopCoinText;
+
+    static int GetCoin();
+    static void AddCoin(int coin);
+    /// Pays `coin` when the balance suffices; false (nothing changes) otherwise or when `coin`
+    /// is negative.
+    static bool UseCoin(int coin);
+    void updateCoin();
+
+    int pendingBonusCoins() const { return _bonusCoin; }
+
+protected:
+    void awake() override;
+    void start() override;
+    void onDestroy() override;
+
+private:
+    static void SetCoin(int coin);
+    void handleNewGame(Velmora_Level* velmoraLevel);
+    void handleObjectFallen(engine::GameObject* obj);
+    void handleGameOver();
+    void handleBonusOver();
+    void stopCounting();
+    void setCounter(engine::Label* label, int value);
+
+    int _bonusCoin = 0;
+    bool _subscribed = false;
+};

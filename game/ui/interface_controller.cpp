@@ -1,0 +1,208 @@
+#include "game/ui/interface_controller.h"
+
+#include <algorithm>
+
+#include "engine/core/game_object.h"
+#include "engine/core/log.h"
+#include "engine/core/scene_manager.h"
+#include "engine/prefs/preferences.h"
+#include "engine/ui/canvas_group.h"
+#include "engine/ui/image.h"
+#include "engine/ui/label.h"
+#include "engine/ui/rect_transform.h"
+#include "game/core/constants.h"
+#include "game/core/game_config.h"
+#include "game/core/game_controller.h"
+#include "game/core/prefs_manager.h"
+#include "game/motion/color_lerp.h"
+#include "game/motion/color_manager.h"
+#include "game/motion/move.h"
+#include "game/motion/moves.h"
+#include "game/motion/popup_controller.h"
+#include "game/services/ad_manager.h"
+#include "game/ui/click_listener.h"
+#include "game/ui/clock.h"
+#include "platform/cross_promo_service.h"
+
+namespace {
+
+bool bonusMode() { return Velmora_GameConfig::Mode == Velmora_GameMode::Bonus; }
+
+void show(const engine::Ref<engine::GameObject>& obj, bool on) {
+    if (obj) obj->setActive(on);
+}
+
+}  // namespace
+
+void Velmora_InterfaceController::awake() {
+    Instance = this;
+    show(noAdButton, Velmora_PrefsManager::GetAdStatus());
+}
+
+void Velmora_InterfaceController::onDestroy() {
+    if (auto* g = Velmora_GameController::instance; g && _subscribed) {
+        g->onGameStarted.remove(this, &Velmora_InterfaceController::handGameStarted);
+        g->onGameWin.remove(this, &Velmora_InterfaceController::handleGameWin);
+        g->onGameOver.remove(this, &Velmora_InterfaceController::handleGameOver);
+        g->onBonusEnd.remove(this, &Velmora_InterfaceController::handlBonusEnd);
+    }
+    if (Instance == this) Instance = nullptr;
+}
+
+void Velmora_InterfaceController::start() {
+    if (auto* g = Velmora_GameController::instance) {
+        g->onGameStarted.add(this, &Velmora_InterfaceController::handGameStarted);
+        g->onGameWin.add(this, &Velmora_InterfaceController::handleGameWin);
+        g->onGameOver.add(this, &Velmora_InterfaceController::handleGameOver);
+        g->onBonusEnd.add(this, &Velmora_InterfaceController::handlBonusEnd);
+        _subscribed = true;
+    } else {
+        engine::Log::warning("interface: no game controller to listen to; the popups will not open");
+    }
+    if (!bonusMode() && bonusImage) bonusImage->gameObject().setActive(false);
+    show(skipButton, !bonusMode());
+    show(shopButton, _shopActive && !bonusMode());
+}
+
+void Velmora_InterfaceController::hideButtons() {
+    const engine::Vec2 right{1, 0};
+    for (auto* button : {settingsButton.get(), noAdButton.get(), shopButton.get(), MoreGame.get()})
+        slideButton(button, right);
+    fadeOut(swipeText.get());
+    fadeOut(swipeImage.get());
+    fadeOut(bonusImage.get());
+    CrossPromoService::current().closePromotion();
+}
+
+void Velmora_InterfaceController::slideButton(engine::GameObject* obj, engine::Vec2 dir) {
+    if (!obj || !Velmora_Moves::instance) return;
+    // Interface objects are placed by their rectangle, so the slide moves the anchored position
+    // by the same distance in canvas units.
+    auto move = Velmora_Move::create(obj);
+    move->VelmoraMoveType = Velmora_MoveType::ANCHORED;
+    move->VelmoraRect.endPosition = move->VelmoraRect.startPosition + dir * AnimDistance;
+    move->animTime = Velmora_Constants::uiAnimTime;
+    move->run();
+}
+
+void Velmora_InterfaceController::fadeOut(engine::Image* img) {
+    if (!img || !Velmora_ColorManager::instance) return;
+    Velmora_ColorLerp lerp(img);
+    lerp.end.a = 0;
+    lerp.animTime = Velmora_Constants::uiAnimTime;
+    lerp.run();
+}
+
+void Velmora_InterfaceController::fadeOut(engine::Label* txt) {
+    if (!txt || !Velmora_ColorManager::instance) return;
+    Velmora_ColorLerp lerp(txt);
+    lerp.end.a = 0;
+    lerp.animTime = Velmora_Constants::uiAnimTime;
+    lerp.run();
+}
+
+void Velmora_InterfaceController::fadeOut(engine::CanvasGroup* grp) {
+    if (!grp || !Velmora_ColorManager::instance) return;
+    Velmora_ColorManager::instance->fadeCanvas(grp, 0, Velmora_Constants::uiAnimTime, 0);
+}
+
+void Velmora_InterfaceController::handGameStarted() { hideButtons(); }
+
+void Velmora_InterfaceController::handleGameWin() {
+    show(gameWinPopup, true);
+}
+
+void Velmora_InterfaceController::handleGameOver() {
+    if (engine::Prefs::getInt(Velmora_ClickListener::RewardKey, 0) == 0) {
+        show(bonusWinButton, false);
+        show(bonusLostButton, true);
+    }
+    show(bonusWinText, false);
+    show(bonusLostText, true);
+    if (Velmora_Moves::instance) {
+        Velmora_Moves::instance->executeWithDelay([this] { openGameOver(); }, 0.5f);
+    } else {
+        engine::Log::warning("interface: no moves host for the game-over delay; opening at once");
+        openGameOver();
+    }
+}
+
+void Velmora_InterfaceController::openGameOver() {
+    if (bonusMode()) {
+        openBonusEnd();
+        return;
+    }
+    show(gameOverPopup, true);
+    if (Velmora_Clock::Instance)
+        Velmora_Clock::Instance->startTimer(_totalTime, [this](float t) { handleClockTick(t); });
+}
+
+void Velmora_InterfaceController::handleClockTick(float time) {
+    const float left = _totalTime - time;
+    if (timerText) timerText->text = std::to_string(static_cast<int>(left));
+    if (timerImg) timerImg->fillAmount = std::clamp(left / _totalTime, 0.0f, 1.0f);
+    if (time >= _totalTime) {
+        show(CountButton, false);
+        show(Countdawon, false);
+        show(noThanksText, true);
+    }
+}
+
+void Velmora_InterfaceController::handlBonusEnd() {
+    if (engine::Prefs::getInt(Velmora_ClickListener::RewardKey, 0) == 0) {
+        show(bonusLostButton, false);
+        show(bonusWinButton, true);
+    }
+    show(bonusWinText, true);
+    show(bonusLostText, false);
+    openBonusEnd();
+}
+
+void Velmora_InterfaceController::openBonusEnd() {
+    show(bonusWinPopup, true);
+}
+
+void Velmora_InterfaceController::Next() {
+    engine::SceneManager::loadScene("Game");
+    if (AdManager::instance) AdManager::instance->Inter();
+    CrossPromoService::current().newPromotion();
+}
+
+void Velmora_InterfaceController::openGameWin() { engine::SceneManager::loadScene("Game"); }
+
+void Velmora_InterfaceController::ShowInter() {
+    if (AdManager::instance) AdManager::instance->Inter();
+}
+
+void Velmora_InterfaceController::ShowCrosspromo() { CrossPromoService::current().newPromotion(); }
+
+void Velmora_InterfaceController::ONSerting() {
+    show(SettingPanel, true);
+    CrossPromoService::current().closePromotion();
+}
+
+void Velmora_InterfaceController::ONShop() {
+    show(ShopPanel, true);
+    CrossPromoService::current().closePromotion();
+}
+
+void Velmora_InterfaceController::enableSkip() { show(skipButton, !bonusMode()); }
+
+void Velmora_InterfaceController::disableSkip() { show(skipButton, false); }
+
+void Velmora_InterfaceController::openSettings() {
+    auto* popup = Velmora_PopupController::instance;
+    if (!popup) {
+        engine::Log::warning("settings: no popup controller in the scene");
+        return;
+    }
+    // The panel becomes the popup's content (which resets the popup's options), then the popup
+    // is made modal: neither the dimmed area nor the back key closes it.
+    if (SettingPanel) popup->setPopup(SettingPanel.get());
+    popup->fadeClosable = false;
+    popup->popIn();
+}
+
+void Velmora_InterfaceController::closeSettings() {
+    if (auto* popup = Velmora_PopupController::instance) popup->popOut();
+}

@@ -1,0 +1,113 @@
+#include "game/ui/progress_bar.h"
+
+#include <algorithm>
+#include <fmt/format.h>
+
+#include "engine/core/game_object.h"
+#include "engine/core/log.h"
+#include "engine/core/scene.h"
+#include "engine/ui/image.h"
+#include "engine/ui/label.h"
+#include "engine/ui/rect_transform.h"
+#include "game/common/transform_extentions.h"
+#include "game/core/game_config.h"
+#include "game/core/game_controller.h"
+#include "game/core/level.h"
+#include "game/core/prefs_manager.h"
+
+void Velmora_ProgressBar::awake() { Instance = this; }
+
+void Velmora_ProgressBar::start() {
+    if (Velmora_GameConfig::Mode == Velmora_GameMode::Bonus) {
+        gameObject().setActive(false);
+        return;
+    }
+    auto* g = Velmora_GameController::instance;
+    if (!g) {
+        engine::Log::warning("progress bar: no game controller to listen to");
+        return;
+    }
+    g->onNewGame.add(this, &Velmora_ProgressBar::handleNewGame);
+    g->onObjectFallen.add(this, &Velmora_ProgressBar::handleObjectFallen);
+    g->onNextLevel.add(this, &Velmora_ProgressBar::handleNextLevel);
+    _subscribed = true;
+}
+
+void Velmora_ProgressBar::onDestroy() {
+    if (auto* g = Velmora_GameController::instance; g && _subscribed) {
+        g->onNewGame.remove(this, &Velmora_ProgressBar::handleNewGame);
+        g->onObjectFallen.remove(this, &Velmora_ProgressBar::handleObjectFallen);
+        g->onNextLevel.remove(this, &Velmora_ProgressBar::handleNextLevel);
+    }
+    if (Instance == this) Instance = nullptr;
+}
+
+void Velmora_ProgressBar::build() {
+    for (auto& old : _segments)
+        if (old) scene().destroy(old.get());
+    _segments.clear();
+    const int n = std::max(Velmora_GameController::count, 0);
+    fills.assign(static_cast<std::size_t>(n), {});
+    if (n == 0) return;
+    const float w = ((right - left) - static_cast<float>(n) * gap) / static_cast<float>(n);
+    for (int i = 0; i < n; ++i) {
+        engine::GameObject* clone = scene().instantiate(fillTemplate, &transform());
+        _segments.push_back(clone);
+        Velmora_TransformExtentions::ResetTransform(clone);
+        if (clone->transform().childCount() > 0)
+            fills[i] = clone->transform().child(0)->gameObject().getComponent<engine::Image>();
+        if (!fills[i]) engine::Log::warning("progress bar: the segment template has no fill image");
+        else fills[i]->fillAmount = 0;
+        if (auto* rect = clone->getComponent<engine::RectTransform>()) {
+            const float minX = left + gap / 2 + static_cast<float>(i) * (w + gap);
+            rect->anchorMin.x = minX;
+            rect->anchorMax.x = minX + w;
+            rect->setOffsetMin({0, 0});
+            rect->setOffsetMax({0, 0});
+        }
+    }
+}
+
+void Velmora_ProgressBar::clear() {
+    for (auto& f : fills)
+        if (f) f->fillAmount = 0;
+}
+
+engine::Image* Velmora_ProgressBar::segment(int index) {
+    if (fills.empty()) return nullptr;
+    const int last = static_cast<int>(fills.size()) - 1;
+    if (index < 0 || index > last) {
+        engine::Log::warning(fmt::format("progress bar: level {} is outside a chain of {}", index, last + 1));
+        index = std::clamp(index, 0, last);
+    }
+    return fills[static_cast<std::size_t>(index)].get();
+}
+
+float Velmora_ProgressBar::calculateFill() const {
+    if (!velmoraLevel || velmoraLevel->totalKills() <= 0) return 1;
+    return 1.0f - static_cast<float>(velmoraLevel->killBricks().size()) /
+                      static_cast<float>(velmoraLevel->totalKills());
+}
+
+void Velmora_ProgressBar::handleNewGame(Velmora_Level* level) {
+    velmoraLevel = level;
+    _index = Velmora_GameConfig::LevelIndex;
+    build();
+    clear();
+    _fill = segment(_index);
+    for (int i = 0; i < _index && i < static_cast<int>(fills.size()); ++i)
+        if (fills[i]) fills[i]->fillAmount = 1;
+    const int progress = Velmora_PrefsManager::GetLevel();
+    if (currentLevel) currentLevel->text = std::to_string(progress + 1);
+    if (nextLevel) nextLevel->text = std::to_string(progress + 2);
+}
+
+void Velmora_ProgressBar::handleObjectFallen(engine::GameObject*) {
+    if (_fill) _fill->fillAmount = calculateFill();
+}
+
+void Velmora_ProgressBar::handleNextLevel(Velmora_Level* level) {
+    velmoraLevel = level;
+    _index += 1;
+    _fill = segment(_index);
+}

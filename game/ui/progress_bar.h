@@ -1,0 +1,54 @@
+#pragma once
+/// The bar at the top of the screen: one segment per platform of the chain, laid out between
+/// the fractions `left` and `right` of the bar's width with a `gap` between neighbours. Earlier
+/// segments show full, the current one fills as its level's kill objects fall, and the labels
+/// at the ends show the current and the next play-through. Hidden in bonus mode.
+#include <vector>
+
+#include "engine/core/component.h"
+#include "engine/core/object.h"
+#include "engine/core/template.h"
+
+namespace engine {
+class GameObject;
+class Image;
+class Label;
+}  // namespace engine
+class Velmora_Level;
+
+class Velmora_ProgressBar : public engine::Component {
+public:
+    static inline Velmora_ProgressBar* Instance = nullptr;
+    static constexpr float left = 0.1306515f;
+    static constexpr float right = 0.8693485f;
+    static constexpr float gap = 0.015f;
+
+    std::vector<engine::Ref<engine::Image>> fills;
+    /// One segment; its first child carries the segment's fill image.
+    engine::Template fillTemplate;
+    engine::Ref<engine::Label> currentLevel, nextLevel;
+    Velmora_Level* velmoraLevel = nullptr;
+
+    /// Fraction of the current level's kill objects swallowed; 1 for a level without any.
+    float calculateFill() const;
+    int currentIndex() const { return _index; }
+
+protected:
+    void awake() override;
+    void start() override;
+    void onDestroy() override;
+
+private:
+    void handleNewGame(Velmora_Level* level);
+    void handleObjectFallen(engine::GameObject* obj);
+    void handleNextLevel(Velmora_Level* level);
+    void build();
+    void clear();
+    /// The segment at `index`, clamped into the chain with a log line when outside it.
+    engine::Image* segment(int index);
+
+    engine::Ref<engine::Image> _fill;
+    int _index = 0;
+    bool _subscribed = false;
+    std::vector<engine::Ref<engine::GameObject>> _segments;
+};

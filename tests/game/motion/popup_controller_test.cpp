@@ -1,0 +1,127 @@
+// The shared popup: open and close timing, the dimmed area and the back key, and what happens
+// to the content afterwards.
+#include <gtest/gtest.h>
+
+#include "engine/core/scene.h"
+#include "engine/ui/image.h"
+#include "game/motion/color_manager.h"
+#include "game/motion/moves.h"
+#include "game/motion/popup_controller.h"
+#include "game/ui/back_button_controller.h"
+#include "game/ui/ui_test_context.h"
+
+namespace {
+
+class PopupTest : public ::testing::Test {
+protected:
+    uitest::Context ctx;
+    engine::GameObject* root = ctx.scene().createObject("popup");
+    Velmora_PopupController* popup = root->addComponent<Velmora_PopupController>();
+    Velmora_BackButtonController* back =
+        ctx.scene().createObject("back")->addComponent<Velmora_BackButtonController>();
+    engine::GameObject* content = ctx.scene().createObject("content");
+    engine::GameObject* other = ctx.scene().createObject("other");
+    int closedCalls = 0;
+
+    void SetUp() override {
+        ctx.scene().createObject("moves")->addComponent<Velmora_Moves>();
+        ctx.scene().createObject("colors")->addComponent<Velmora_ColorManager>();
+        auto* fade = ctx.scene().createObject("fade", &root->transform())->addComponent<engine::Image>();
+        fade->setColor({0, 0, 0, 0});
+        fade->raycastTarget = false;
+        popup->fade = fade;
+        popup->holder = ctx.scene().createObject("holder", &root->transform());
+        content->setActive(false);
+        other->setActive(false);
+    }
+    bool inHolder(engine::GameObject* obj) const {
+        return obj->transform().parent() == &popup->holder->transform();
+    }
+    void open(engine::GameObject* obj) {
+        popup->setPopup(obj);
+        popup->onClosed = [this] { ++closedCalls; };
+        popup->popIn();
+    }
+};
+
+TEST_F(PopupTest, PopInShowsTheContentScaledUpOverTheDimmedScreen) {
+    open(content);
+    EXPECT_TRUE(content->activeSelf());
+    EXPECT_TRUE(inHolder(content));
+    EXPECT_TRUE(popup->fade->raycastTarget) << "the dimmed area catches touches while open";
+    EXPECT_EQ(popup->holder->transform().localScale(), engine::Vec3(0));
+    ctx.simulate(0.1);
+    EXPECT_GT(popup->holder->transform().localScale().x, 0.5f);
+    ctx.simulate(0.15);
+    EXPECT_FLOAT_EQ(popup->holder->transform().localScale().x, 1.0f);
+    EXPECT_FLOAT_EQ(popup->fade->color().a, Velmora_PopupController::maxAlpha);
+}
+
+TEST_F(PopupTest, TapOnTheDimmedAreaClosesThenCallsOnClosedAndDetachesTheContent) {
+    open(content);
+    ctx.simulate(0.3);
+    popup->onFadeClicked();
+    EXPECT_EQ(closedCalls, 1);
+    EXPECT_FALSE(popup->fade->raycastTarget);
+    ctx.simulate(0.3);
+    EXPECT_FALSE(content->activeSelf());
+    EXPECT_FALSE(inHolder(content));
+    EXPECT_EQ(content->transform().parent(), nullptr);
+    EXPECT_FLOAT_EQ(popup->fade->color().a, 0.0f);
+    EXPECT_FLOAT_EQ(popup->holder->transform().localScale().x, 0.0f);
+}
+
+TEST_F(PopupTest, ModalPopupIgnoresTheDimmedAreaAndTheBackKey) {
+    popup->setPopup(content);
+    popup->fadeClosable = false;
+    popup->popIn();
+    ctx.simulate(0.3);
+    popup->onFadeClicked();
+    ctx.keyPressRelease(engine::Key::Escape);
+    ctx.simulate(0.3);
+    EXPECT_TRUE(content->activeSelf());
+    EXPECT_TRUE(inHolder(content));
+    EXPECT_FALSE(back->onBackClicked);
+}
+
+TEST_F(PopupTest, SetPopupResetsClosableAndOnClosed) {
+    popup->fadeClosable = false;
+    popup->onClosed = [] {};
+    popup->setPopup(content);
+    EXPECT_TRUE(popup->fadeClosable);
+    EXPECT_FALSE(popup->onClosed);
+}
+
+TEST_F(PopupTest, BackKeyClosesAndAnotherPressOnAClosedPopupChangesNothing) {
+    open(content);
+    ctx.simulate(0.3);
+    ctx.keyPressRelease(engine::Key::Escape);
+    ctx.simulate(0.3);
+    EXPECT_FALSE(content->activeSelf());
+    EXPECT_EQ(closedCalls, 0) << "onClosed belongs to the dimmed area's tap";
+    ASSERT_TRUE(back->onBackClicked) << "the close stays bound";
+    ctx.keyPressRelease(engine::Key::Escape);
+    ctx.simulate(0.3);
+    EXPECT_FALSE(content->activeSelf());
+    EXPECT_FLOAT_EQ(popup->fade->color().a, 0.0f);
+}
+
+TEST_F(PopupTest, OpeningAnotherContentWhileTheLastOneClosesKeepsTheNewOneOpen) {
+    open(content);
+    ctx.simulate(0.3);
+    popup->popOut();
+    ctx.simulate(0.05);
+    open(other);
+    ctx.simulate(0.4);
+    EXPECT_TRUE(other->activeSelf());
+    EXPECT_TRUE(inHolder(other));
+    EXPECT_FLOAT_EQ(popup->holder->transform().localScale().x, 1.0f);
+}
+
+TEST(PopupEaseTest, OvershootsToAboutOnePointZeroFiveAndSettlesOnOne) {
+    EXPECT_FLOAT_EQ(Velmora_PopupController::popInEase(0), 0.0f);
+    EXPECT_NEAR(Velmora_PopupController::popInEase(1), 1.0f, 1e-6f);
+    EXPECT_NEAR(Velmora_PopupController::popInEase(0.8333f), 1.0515f, 1e-3f);
+}
+
+}  // namespace

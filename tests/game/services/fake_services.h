@@ -1,0 +1,56 @@
+#pragma once
+// Ad and cross-promotion services that record their requests; a rewarded video pays out only
+// when the test says so.
+#include <string>
+#include <utility>
+#include <vector>
+
+#include "platform/ad_service.h"
+#include "platform/cross_promo_service.h"
+
+class FakeAds : public AdService {
+public:
+    int interstitials = 0;
+    std::vector<std::string> rewarded;
+    RewardCallback pending;
+    std::string pendingKind;
+    void showInterstitial() override { ++interstitials; }
+    void showRewarded(const std::string& kind, RewardCallback onReward) override {
+        rewarded.push_back(kind);
+        pendingKind = kind;
+        pending = std::move(onReward);
+    }
+    /// The player watched the video to its end.
+    void earn() {
+        if (auto cb = std::exchange(pending, nullptr)) cb(pendingKind);
+    }
+    static FakeAds& install() {
+        auto fake = std::make_unique<FakeAds>();
+        FakeAds& ref = *fake;
+        AdService::install(std::move(fake));
+        return ref;
+    }
+};
+
+class FakePromo : public CrossPromoService {
+public:
+    int requested = 0, closed = 0;
+    void newPromotion() override { ++requested; }
+    void closePromotion() override { ++closed; }
+    static FakePromo& install() {
+        auto fake = std::make_unique<FakePromo>();
+        FakePromo& ref = *fake;
+        CrossPromoService::install(std::move(fake));
+        return ref;
+    }
+};
+
+/// Installs both fakes for a test's lifetime and puts the stand-ins back after.
+struct FakeServices {
+    FakeAds& ads = FakeAds::install();
+    FakePromo& promo = FakePromo::install();
+    ~FakeServices() {
+        AdService::install(nullptr);
+        CrossPromoService::install(nullptr);
+    }
+};
