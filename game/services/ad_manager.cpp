@@ -12,10 +12,11 @@
 #include "platform/ad_service.h"
 
 void AdManager::awake() {
-    if (instance && instance != this) {
+    if (_live && _live.get() != this) {
         scene().destroy(&gameObject());
         return;
     }
+    _live = this;
     instance = this;
     scene().dontDestroyOnLoad(&gameObject());
 }

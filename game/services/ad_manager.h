@@ -7,6 +7,7 @@
 #include <string>
 
 #include "engine/core/component.h"
+#include "engine/core/object.h"
 
 class AdManager : public engine::Component {
 public:
@@ -26,4 +27,9 @@ public:
 protected:
     void awake() override;
     void onDestroy() override;
+
+private:
+    // Checked at creation instead of `instance`, which a run that ended without callbacks (a
+    // finished engine in the same process) can leave pointing at a gone front.
+    static inline engine::Ref<AdManager> _live;
 };

@@ -1,0 +1,113 @@
+// Coins: the stored balance, payments, and bonus coins banked only when the bonus time runs out.
+#include <gtest/gtest.h>
+
+#include "engine/core/scene.h"
+#include "engine/prefs/preferences.h"
+#include "engine/ui/label.h"
+#include "game/ui/coin_master.h"
+#include "game/ui/dormant_game.h"
+#include "game/ui/ui_test_context.h"
+
+namespace {
+
+using CM = Velmora_CoinMaster;
+
+class CoinMasterTest : public ::testing::Test {
+protected:
+    uitest::LaunchState launch;
+    uitest::Context ctx;
+    uitest::DormantGame game{ctx.scene()};
+    CM* coins = nullptr;
+    engine::GameObject* panel = nullptr;
+
+    void build() {
+        engine::GameObject* host = ctx.scene().createObject("coins");
+        host->setActive(false);
+        coins = host->addComponent<CM>();
+        panel = ctx.scene().createObject("counter panel");
+        coins->bonusCoinText = label("counter", panel);
+        coins->totalBonusCoinText = label("total", host);
+        coins->shopCoinText = label("shop", host);
+        host->setActive(true);
+        ctx.frame();
+    }
+    engine::Label* label(const char* name, engine::GameObject* parent) {
+        return ctx.scene().createObject(name, &parent->transform())->addComponent<engine::Label>();
+    }
+    void falls(int n) {
+        for (int i = 0; i < n; ++i) game->onObjectFallen.invoke(nullptr);
+    }
+    std::string counter() const { return coins->bonusCoinText->text; }
+};
+
+TEST_F(CoinMasterTest, FreshInstallShowsABalanceOfZero) {
+    build();
+    EXPECT_EQ(CM::GetCoin(), 0);
+    EXPECT_EQ(coins->shopCoinText->text, "0");
+}
+
+TEST_F(CoinMasterTest, PaymentsNeedTheBalanceAndRefreshTheShopLabel) {
+    build();
+    struct Case {
+        int balance, pay;
+        bool paid;
+        int left;
+    };
+    for (const Case c : {Case{3, 5, false, 3}, Case{5, 5, true, 0}, Case{9, 4, true, 5}, Case{5, -2, false, 5}}) {
+        SCOPED_TRACE(c.pay);
+        engine::Prefs::setInt(CM::CoinKey, c.balance);
+        EXPECT_EQ(CM::UseCoin(c.pay), c.paid);
+        EXPECT_EQ(CM::GetCoin(), c.left);
+    }
+    CM::AddCoin(7);
+    EXPECT_EQ(coins->shopCoinText->text, "12");
+}
+
+TEST_F(CoinMasterTest, BonusCoinsAreBankedWhenTheTimeRunsOut) {
+    Velmora_GameConfig::Mode = Velmora_GameMode::Bonus;
+    CM::LastCoins = 4;
+    engine::Prefs::setInt(CM::CoinKey, 100);
+    build();
+    game->onNewGame.invoke(nullptr);
+    EXPECT_TRUE(panel->activeSelf());
+    EXPECT_EQ(counter(), "4") << "the counter starts at the coins already banked";
+    falls(12);
+    EXPECT_EQ(counter(), "16");
+    EXPECT_EQ(CM::GetCoin(), 100) << "nothing banked before the time is up";
+    game->onBonusEnd.invoke();
+    EXPECT_EQ(CM::GetCoin(), 112);
+    EXPECT_EQ(CM::LastCoins, 16);
+    EXPECT_EQ(coins->totalBonusCoinText->text, "16");
+    EXPECT_EQ(coins->shopCoinText->text, "112");
+    falls(3);
+    EXPECT_EQ(counter(), "16") << "falls after the end pay nothing";
+    game->onBonusEnd.invoke();  // a second countdown ending
+    EXPECT_EQ(CM::GetCoin(), 112) << "the same coins are never banked twice";
+}
+
+TEST_F(CoinMasterTest, ALostBonusLevelForfeitsItsCoins) {
+    Velmora_GameConfig::Mode = Velmora_GameMode::Bonus;
+    CM::LastCoins = 4;
+    build();
+    game->onNewGame.invoke(nullptr);
+    falls(12);
+    game->onGameOver.invoke();
+    EXPECT_EQ(CM::GetCoin(), 0);
+    EXPECT_EQ(CM::LastCoins, 4);
+    EXPECT_EQ(counter(), "4");
+    EXPECT_EQ(coins->totalBonusCoinText->text, "4");
+    falls(2);
+    EXPECT_EQ(counter(), "4");
+}
+
+TEST_F(CoinMasterTest, NormalPlayPaysNothingAndHidesTheCounter) {
+    build();
+    game->onNewGame.invoke(nullptr);
+    EXPECT_FALSE(panel->activeSelf());
+    falls(5);
+    EXPECT_EQ(coins->pendingBonusCoins(), 0);
+    game->onBonusEnd.invoke();
+    EXPECT_EQ(CM::GetCoin(), 0);
+}
+
+}  // namespace

@@ -1,0 +1,153 @@
+// The progress bar: one segment per platform laid out between `left` and `right`, earlier
+// segments full, the current one filling as its kill objects fall, and the two level labels.
+#include <gtest/gtest.h>
+
+#include "engine/core/log.h"
+#include "engine/core/scene.h"
+#include "engine/prefs/preferences.h"
+#include "engine/ui/image.h"
+#include "engine/ui/label.h"
+#include "engine/ui/rect_transform.h"
+#include "game/common/layers.h"
+#include "game/core/brick.h"
+#include "game/core/level.h"
+#include "game/ui/dormant_game.h"
+#include "game/ui/progress_bar.h"
+#include "game/ui/ui_test_context.h"
+
+namespace {
+
+using B = Velmora_ProgressBar;
+
+engine::Template segmentTemplate() {
+    return {"segment", [](engine::GameObject& root) {
+                auto* rect = root.addComponent<engine::RectTransform>();
+                rect->anchorMin = {0, 0.2f};
+                rect->anchorMax = {0, 0.8f};
+                auto* fill = root.scene().createObject("fill", &root.transform())->addComponent<engine::Image>();
+                fill->fillMethod = engine::FillMethod::Horizontal;
+                fill->fillAmount = 0.5f;  // the bar must reset it
+            }};
+}
+
+class ProgressBarTest : public ::testing::Test {
+protected:
+    uitest::LaunchState launch;
+    uitest::Context ctx;
+    uitest::DormantGame game{ctx.scene()};
+    B* bar = nullptr;
+    std::vector<Velmora_Level*> levels;
+
+    void build(int chain, int kills = 10) {
+        Velmora_GameController::count = chain;
+        engine::GameObject* host = ctx.scene().createObject("bar");
+        host->addComponent<engine::RectTransform>();
+        bar = host->addComponent<B>();
+        bar->fillTemplate = segmentTemplate();
+        bar->currentLevel = ctx.scene().createObject("current", &host->transform())->addComponent<engine::Label>();
+        bar->nextLevel = ctx.scene().createObject("next", &host->transform())->addComponent<engine::Label>();
+        for (int i = 0; i < chain; ++i) levels.push_back(level(kills));
+        ctx.frame();  // start: subscriptions
+    }
+    Velmora_Level* level(int kills) {
+        engine::GameObject* obj = ctx.scene().createObject("level");
+        auto* l = obj->addComponent<Velmora_Level>();
+        for (int k = 0; k < kills; ++k) {
+            engine::GameObject* b = ctx.scene().createObject("brick", &obj->transform());
+            b->addComponent<Velmora_Brick>();
+            b->setLayer(int(Velmora_Layers::KillBrick));
+        }
+        l->enableLevel();
+        return l;
+    }
+    float fill(int i) const { return bar->fills.at(i)->fillAmount; }
+    engine::RectTransform& rect(int i) const {
+        return *bar->fills.at(i)->transform().parent()->gameObject().getComponent<engine::RectTransform>();
+    }
+    void swallowOne(Velmora_Level* l) {
+        Velmora_Brick* b = l->killBricks().front().get();
+        l->brickFallen(b);
+        game->onObjectFallen.invoke(&b->gameObject());
+    }
+};
+
+TEST_F(ProgressBarTest, SegmentsLieBetweenLeftAndRightWithAGapBetweenNeighbours) {
+    for (int chain : {1, 2, 4}) {
+        SCOPED_TRACE(chain);
+        Velmora_GameController::count = chain;
+        if (!bar) build(chain);
+        game->onNewGame.invoke(levels.front());
+        ASSERT_EQ(bar->fills.size(), static_cast<std::size_t>(chain));
+        const float w = ((B::right - B::left) - chain * B::gap) / chain;
+        EXPECT_NEAR(rect(0).anchorMin.x, B::left + B::gap / 2, 1e-6f);
+        EXPECT_NEAR(rect(chain - 1).anchorMax.x, B::right - B::gap / 2, 1e-5f);
+        for (int i = 0; i < chain; ++i) {
+            EXPECT_NEAR(rect(i).anchorMax.x - rect(i).anchorMin.x, w, 1e-6f);
+            if (i > 0) EXPECT_NEAR(rect(i).anchorMin.x - rect(i - 1).anchorMax.x, B::gap, 1e-6f);
+            EXPECT_EQ(rect(i).anchorMin.y, 0.2f) << "the template's y is kept";
+            EXPECT_EQ(rect(i).anchorMax.y, 0.8f);
+            EXPECT_EQ(rect(i).offsetMin(), engine::Vec2(0));
+            EXPECT_EQ(rect(i).offsetMax(), engine::Vec2(0));
+            EXPECT_EQ(fill(i), 0.0f);
+        }
+        ctx.frame();  // the old segments go at the end of the frame
+        EXPECT_EQ(bar->transform().childCount(), chain + 2) << "rebuilding replaces the segments";
+    }
+}
+
+TEST_F(ProgressBarTest, FillsInTenthsAsTenKillObjectsFallThenMovesToTheNextSegment) {
+    build(2, 10);
+    game->onNewGame.invoke(levels[0]);
+    for (int k = 1; k <= 10; ++k) {
+        swallowOne(levels[0]);
+        EXPECT_NEAR(fill(0), k / 10.0f, 1e-6f);
+    }
+    game->onNextLevel.invoke(levels[1]);
+    EXPECT_EQ(bar->currentIndex(), 1);
+    swallowOne(levels[1]);
+    EXPECT_FLOAT_EQ(fill(0), 1.0f) << "the finished segment keeps its fill";
+    EXPECT_NEAR(fill(1), 0.1f, 1e-6f);
+}
+
+TEST_F(ProgressBarTest, StartingAtChainPositionTwoShowsTheFirstTwoFull) {
+    Velmora_GameConfig::LevelIndex = 2;
+    build(4);
+    game->onNewGame.invoke(levels[2]);
+    EXPECT_EQ(fill(0), 1.0f);
+    EXPECT_EQ(fill(1), 1.0f);
+    EXPECT_EQ(fill(2), 0.0f);
+    EXPECT_EQ(fill(3), 0.0f);
+    swallowOne(levels[2]);
+    EXPECT_GT(fill(2), 0.0f);
+}
+
+TEST_F(ProgressBarTest, LabelsShowTheStoredProgressPlusOneAndTwo) {
+    build(2);
+    game->onNewGame.invoke(levels[0]);
+    EXPECT_EQ(bar->currentLevel->text, "1");
+    EXPECT_EQ(bar->nextLevel->text, "2");
+    engine::Prefs::setInt("level", 11);
+    game->onNewGame.invoke(levels[0]);
+    EXPECT_EQ(bar->currentLevel->text, "12");
+    EXPECT_EQ(bar->nextLevel->text, "13");
+}
+
+TEST_F(ProgressBarTest, HiddenInBonusModeAndDeaf) {
+    Velmora_GameConfig::Mode = Velmora_GameMode::Bonus;
+    build(3);
+    EXPECT_FALSE(bar->gameObject().activeSelf());
+    game->onNewGame.invoke(levels[0]);
+    EXPECT_TRUE(bar->fills.empty());
+}
+
+TEST_F(ProgressBarTest, APositionOutsideTheChainOrALevelWithoutKillsIsSurvived) {
+    engine::LogCapture log;
+    Velmora_GameConfig::LevelIndex = 7;
+    build(2, 0);
+    game->onNewGame.invoke(levels[0]);
+    EXPECT_TRUE(log.contains("outside a chain of 2"));
+    game->onObjectFallen.invoke(nullptr);
+    EXPECT_EQ(fill(1), 1.0f) << "a level with nothing to swallow counts as full, not NaN";
+}
+
+}  // namespace
