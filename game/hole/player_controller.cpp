@@ -168,6 +168,13 @@ void Velmora_PlayerController::handleNextLevel(Velmora_Level* level) {
 
 void Velmora_PlayerController::slideToLevel() {
     disarmDetector();
+    engine::Ref<Velmora_PlayerController> self = this;
+    if (Velmora_Moves::instance)
+        Velmora_Moves::instance->executeWithDelay(
+            [self] {
+                if (self) self->enableInput();
+            },
+            SlideTime);
     Velmora_Level* level = _velmoraLevel.get();
     if (!hole || !level) return;
 
@@ -185,14 +192,6 @@ void Velmora_PlayerController::slideToLevel() {
 
     sideways->callback.add([across] { across->start(); });
     sideways->run();
-
-    engine::Ref<Velmora_PlayerController> self = this;
-    if (Velmora_Moves::instance)
-        Velmora_Moves::instance->executeWithDelay(
-            [self] {
-                if (self) self->enableInput();
-            },
-            SlideTime);
 }
 
 void Velmora_PlayerController::handleObjectTouched(engine::GameObject* obj) {
