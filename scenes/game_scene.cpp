@@ -216,7 +216,9 @@ void buildGame(engine::Scene& s) {
     GameObject* hole = buildHole(s);
 
     GameObject* mouth = object(s, "gravity detector", &hole->transform());
-    trigger(*mouth, G::holeRadius * 0.96f, 0.2f, 0.05f);
+    // Tall enough that what drops in leaves it (and goes back to its resting layer) only below
+    // the platform's slab, never inside it.
+    trigger(*mouth, G::holeRadius * 0.96f, 0.75f, -0.225f);
     auto* gravityDetector = mouth->addComponent<Velmora_ObjectDetector>();
     GameObject* field = object(s, "gravity field", &hole->transform());
     trigger(*field, G::holeRadius * 2.1f, G::holeDepth + 0.6f, -(G::holeDepth + 0.6f) / 2 + 0.4f);

@@ -63,6 +63,9 @@ public:
     void skipLevel();
     void restartGame();
 
+    /// Shows the bonus countdown's rest for f seconds elapsed, the fraction small: "17" ".50".
+    void updateTimer(float f);
+
     bool over() const { return _over; }
     const std::string& bonusLevelData() const { return _bonusLevelData; }
     Velmora_Pool* pool() const { return velmoraPool.get(); }
@@ -80,7 +83,6 @@ private:
     void gameOver();
     void bonusEnd();
     void enableFall();
-    void updateTimer(float f);
     bool isLastLevel() const;
 
     std::string _levelString;

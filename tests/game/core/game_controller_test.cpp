@@ -1,0 +1,218 @@
+// The chain and the rules of play on the real Game scene: building, level changes, winning,
+// losing, continue, skip, restart, the bonus schedule and the countdown label.
+#include <gtest/gtest.h>
+
+#include "engine/core/game_object.h"
+#include "engine/core/scene_manager.h"
+#include "engine/prefs/preferences.h"
+#include "engine/ui/label.h"
+#include "game/common/layers.h"
+#include "game/core/brick.h"
+#include "game/core/game_data.h"
+#include "game/core/platform.h"
+#include "game/core/prefs_manager.h"
+#include "game/hole/object_detector.h"
+#include "game/hole/player_controller.h"
+#include "tests/game/core/game_context.h"
+
+namespace {
+
+using coretest::GameContext;
+
+// Two kill boxes far from the hole's start, so nothing falls unless the test says so.
+constexpr const char* kTwoKills = "B,0.5@0.5@0.5,-2@0.25@4,0,0;B,0.5@0.5@0.5,2@0.25@4,0,0;";
+constexpr const char* kKillAndSave = "B,0.5@0.5@0.5,-2@0.25@4,0,0;S,0.5@0.5@0.5,2@0.25@4,0,1;";
+
+class GameControllerTest : public ::testing::Test {
+protected:
+    GameContext game;
+    std::vector<std::string> events;
+
+    void SetUp() override {
+        game.writeLevel("a", kTwoKills);
+        game.writeLevel("b", kKillAndSave);
+        game.writeLevel("c", kTwoKills);
+    }
+    void listen(Velmora_GameController& c) {
+        c.onNewGame.add([this](Velmora_Level* l) { events.push_back("new" + std::to_string(l->index)); });
+        c.onNextLevel.add([this](Velmora_Level* l) { events.push_back("next" + std::to_string(l->index)); });
+        c.onGameWin.add([this] { events.push_back("win"); });
+        c.onGameOver.add([this] { events.push_back("over"); });
+    }
+    // Swallows an object through the fall detector, as the physics would report it.
+    void fall(engine::GameObject* o) { game.controller().detector->onObjectTriggerEnter.invoke(o); }
+    engine::GameObject* kill(Velmora_GameController& c, int i = 0) { return &c.velmoraLevel->killBricks()[i]->gameObject(); }
+    engine::GameObject* save(Velmora_GameController& c) { return &c.velmoraLevel->saveBricks()[0]->gameObject(); }
+    Velmora_Platform* platform(Velmora_GameController& c, int i) { return c.levelAt(i)->velmoraPlatform; }
+};
+
+TEST_F(GameControllerTest, ChainPlatformsStandOneGapApartAndTheEndsAreShaped) {
+    auto& c = game.play("a,b,c");
+    ASSERT_EQ(Velmora_GameController::count, 3);
+    for (int i = 0; i < 3; ++i) {
+        EXPECT_NEAR(platform(c, i)->transform().localPosition().z, 14.174f * i, 1e-4f);
+        EXPECT_EQ(c.levelAt(i)->gameObject().name, "level" + std::to_string(i));
+    }
+    Velmora_Platform* first = platform(c, 0);
+    EXPECT_TRUE(first->kapak->activeSelf());
+    EXPECT_FALSE(first->frontBlock->activeSelf());
+    EXPECT_TRUE(first->backBlock->activeSelf());
+    EXPECT_TRUE(first->road->activeSelf());
+    EXPECT_FALSE(first->backRoad->activeSelf());
+    Velmora_Platform* middle = platform(c, 1);
+    EXPECT_TRUE(middle->frontBlock->activeSelf() && middle->backBlock->activeSelf() && middle->road->activeSelf());
+    EXPECT_TRUE(middle->door);
+    Velmora_Platform* last = platform(c, 2);
+    EXPECT_FALSE(last->door) << "the last platform's door is gone";
+    EXPECT_TRUE(last->frontBlock->activeSelf());
+    EXPECT_FALSE(last->backBlock->activeSelf());
+    EXPECT_FALSE(last->road->activeSelf());
+}
+
+TEST_F(GameControllerTest, OneNameChainIsAlone) {
+    auto& c = game.play("a");
+    EXPECT_EQ(Velmora_GameController::count, 1);
+    ASSERT_EQ(c.levels.size(), 1u);
+    Velmora_Platform* p = platform(c, 0);
+    EXPECT_TRUE(p->kapak->activeSelf() && p->frontBlock->activeSelf() && p->backBlock->activeSelf());
+    EXPECT_FALSE(p->door);
+    EXPECT_FALSE(p->road->activeSelf());
+}
+
+TEST_F(GameControllerTest, ClearingALevelMovesOnAndIgnoresFallsDuringTheFlight) {
+    auto& c = game.play("a,c");
+    listen(c);
+    game.engine.frame();  // the first level's signal
+    ASSERT_EQ(events, (std::vector<std::string>{"new0"}));
+    fall(kill(c, 0));
+    fall(kill(c, 0));  // the second; the list empties
+    EXPECT_EQ(Velmora_GameConfig::LevelIndex, 1);
+    game.engine.frame();  // startLevel
+    EXPECT_EQ(c.velmoraLevel->index, 1);
+    EXPECT_TRUE(events.size() == 1);
+    game.engine.frame();  // one frame after startLevel: the signal
+    EXPECT_EQ(events.back(), "next1");
+    EXPECT_TRUE(c.detector->onObjectTriggerEnter.empty()) << "falls are ignored during the flight";
+    game.engine.simulate(1.9);
+    EXPECT_TRUE(c.detector->onObjectTriggerEnter.empty());
+    game.engine.simulate(0.1);
+    EXPECT_FALSE(c.detector->onObjectTriggerEnter.empty());
+}
+
+TEST_F(GameControllerTest, WinningTheLastLevelStoresProgressAndSchedulesTheBonus) {
+    engine::Prefs::setInt("level", 3);
+    auto& c = game.play("a");
+    listen(c);
+    game.engine.frame();
+    fall(kill(c, 0));
+    fall(kill(c, 0));
+    EXPECT_EQ(events.back(), "win");
+    EXPECT_EQ(Velmora_GameConfig::LevelToOpen, 4);
+    EXPECT_EQ(Velmora_GameConfig::Mode, Velmora_GameMode::Bonus) << "|4| is on the schedule";
+    EXPECT_GE(Velmora_PrefsManager::GetLevel(), 4);
+    EXPECT_EQ(Velmora_GameConfig::LevelIndex, 0);
+    EXPECT_NE(Velmora_GameData::GetListString().find("|7,8"), std::string::npos) << "catalogue entry 3 recorded";
+}
+
+TEST_F(GameControllerTest, SaveFallLosesOnceAndNotAfterAWin) {
+    auto& c = game.play("b");
+    listen(c);
+    game.engine.frame();
+    engine::GameObject* s = save(c);
+    fall(s);
+    EXPECT_EQ(std::count(events.begin(), events.end(), "over"), 1);
+    EXPECT_TRUE(c.over());
+    fall(kill(c, 0));  // play is over: no win
+    EXPECT_EQ(std::count(events.begin(), events.end(), "win"), 0);
+}
+
+TEST_F(GameControllerTest, SaveAfterWinDoesNotLose) {
+    auto& c = game.play("b");
+    listen(c);
+    game.engine.frame();
+    engine::GameObject* s = save(c);
+    fall(kill(c, 0));
+    fall(s);
+    EXPECT_EQ(events.back(), "win");
+    EXPECT_EQ(std::count(events.begin(), events.end(), "over"), 0);
+}
+
+TEST_F(GameControllerTest, ContinueAfterTheLastKillFellWinsAtOnce) {
+    auto& c = game.play("b");
+    listen(c);
+    game.engine.frame();
+    engine::GameObject* k = kill(c, 0);
+    fall(save(c));
+    fall(k);  // over: counted out of the list, but no win
+    EXPECT_TRUE(c.velmoraLevel->killBricks().empty());
+    c.continueGame();
+    EXPECT_EQ(events.back(), "win");
+    EXPECT_TRUE(Velmora_PlayerController::Instance->inputEnabled());
+}
+
+TEST_F(GameControllerTest, SkipAndRestartReloadTheGame) {
+    engine::Prefs::setInt("level", 7);
+    auto& c = game.play("a,c");
+    engine::Ref<Velmora_GameController> first = &c;
+    Velmora_GameConfig::LevelIndex = 1;
+    c.skipLevel();
+    EXPECT_EQ(Velmora_GameConfig::LevelToOpen, 8);
+    EXPECT_EQ(Velmora_GameConfig::LevelIndex, 0);
+    EXPECT_EQ(Velmora_GameConfig::Mode, Velmora_GameMode::Bonus);
+    EXPECT_EQ(Velmora_PrefsManager::GetLevel(), 8);
+    EXPECT_TRUE(game.engine.scenes().pending());
+    Velmora_GameConfig::Mode = Velmora_GameMode::Normal;
+    game.engine.frame();
+    EXPECT_FALSE(first) << "a new scene, a new controller";
+    EXPECT_NE(Velmora_GameController::instance, nullptr);
+    Velmora_GameConfig::LevelIndex = 1;
+    Velmora_GameController::instance->restartGame();
+    EXPECT_EQ(Velmora_GameConfig::LevelIndex, 0);
+    EXPECT_TRUE(game.engine.scenes().pending());
+}
+
+TEST_F(GameControllerTest, MissingLevelsAreReplacedAndAMissingReplacementStillPlays) {
+    engine::LogCapture log;
+    auto& c = game.play("nowhere, a");  // the space is kept: " a" is missing too
+    ASSERT_EQ(c.levels.size(), 2u);
+    EXPECT_TRUE(log.contains("level 'nowhere' has no text"));
+    EXPECT_TRUE(log.contains("level ' a' has no text"));
+    for (int i = 0; i < 2; ++i) EXPECT_GE(c.levelAt(i)->killBricks().size() + c.levelAt(i)->transform().childCount(), 1u);
+}
+
+TEST_F(GameControllerTest, BonusChainIsRebuiltBehindWhenWon) {
+    game.writeLevel("b1", kTwoKills);
+    game.writeLevel("b2", kTwoKills);
+    engine::Prefs::setString("bonus_level_order", "b1,b2");
+    Velmora_GameConfig::Mode = Velmora_GameMode::Bonus;
+    auto& c = game.play("");
+    ASSERT_EQ(Velmora_GameController::count, 2);
+    EXPECT_TRUE(platform(c, 0)->road->activeSelf()) << "bonus chains only get a start";
+    EXPECT_TRUE(platform(c, 1)->door);
+    game.engine.frame();
+    for (int level = 0; level < 2; ++level) {
+        fall(kill(c, 0));
+        fall(kill(c, 0));
+        game.engine.simulate(2.0);  // through the flight, falls armed again
+    }
+    ASSERT_EQ(c.levels.size(), 2u);
+    EXPECT_NEAR(platform(c, 0)->transform().localPosition().z, 14.174f * 2, 1e-4f) << "rebuilt behind the old chain";
+    EXPECT_EQ(c.velmoraLevel, c.levelAt(0));
+}
+
+TEST_F(GameControllerTest, CountdownLabelShowsTheRestWithASmallFraction) {
+    auto& c = game.play("a");
+    struct Case {
+        float elapsed;
+        const char* text;
+    };
+    engine::GameObject* o = game.engine.scene().createObject("timer");
+    c.timeText = o->addComponent<engine::Label>();
+    const Case cases[] = {{30, "0<size=40>.00</size>"}, {12.5f, "17<size=40>.50</size>"}, {0, "30<size=40>.00</size>"}};
+    for (const Case& t : cases) {
+        c.updateTimer(t.elapsed);
+        EXPECT_EQ(c.timeText->text, t.text);
+    }
+}
+
+}  // namespace
