@@ -1,0 +1,29 @@
+#include "game/themes/settings_menu.h"
+
+#include "engine/app/application.h"
+#include "engine/core/game_object.h"
+#include "engine/core/trace.h"
+#include "engine/ui/label.h"
+#include "game/themes/haptic.h"
+
+void Velmora_SettingsMenu::awake() {
+    Instance = this;
+    if (id)
+        id->text = "V " + engine::Application::version() + "\n" + engine::Application::deviceId();
+    toggleHaptic(Velmora_Haptic::GetHaptic());
+}
+
+void Velmora_SettingsMenu::onDestroy() {
+    if (Instance == this) Instance = nullptr;
+}
+
+void Velmora_SettingsMenu::toggleHaptic() { toggleHaptic(!Velmora_Haptic::GetHaptic()); }
+
+void Velmora_SettingsMenu::toggleHaptic(bool isOn) {
+    if (hapticOn) hapticOn->setActive(isOn);
+    if (hapticOff) hapticOff->setActive(!isOn);
+    if (vibrationLine) vibrationLine->setActive(!isOn);
+    Velmora_Haptic::SetHaptic(isOn);
+    engine::Trace::emit("ui", "haptic.switch", {{"on", isOn}});
+    Velmora_Haptic::Vibrate(Velmora_HapticTypes::MediumImpact);
+}
