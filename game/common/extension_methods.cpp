@@ -12,6 +12,10 @@
 #include <stdexcept>
 
 #include "engine/core/log.h"
+#include "engine/core/time.h"
+#include "engine/physics/collider.h"
+#include "engine/render/mesh_renderer.h"
+#include "engine/ui/image.h"
 #include "game/common/layers.h"
 
 namespace {
@@ -161,6 +165,28 @@ void ExtensionMethods::SetLayer(engine::GameObject& object, std::string_view lay
     object.setLayer(*number);
 }
 
+engine::Vec3 ExtensionMethods::Size(const engine::GameObject& object) {
+    const engine::Transform& t = object.transform();
+    if (const auto* renderer = object.getComponent<engine::MeshRenderer>()) {
+        if (!renderer->mesh) return engine::Vec3(0);
+        // The world box around the eight corners of the mesh's own box.
+        const engine::MeshBounds& local = renderer->mesh->bounds();
+        engine::Vec3 lo(std::numeric_limits<float>::max()), hi(std::numeric_limits<float>::lowest());
+        for (int corner = 0; corner < 8; ++corner) {
+            const engine::Vec3 p(corner & 1 ? local.max.x : local.min.x, corner & 2 ? local.max.y : local.min.y,
+                                 corner & 4 ? local.max.z : local.min.z);
+            const engine::Vec3 w = t.transformPoint(p);
+            lo = glm::min(lo, w);
+            hi = glm::max(hi, w);
+        }
+        return hi - lo;
+    }
+    if (const auto* collider = object.getComponent<engine::Collider>()) return collider->bounds().size();
+    return t.transformPoint(engine::Vec3(1)) - t.transformPoint(engine::Vec3(0));
+}
+
+engine::Vec3 ExtensionMethods::Size(const engine::Component& component) { return Size(component.gameObject()); }
+
 bool ExtensionMethods::IsBetween(float value, float min, float max) {
     return (value > min || approximately(value, min)) && (value < max || approximately(value, max));
 }
@@ -228,4 +254,22 @@ int ExtensionMethods::ToInt(char c, std::string_view crashInfo) {
     if (c < '0' || c > '9')
         throw std::invalid_argument(fmt::format("Invalid conversion: char ('{}') to int ({})", c, crashInfo));
     return c - '0';
+}
+
+engine::Routine ExtensionMethods::fillRateRoutine(engine::Ref<engine::Image> image, float initialFill, float finalFill,
+                                                  float time) {
+    // Also refuses NaN, which would otherwise never end the loop.
+    if (!(time >= std::numeric_limits<float>::denorm_min()))
+        throw std::invalid_argument(fmt::format("Invalid time value: {}", time));
+    initialFill = std::clamp(initialFill, 0.0f, 1.0f);
+    finalFill = std::clamp(finalFill, 0.0f, 1.0f);
+    float elapsed = 0;
+    const float delta = finalFill - initialFill;
+    // The time scale in force now stretches or shrinks the whole fill.
+    time *= engine::Time::timeScale();
+    while (elapsed < time) {
+        elapsed += engine::Time::deltaTime();
+        if (engine::Image* target = image.get()) target->fillAmount = initialFill + elapsed * delta / time;
+        co_await engine::endOfFrame();
+    }
 }

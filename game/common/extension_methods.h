@@ -10,6 +10,7 @@
 #include "engine/core/component.h"
 #include "engine/core/game_object.h"
 #include "engine/core/math.h"
+#include "engine/core/object.h"
 #include "engine/core/routine.h"
 
 namespace engine {
@@ -61,6 +62,12 @@ public:
         setComponentsEnabled<T>(component.gameObject(), false);
     }
 
+    /// World size of the object: its mesh renderer's bounds, else its collider's bounds, else
+    /// the world image of the unit step (1, 1, 1) through its transform. (The engine has no
+    /// sprite renderers or 2D colliders, which would come first and last.)
+    static engine::Vec3 Size(const engine::GameObject& object);
+    static engine::Vec3 Size(const engine::Component& component);
+
     /// Both ends inclusive, each with approximate float equality.
     static bool IsBetween(float value, float min, float max);
     /// input to the power `power` in wrapping 32-bit arithmetic; 1 when power <= 0.
@@ -83,7 +90,9 @@ public:
     /// Moves the image's fill amount from initialFill towards finalFill over `time` seconds,
     /// scaled by the time scale in force when it starts; a time that is not positive ends the
     /// routine with "Invalid time value: <time>".
-    static engine::Routine fillRateRoutine(engine::Image* image, float initialFill, float finalFill, float time);
+    /// The image is looked up every step; once it is destroyed the routine only counts down.
+    static engine::Routine fillRateRoutine(engine::Ref<engine::Image> image, float initialFill, float finalFill,
+                                           float time);
 
 private:
     template <typename T>
