@@ -25,7 +25,8 @@ void buildPyramid(Layout& layout, const Region& region, const PatternBrief& brie
     // The arrangement whose count comes nearest the brief, among those that fit.
     std::vector<Arrangement> fitting;
     for (int side = 3; side <= 6; ++side) {
-        for (const auto& [columns, rows] : {std::pair{1, 1}, {1, 2}, {2, 1}, {2, 2}, {1, 3}, {2, 3}, {3, 3}, {2, 4}}) {
+        for (const auto& [columns, rows] :
+             {std::pair{1, 1}, {1, 2}, {2, 1}, {2, 2}, {1, 3}, {2, 3}, {3, 3}, {2, 4}}) {
             const float span = static_cast<float>(side - 1) * pitch + size;
             if (span * columns + 0.6f * (columns - 1) <= region.width() &&
                 span * rows + 0.6f * (rows - 1) <= region.length()) {
@@ -34,15 +35,24 @@ void buildPyramid(Layout& layout, const Region& region, const PatternBrief& brie
         }
     }
     // Nearest count first; between equals, fewer and larger pyramids, which read better.
-    std::stable_sort(fitting.begin(), fitting.end(), [&](const Arrangement& a, const Arrangement& b) {
-        const int missA = std::abs(a.side * a.side * a.columns * a.rows - brief.kills);
-        const int missB = std::abs(b.side * b.side * b.columns * b.rows - brief.kills);
-        return missA != missB ? missA < missB : a.side > b.side;
-    });
+    std::stable_sort(
+        fitting.begin(), fitting.end(), [&](const Arrangement& a, const Arrangement& b) {
+            const int missA = std::abs(a.side * a.side * a.columns * a.rows - brief.kills);
+            const int missB = std::abs(b.side * b.side * b.columns * b.rows - brief.kills);
+            return missA != missB ? missA < missB : a.side > b.side;
+        });
     if (fitting.empty()) {
         fitting.push_back({3, 1, 1});  // nothing fits: the checker will say where it overflows
     }
-    const Arrangement chosen = fitting[static_cast<size_t>(rng.between(0, std::min<int>(2, static_cast<int>(fitting.size()) - 1)))];
+    // Any of those about as near as the nearest, so that levels of one size still vary.
+    const auto miss = [&](const Arrangement& a) {
+        return std::abs(a.side * a.side * a.columns * a.rows - brief.kills);
+    };
+    int near = 1;
+    while (near < static_cast<int>(fitting.size()) &&
+           miss(fitting[near]) <= miss(fitting[0]) + brief.kills / 5)
+        ++near;
+    const Arrangement chosen = fitting[static_cast<size_t>(rng.between(0, near - 1))];
 
     const float slotWidth = region.width() / static_cast<float>(chosen.columns);
     const float slotLength = region.length() / static_cast<float>(chosen.rows);
@@ -56,12 +66,14 @@ void buildPyramid(Layout& layout, const Region& region, const PatternBrief& brie
                     const int ring = std::min({i, j, chosen.side - 1 - i, chosen.side - 1 - j});
                     const float height = 0.35f + step * static_cast<float>(ring);
                     layout.place(makeObject('C', size, cx + (static_cast<float>(i) - half) * pitch,
-                                            cz + (static_cast<float>(j) - half) * pitch, 0.0f, "0", height));
+                                            cz + (static_cast<float>(j) - half) * pitch, 0.0f, "0",
+                                            height));
                 }
             }
         }
     }
-    layout.setPattern("stepped pyramids of cylinders (" + std::to_string(chosen.columns * chosen.rows) + " of " +
+    layout.setPattern("stepped pyramids of cylinders (" +
+                      std::to_string(chosen.columns * chosen.rows) + " of " +
                       std::to_string(chosen.side) + "x" + std::to_string(chosen.side) + ")");
 }
 
@@ -93,15 +105,16 @@ void buildStacks(Layout& layout, const Region& region, const PatternBrief& brief
             members.push_back(makeObject('C', size, cx, cz, 0.0f, "0", tall));
             for (int k = 0; k < 6; ++k) {
                 const float a = kPi / 3.0f * static_cast<float>(k);
-                members.push_back(makeObject('C', size, cx + offset * std::cos(a), cz + offset * std::sin(a),
-                                             0.0f, "0", tall * 0.7f));
+                members.push_back(makeObject('C', size, cx + offset * std::cos(a),
+                                             cz + offset * std::sin(a), 0.0f, "0", tall * 0.7f));
             }
         } else {
             const float phase = rng.uniform(0.0f, 2.0f * kPi);
             for (int k = 0; k < 3; ++k) {
                 const float a = phase + 2.0f * kPi / 3.0f * static_cast<float>(k);
-                members.push_back(makeObject('C', size, cx + offset * std::cos(a), cz + offset * std::sin(a),
-                                             0.0f, "0", tall * (1.0f - 0.15f * static_cast<float>(k))));
+                members.push_back(makeObject('C', size, cx + offset * std::cos(a),
+                                             cz + offset * std::sin(a), 0.0f, "0",
+                                             tall * (1.0f - 0.15f * static_cast<float>(k))));
             }
         }
         // A bundle is placed whole or not at all.

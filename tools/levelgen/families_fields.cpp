@@ -18,12 +18,15 @@ LevelObject randomKill(char shape, const PatternBrief& brief, float x, float z, 
     const float size = pickSize(brief, rng);
     // Quarter turns look the same on a cube, so turns are drawn within one quarter.
     const float angle = std::round(rng.uniform(0.0f, 90.0f) / 5.0f) * 5.0f;
-    const float height = shape == 'C' ? std::round(rng.uniform(size, 1.8f * size) / 0.05f) * 0.05f : size;
+    const float height =
+        shape == 'C' ? std::round(rng.uniform(size, 1.8f * size) / 0.05f) * 0.05f : size;
     return makeObject(shape, size, x, z, angle, "0", height);
 }
 
 // Fields grow tighter with difficulty: early ones leave room to see each object.
-float fieldGap(const PatternBrief& brief) { return 0.35f - 0.25f * brief.difficulty; }
+float fieldGap(const PatternBrief& brief) {
+    return 0.35f - 0.25f * brief.difficulty;
+}
 
 }  // namespace
 
@@ -32,21 +35,26 @@ float pickSize(const PatternBrief& brief, Rng& rng) {
     return std::clamp(size, brief.minSize, brief.maxSize);
 }
 
-LevelObject makeCoin(float x, float z) { return makeObject('C', kCoinSize, x, z, 0.0f, "2", kCoinHeight); }
+LevelObject makeCoin(float x, float z) {
+    return makeObject('C', kCoinSize, x, z, 0.0f, "2", kCoinHeight);
+}
 
 int scatterKills(Layout& layout, const Region& region, int count, const PatternBrief& brief,
-                 const std::string& shapes, Rng& rng, float gap, const std::function<bool(float, float)>& inside) {
+                 const std::string& shapes, Rng& rng, float gap,
+                 const std::function<bool(float, float)>& inside) {
     if (brief.saveStyle == SaveStyle::woven && layout.saves() < brief.saves) {
         SaveWeaver::spread(layout, region, brief.saves - layout.saves(), rng);
     }
     HoleReach reach;
     for (const LevelObject& o : layout.objects()) {
-        if (o.isAvoided()) reach.block(o.position.x, o.position.z, o.footprintRadius() + HoleReach::layoutSlack);
+        if (o.isAvoided())
+            reach.block(o.position.x, o.position.z, o.footprintRadius() + HoleReach::layoutSlack);
     }
     reach.flood();
     int placed = 0;
     for (int attempt = 0; attempt < 80 * count && placed < count; ++attempt) {
-        const char shape = shapes[static_cast<size_t>(rng.between(0, static_cast<int>(shapes.size()) - 1))];
+        const char shape =
+            shapes[static_cast<size_t>(rng.between(0, static_cast<int>(shapes.size()) - 1))];
         const float x = rng.uniform(region.minX, region.maxX);
         const float z = rng.uniform(region.minZ, region.maxZ);
         if (inside && !inside(x, z)) continue;
@@ -65,7 +73,10 @@ void buildField(Layout& layout, const Region& region, const PatternBrief& brief,
     const float hw = 0.5f * region.width();
     const float hl = 0.5f * region.length();
     const int shapeMix = rng.between(0, 3);
-    const std::string shapes = shapeMix == 0 ? "BSCP" : shapeMix == 1 ? "BBP" : shapeMix == 2 ? "SSC" : "BSCPX";
+    const std::string shapes = shapeMix == 0   ? "BSCP"
+                               : shapeMix == 1 ? "BBP"
+                               : shapeMix == 2 ? "SSC"
+                                               : "BSCPX";
     std::string mask;
     std::function<bool(float, float)> inside;
     switch (rng.between(0, 4)) {
@@ -74,7 +85,9 @@ void buildField(Layout& layout, const Region& region, const PatternBrief& brief,
             break;
         case 1:
             mask = "diamond";
-            inside = [=](float x, float z) { return std::fabs(x - cx) / hw + std::fabs(z - cz) / hl <= 1.0f; };
+            inside = [=](float x, float z) {
+                return std::fabs(x - cx) / hw + std::fabs(z - cz) / hl <= 1.0f;
+            };
             break;
         case 2:
             mask = "oval";
@@ -85,17 +98,21 @@ void buildField(Layout& layout, const Region& region, const PatternBrief& brief,
             break;
         case 3:
             mask = "cross";
-            inside = [=](float x, float z) { return std::fabs(x - cx) < 0.4f * hw || std::fabs(z - cz) < 0.25f * hl; };
+            inside = [=](float x, float z) {
+                return std::fabs(x - cx) < 0.4f * hw || std::fabs(z - cz) < 0.25f * hl;
+            };
             break;
         default: {
             mask = "islands";
             std::vector<std::pair<float, float>> islands;
             const int count = rng.between(3, 4);
             for (int i = 0; i < count; ++i) {
-                const float z = region.minZ + region.length() * (static_cast<float>(i) + 0.5f) / static_cast<float>(count);
+                const float z = region.minZ + region.length() * (static_cast<float>(i) + 0.5f) /
+                                                  static_cast<float>(count);
                 islands.push_back({rng.uniform(region.minX + 1.0f, region.maxX - 1.0f), z});
             }
-            const float radius = std::min(1.5f, 0.5f * region.length() / static_cast<float>(count) + 0.2f);
+            const float radius =
+                std::min(1.5f, 0.5f * region.length() / static_cast<float>(count) + 0.2f);
             inside = [=](float x, float z) {
                 return std::any_of(islands.begin(), islands.end(), [&](const auto& island) {
                     return std::hypot(x - island.first, z - island.second) <= radius;
@@ -104,16 +121,19 @@ void buildField(Layout& layout, const Region& region, const PatternBrief& brief,
             break;
         }
     }
-    const int kills = scatterKills(layout, region, brief.kills, brief, shapes, rng, fieldGap(brief), inside);
+    const int kills =
+        scatterKills(layout, region, brief.kills, brief, shapes, rng, fieldGap(brief), inside);
     // A mask too small for the count spills over into the rest of the region.
-    if (kills < brief.kills) scatterKills(layout, region, brief.kills - kills, brief, shapes, rng, fieldGap(brief));
+    if (kills < brief.kills)
+        scatterKills(layout, region, brief.kills - kills, brief, shapes, rng, fieldGap(brief));
     layout.setPattern("scattered field (" + mask + ")");
 }
 
 void buildMixed(Layout& layout, const Region& region, const PatternBrief& brief, Rng& rng) {
     // Two formations, one behind the other or side by side, whichever gives them squarer room.
-    static const std::vector<Family> parts = {Family::rings,  Family::spiral, Family::pyramid, Family::stacks,
-                                              Family::letters, Family::picture, Family::field};
+    static const std::vector<Family> parts = {Family::rings,  Family::spiral,  Family::pyramid,
+                                              Family::stacks, Family::letters, Family::picture,
+                                              Family::field};
     constexpr float kPartGap = 0.3f;
     const bool sideBySide = region.length() < 1.5f * region.width() ? rng.chance(0.5f) : false;
     std::string names;
@@ -142,7 +162,8 @@ void buildMixed(Layout& layout, const Region& region, const PatternBrief& brief,
     }
     // Two small formations may leave the level short: the rest is scattered around them.
     if (layout.kills() < brief.kills * 4 / 5) {
-        const int more = scatterKills(layout, region, brief.kills - layout.kills(), brief, "BSCP", rng, fieldGap(brief));
+        const int more = scatterKills(layout, region, brief.kills - layout.kills(), brief, "BSCP",
+                                      rng, fieldGap(brief));
         names += ", " + std::to_string(more) + " scattered around";
     }
     layout.setPattern("mixed: " + names);
@@ -151,24 +172,29 @@ void buildMixed(Layout& layout, const Region& region, const PatternBrief& brief,
 void buildProps(Layout& layout, const Region& region, const PatternBrief& brief, Rng& rng) {
     // Harder levels stand a few props as obstacles, statues to steer round; any two keep room
     // for the hole to pass between them.
-    const float spacing = 2.0f * (level_space::holeRadius + HoleReach::safetyMargin + 0.5f * level_space::propSize) + 0.3f;
+    const float spacing =
+        2.0f * (level_space::holeRadius + HoleReach::safetyMargin + 0.5f * level_space::propSize) +
+        0.3f;
     int statues = 0;
     if (brief.obstacles) {
         const int wanted = rng.between(2, 4);
         for (int attempt = 0; attempt < 200 && statues < wanted; ++attempt) {
-            const LevelObject statue = makeObject('X', 1.0f, rng.uniform(region.minX, region.maxX),
-                                                  rng.uniform(region.minZ + 1.5f, region.maxZ), 0.0f, "3");
-            const bool roomy = std::none_of(layout.objects().begin(), layout.objects().end(), [&](const LevelObject& o) {
-                return o.isAvoided() &&
-                       std::hypot(o.position.x - statue.position.x, o.position.z - statue.position.z) < spacing;
-            });
+            const LevelObject statue =
+                makeObject('X', 1.0f, rng.uniform(region.minX, region.maxX),
+                           rng.uniform(region.minZ + 1.5f, region.maxZ), 0.0f, "3");
+            const bool roomy = std::none_of(
+                layout.objects().begin(), layout.objects().end(), [&](const LevelObject& o) {
+                    return o.isAvoided() && std::hypot(o.position.x - statue.position.x,
+                                                       o.position.z - statue.position.z) < spacing;
+                });
             if (roomy && layout.tryPlace(statue, region)) ++statues;
         }
     }
     const int props = std::max(2, brief.kills / 3);
     scatterKills(layout, region, props, brief, "X", rng, fieldGap(brief));
     scatterKills(layout, region, brief.kills - props, brief, "BP", rng, fieldGap(brief));
-    layout.setPattern("prop garden" + (statues ? " with " + std::to_string(statues) + " statues" : std::string()));
+    layout.setPattern("prop garden" +
+                      (statues ? " with " + std::to_string(statues) + " statues" : std::string()));
 }
 
 void buildBonusField(Layout& layout, const Region& region, const PatternBrief& brief, Rng& rng) {
@@ -176,10 +202,12 @@ void buildBonusField(Layout& layout, const Region& region, const PatternBrief& b
     const int lines = rng.between(2, 3);
     const int perLine = (brief.coins + lines - 1) / lines;
     for (int line = 0; line < lines; ++line) {
-        const float x = region.minX + region.width() * (static_cast<float>(line) + 0.5f) / static_cast<float>(lines);
+        const float x = region.minX + region.width() * (static_cast<float>(line) + 0.5f) /
+                                          static_cast<float>(lines);
         for (int k = 0; k < perLine; ++k) {
-            const float z = region.minZ + 0.4f + (region.length() - 0.8f) * (static_cast<float>(k) + 0.5f) /
-                                                     static_cast<float>(perLine);
+            const float z = region.minZ + 0.4f +
+                            (region.length() - 0.8f) * (static_cast<float>(k) + 0.5f) /
+                                static_cast<float>(perLine);
             layout.tryPlace(makeCoin(x, z), region);
         }
     }
@@ -209,7 +237,8 @@ void buildBonusRings(Layout& layout, const Region& region, const PatternBrief& b
             }
         }
     }
-    scatterKills(layout, region, std::max(0, brief.kills - layout.kills()), brief, "BCP", rng, 0.04f);
+    scatterKills(layout, region, std::max(0, brief.kills - layout.kills()), brief, "BCP", rng,
+                 0.04f);
     layout.setPattern("bonus rings of coins and spheres");
 }
 

@@ -15,7 +15,9 @@ constexpr float kCoinHeight = 0.12f;
 // drawFitted shrinks objects down to this size before it gives up.
 constexpr float kSmallest = 0.3f;
 
-bool squareShape(char shape) { return shape == 'B' || shape == 'P'; }
+bool squareShape(char shape) {
+    return shape == 'B' || shape == 'P';
+}
 
 // The widest footprint any cell of the bitmap can hold, which sets the smallest pitch.
 float widestFootprint(const Bitmap& bitmap, float size, char mainShape) {
@@ -58,7 +60,8 @@ const Candidate* chooseBitmap(const std::vector<Candidate>& candidates, BitmapOf
             nearest = &candidate;
         }
     }
-    if (!close.empty()) return close[static_cast<size_t>(rng.between(0, static_cast<int>(close.size()) - 1))];
+    if (!close.empty())
+        return close[static_cast<size_t>(rng.between(0, static_cast<int>(close.size()) - 1))];
     return nearest;
 }
 
@@ -93,7 +96,8 @@ int bitmapKills(const Bitmap& bitmap) {
     return kills;
 }
 
-float fitCell(const Bitmap& bitmap, const Region& region, float size, char mainShape, float maxCell) {
+float fitCell(const Bitmap& bitmap, const Region& region, float size, char mainShape,
+              float maxCell) {
     const float footprint = widestFootprint(bitmap, size, mainShape);
     const float columns = static_cast<float>(bitmapColumns(bitmap));
     const float rows = static_cast<float>(bitmap.size());
@@ -111,7 +115,8 @@ void drawBitmap(Layout& layout, const Bitmap& bitmap, const Region& region, floa
     for (size_t row = 0; row < bitmap.size(); ++row) {
         const float z = region.centreZ() + (0.5f * (rows - 1) - static_cast<float>(row)) * cell;
         for (size_t column = 0; column < bitmap[row].size(); ++column) {
-            const float x = region.centreX() + (static_cast<float>(column) - 0.5f * (columns - 1)) * cell;
+            const float x =
+                region.centreX() + (static_cast<float>(column) - 0.5f * (columns - 1)) * cell;
             switch (bitmap[row][column]) {
                 case '#':
                     layout.place(makeObject(mainShape, size, x, z, 0.0f, "0", size));
@@ -146,13 +151,15 @@ void drawBitmap(Layout& layout, const Bitmap& bitmap, const Region& region, floa
 void buildLetters(Layout& layout, const Region& region, const PatternBrief& brief, Rng& rng) {
     const std::vector<std::string>& words = PictureBook::words();
     const std::string* word = chooseBitmap(
-        words, [](const std::string& w) { return PictureBook::word(w); }, region, brief, rng, false);
+        words, [](const std::string& w) { return PictureBook::word(w); }, region, brief, rng,
+        false);
     if (!word) {
         buildField(layout, region, brief, rng);  // a band too small for any letter
         return;
     }
     const char shape = rng.pick(std::vector<char>{'B', 'B', 'S', 'C'});
-    const std::string shapes = drawFitted(layout, PictureBook::word(*word), region, brief, shape, rng);
+    const std::string shapes =
+        drawFitted(layout, PictureBook::word(*word), region, brief, shape, rng);
     layout.setPattern("letters \"" + *word + "\"" + shapes);
 }
 

@@ -25,7 +25,8 @@ void ringSet(Layout& layout, const Region& region, float cx, float cz, float max
         const float wide = static_cast<float>(kills) * spaced / (2.0f * kPi);
         radii.push_back(std::min(maxRadius, std::max(wide, centreSave ? kRingAroundSave : 1.0f)));
     } else {
-        float radius = centreSave ? kRingAroundSave : (rng.chance(0.5f) ? 0.0f : 0.75f + 0.5f * size);
+        float radius =
+            centreSave ? kRingAroundSave : (rng.chance(0.5f) ? 0.0f : 0.75f + 0.5f * size);
         const float ringGap = size + rng.uniform(0.25f, 0.5f) * (1.0f - 0.5f * tightness);
         for (; radius <= maxRadius; radius += ringGap) radii.push_back(radius);
     }
@@ -40,14 +41,17 @@ void ringSet(Layout& layout, const Region& region, float cx, float cz, float max
             --left;
             continue;
         }
-        const int room = static_cast<int>(std::floor(kPi / std::asin(std::min(1.0f, 0.5f * (size + 0.08f) / r))));
+        const int room = static_cast<int>(
+            std::floor(kPi / std::asin(std::min(1.0f, 0.5f * (size + 0.08f) / r))));
         const bool last = i + 1 == radii.size();
         int share = last ? left : static_cast<int>(std::lround(kills * r / totalCircumference));
         share = std::clamp(share, std::min(3, left), std::min(room, left));
         const float phase = rng.uniform(0.0f, 2.0f * kPi);
         for (int k = 0; k < share; ++k) {
             const float a = phase + 2.0f * kPi * static_cast<float>(k) / static_cast<float>(share);
-            if (layout.tryPlace(makeObject('S', size, cx + r * std::cos(a), cz + r * std::sin(a), 0.0f, "0"), region)) {
+            if (layout.tryPlace(
+                    makeObject('S', size, cx + r * std::cos(a), cz + r * std::sin(a), 0.0f, "0"),
+                    region)) {
                 --left;
             }
         }
@@ -58,7 +62,8 @@ void ringSet(Layout& layout, const Region& region, float cx, float cz, float max
 
 void buildRings(Layout& layout, const Region& region, const PatternBrief& brief, Rng& rng) {
     const float size = pickSize(brief, rng);
-    const bool twin = brief.kills >= 16 && region.length() >= 1.5f * region.width() && rng.chance(0.5f);
+    const bool twin =
+        brief.kills >= 16 && region.length() >= 1.5f * region.width() && rng.chance(0.5f);
     const int sets = twin ? 2 : 1;
     const float setLength = region.length() / static_cast<float>(sets);
     const float maxRadius = 0.5f * std::min(region.width(), setLength) - 0.5f * size - 0.02f;
@@ -67,8 +72,8 @@ void buildRings(Layout& layout, const Region& region, const PatternBrief& brief,
     for (int set = 0; set < sets; ++set) {
         const float cz = region.minZ + setLength * (static_cast<float>(set) + 0.5f);
         const int kills = brief.kills / sets + (set == 0 ? brief.kills % sets : 0);
-        ringSet(layout, region, region.centreX(), cz, maxRadius, kills, size, centreSave && set == sets - 1,
-                brief.difficulty, rng);
+        ringSet(layout, region, region.centreX(), cz, maxRadius, kills, size,
+                centreSave && set == sets - 1, brief.difficulty, rng);
     }
     layout.setPattern(std::string(twin ? "twin rings" : "rings") + " of spheres" +
                       (centreSave ? " around a Save" : ""));
@@ -83,7 +88,8 @@ void buildSpiral(Layout& layout, const Region& region, const PatternBrief& brief
     const float spacing = size + rng.uniform(0.1f, 0.3f) * loosen;
     const float stretch = std::clamp(region.length() / region.width(), 1.0f, 1.6f);
     const float maxRadius = std::min(0.5f * region.width() - 0.5f * size,
-                                     (0.5f * region.length() - 0.5f * size) / stretch) - 0.02f;
+                                     (0.5f * region.length() - 0.5f * size) / stretch) -
+                            0.02f;
     const float growth = pitch * static_cast<float>(arms) / (2.0f * kPi);
     const float turn = rng.chance(0.5f) ? 1.0f : -1.0f;
     const float phase = rng.uniform(0.0f, 2.0f * kPi);

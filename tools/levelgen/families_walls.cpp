@@ -13,8 +13,7 @@ constexpr float kPostSize = 0.5f;
 constexpr float kPostPitch = 0.53f;
 // Free width of an opening: the hole's mouth, its safety margin on both sides, and some room
 // for a finger that does not steer straight.
-constexpr float kOpening =
-    2.0f * (level_space::holeRadius + HoleReach::safetyMargin) + 0.4f;
+constexpr float kOpening = 2.0f * (level_space::holeRadius + HoleReach::safetyMargin) + 0.4f;
 // Rows of posts stand this far apart, so that the hole can travel along the lane between two.
 constexpr float kLaneLength = 2.6f;
 // How close the hole's centre may come to a row of posts.
@@ -26,7 +25,8 @@ struct Span {
 };
 
 // A row of posts across the region at z, left open over the given spans of x.
-void wallAcross(Layout& layout, const Region& region, float z, const std::vector<Span>& openings, float height) {
+void wallAcross(Layout& layout, const Region& region, float z, const std::vector<Span>& openings,
+                float height) {
     const float r = 0.5f * kPostSize;
     for (float x = region.minX + r; x <= region.maxX - r + 1e-4f; x += kPostPitch) {
         const bool open = std::any_of(openings.begin(), openings.end(), [&](const Span& s) {
@@ -83,8 +83,9 @@ void buildWalls(Layout& layout, const Region& region, const PatternBrief& brief,
         wallAcross(layout, region, z, {opening}, height);
     }
     const int kills = scatterKills(layout, region, brief.kills, brief, "BSCP", rng);
-    layout.setPattern("walls (" + std::to_string(rows.size()) + (rows.size() == 1 ? " row" : " rows") +
-                      " of posts, " + std::to_string(kills) + " Kill objects around)");
+    layout.setPattern("walls (" + std::to_string(rows.size()) +
+                      (rows.size() == 1 ? " row" : " rows") + " of posts, " +
+                      std::to_string(kills) + " Kill objects around)");
 }
 
 void buildMaze(Layout& layout, const Region& region, const PatternBrief& brief, Rng& rng) {
@@ -109,12 +110,14 @@ void buildMaze(Layout& layout, const Region& region, const PatternBrief& brief, 
         name = "divided maze";
     } else {
         // A forest of posts the hole weaves between.
-        const float spacing = 2.0f * (level_space::holeRadius + HoleReach::safetyMargin + 0.5f * kPostSize) + 0.35f;
+        const float spacing =
+            2.0f * (level_space::holeRadius + HoleReach::safetyMargin + 0.5f * kPostSize) + 0.35f;
         const float shift = rng.uniform(-0.3f, 0.3f);
         int row = 0;
         for (float z = region.minZ + 0.6f; z <= region.maxZ - 0.3f; z += 0.9f * spacing, ++row) {
             const float offset = (row % 2 == 0 ? 0.0f : 0.5f * spacing) + shift;
-            for (float x = region.centreX() - 2.0f * spacing + offset; x <= region.maxX - 0.3f; x += spacing) {
+            for (float x = region.centreX() - 2.0f * spacing + offset; x <= region.maxX - 0.3f;
+                 x += spacing) {
                 if (x < region.minX + 0.3f) continue;
                 layout.place(makeObject('C', kPostSize, x, z, 0.0f, "3", height));
             }

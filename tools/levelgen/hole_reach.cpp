@@ -19,10 +19,12 @@ HoleReach::HoleReach()
 
 void HoleReach::block(float x, float z, float radius) {
     const float keepOut = level_space::holeRadius + radius + safetyMargin;
-    const int firstColumn = std::max(0, static_cast<int>(std::floor((x - keepOut + _maxX) / gridStep)));
+    const int firstColumn =
+        std::max(0, static_cast<int>(std::floor((x - keepOut + _maxX) / gridStep)));
     const int lastColumn =
         std::min(_columns - 1, static_cast<int>(std::ceil((x + keepOut + _maxX) / gridStep)));
-    const int firstRow = std::max(0, static_cast<int>(std::floor((z - keepOut + _maxZ) / gridStep)));
+    const int firstRow =
+        std::max(0, static_cast<int>(std::floor((z - keepOut + _maxZ) / gridStep)));
     const int lastRow =
         std::min(_rows - 1, static_cast<int>(std::ceil((z + keepOut + _maxZ) / gridStep)));
     for (int row = firstRow; row <= lastRow; ++row) {
@@ -34,7 +36,9 @@ void HoleReach::block(float x, float z, float radius) {
     }
 }
 
-bool HoleReach::startFree() const { return !_blocked[index(_startColumn, _startRow)]; }
+bool HoleReach::startFree() const {
+    return !_blocked[index(_startColumn, _startRow)];
+}
 
 void HoleReach::flood() {
     std::fill(_reached.begin(), _reached.end(), 0);
@@ -46,8 +50,8 @@ void HoleReach::flood() {
         open.pop_back();
         const int column = cell % _columns;
         const int row = cell / _columns;
-        const int neighbours[4][2] = {{column - 1, row}, {column + 1, row}, {column, row - 1},
-                                      {column, row + 1}};
+        const int neighbours[4][2] = {
+            {column - 1, row}, {column + 1, row}, {column, row - 1}, {column, row + 1}};
         for (const auto& [c, r] : neighbours) {
             if (c < 0 || r < 0 || c >= _columns || r >= _rows) continue;
             const int next = index(c, r);
@@ -60,11 +64,13 @@ void HoleReach::flood() {
 
 bool HoleReach::canSwallow(float x, float z, float radius) const {
     const float reach = std::max(minimumReach, level_space::holeRadius - radius);
-    const int firstColumn = std::max(0, static_cast<int>(std::floor((x - reach + _maxX) / gridStep)));
+    const int firstColumn =
+        std::max(0, static_cast<int>(std::floor((x - reach + _maxX) / gridStep)));
     const int lastColumn =
         std::min(_columns - 1, static_cast<int>(std::ceil((x + reach + _maxX) / gridStep)));
     const int firstRow = std::max(0, static_cast<int>(std::floor((z - reach + _maxZ) / gridStep)));
-    const int lastRow = std::min(_rows - 1, static_cast<int>(std::ceil((z + reach + _maxZ) / gridStep)));
+    const int lastRow =
+        std::min(_rows - 1, static_cast<int>(std::ceil((z + reach + _maxZ) / gridStep)));
     for (int row = firstRow; row <= lastRow; ++row) {
         for (int column = firstColumn; column <= lastColumn; ++column) {
             if (_reached[index(column, row)] &&

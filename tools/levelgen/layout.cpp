@@ -8,12 +8,12 @@
 namespace levelgen {
 
 Region Region::playable() {
-    return {-level_space::playableHalfWidth, level_space::playableHalfWidth, level_space::playableMinZ,
-            level_space::playableMaxZ};
+    return {-level_space::playableHalfWidth, level_space::playableHalfWidth,
+            level_space::playableMinZ, level_space::playableMaxZ};
 }
 
-LevelObject makeObject(char shape, float size, float x, float z, float angle, const std::string& kind,
-                       float height) {
+LevelObject makeObject(char shape, float size, float x, float z, float angle,
+                       const std::string& kind, float height) {
     LevelObject object;
     object.shape = shape;
     object.kind = kind;
@@ -35,8 +35,8 @@ bool Layout::fits(const LevelObject& object, const Region& region, float gap) co
     const float r = object.footprintRadius();
     if (!region.holds(object.position.x, object.position.z, r)) return false;
     return std::none_of(_objects.begin(), _objects.end(), [&](const LevelObject& other) {
-        return std::hypot(object.position.x - other.position.x, object.position.z - other.position.z) <
-               r + other.footprintRadius() + gap;
+        return std::hypot(object.position.x - other.position.x,
+                          object.position.z - other.position.z) < r + other.footprintRadius() + gap;
     });
 }
 

@@ -28,8 +28,8 @@ struct Region {
 
 /// An object of the given shape and kind standing on the platform at (x, z). For cubes,
 /// spheres and pyramids `size` is the edge or diameter; cylinders take `height` as their own.
-LevelObject makeObject(char shape, float size, float x, float z, float angle, const std::string& kind,
-                       float height = 0.0f);
+LevelObject makeObject(char shape, float size, float x, float z, float angle,
+                       const std::string& kind, float height = 0.0f);
 
 class Layout {
 public:

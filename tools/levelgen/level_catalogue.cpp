@@ -19,21 +19,23 @@ struct Stage {
     std::vector<Family> secondLevel;
 };
 
-using F = Family;
 const std::vector<Stage>& stages() {
+    using enum Family;
     static const std::vector<Stage> table = {
-        // from chain: first levels                         second levels
-        {0, {F::picture, F::letters},                       {F::rings, F::pyramid, F::field}},
-        {3, {F::letters, F::picture, F::spiral},            {F::field, F::stacks, F::rings}},
-        {10, {F::picture, F::spiral, F::letters, F::pyramid}, {F::walls, F::field, F::props, F::rings}},
-        {22, {F::letters, F::rings, F::stacks, F::picture},   {F::maze, F::mixed, F::field, F::walls}},
-        {40, {F::spiral, F::picture, F::props, F::letters},   {F::walls, F::mixed, F::maze, F::pyramid}},
-        {60, {F::mixed, F::pyramid, F::rings, F::letters},    {F::maze, F::field, F::props, F::walls}},
-        {80, {F::picture, F::mixed, F::stacks, F::spiral},    {F::maze, F::walls, F::field, F::mixed}},
+        // {first chain (counted from 0), families of first levels, families of second levels}
+        {0, {picture, letters}, {rings, pyramid, field}},
+        {3, {letters, picture, spiral}, {field, stacks, rings}},
+        {10, {picture, spiral, letters, pyramid}, {walls, field, props, rings}},
+        {22, {letters, rings, stacks, picture}, {maze, mixed, field, walls}},
+        {40, {spiral, picture, props, letters}, {walls, mixed, maze, pyramid}},
+        {60, {mixed, pyramid, rings, letters}, {maze, field, props, walls}},
+        {80, {picture, mixed, stacks, spiral}, {maze, walls, field, mixed}},
     };
     return table;
 }
-const std::vector<Family> kBonusFamilies = {F::bonusField, F::bonusRings, F::bonusSpiral};
+
+const std::vector<Family> kBonusFamilies = {Family::bonusField, Family::bonusRings,
+                                            Family::bonusSpiral};
 
 // The first chains teach: no Save object at all, then a few blockers, then woven ones.
 constexpr int kFirstBlockerChain = 3;
@@ -108,12 +110,18 @@ LevelBrief bonusBrief(const std::string& name, int index) {
 
 const std::string& LevelCatalogue::defaultOrder() {
     static const std::string order =
-        "|1,2|3,4|5,6|7,8|9,10|11,12|13,14|15,16|17,18|19,20|21,22|23,24|25,26|88,28|29,30|31,32|33,34|35,36|"
-        "37,38|39,40|41,42|43,44|45,46|47,48|49,50|52,53|54,55|56,57|58,59|60,61|62,63|64,65|33,45|70,71|72,73|"
-        "74,75|76,77|78,79|80,81|82,83|84,85|86,87|88,89|14,91|92,93|94,95|96,97|181,23|100,101|102,103|104,105|"
-        "106,107|108,109|110,111|112,113|114,115|116,117|118,119|120,121|122,123|124,125|126,127|128,129|130,131|"
-        "132,133|134,135|136,137|178,139|140,141|142,143|144,145|146,147|148,149|150,151|152,153|154,155|156,157|"
-        "158,159|160,161|162,163|164,165|166,167|168,169|170,171|172,173|174,175|176,177|178,179|180,181|182,183|"
+        "|1,2|3,4|5,6|7,8|9,10|11,12|13,14|15,16|17,18|19,20|21,22|23,24|25,26|88,28|29,30|31,32|"
+        "33,34|35,36|"
+        "37,38|39,40|41,42|43,44|45,46|47,48|49,50|52,53|54,55|56,57|58,59|60,61|62,63|64,65|33,45|"
+        "70,71|72,73|"
+        "74,75|76,77|78,79|80,81|82,83|84,85|86,87|88,89|14,91|92,93|94,95|96,97|181,23|100,101|"
+        "102,103|104,105|"
+        "106,107|108,109|110,111|112,113|114,115|116,117|118,119|120,121|122,123|124,125|126,127|"
+        "128,129|130,131|"
+        "132,133|134,135|136,137|178,139|140,141|142,143|144,145|146,147|148,149|150,151|152,153|"
+        "154,155|156,157|"
+        "158,159|160,161|162,163|164,165|166,167|168,169|170,171|172,173|174,175|176,177|178,179|"
+        "180,181|182,183|"
         "184,185|186,75|188,189|190,191|192,193|194,195|196,197|198,199";
     return order;
 }
@@ -126,12 +134,14 @@ const std::vector<std::vector<std::string>>& LevelCatalogue::chains() {
         size_t start = order.find('|');
         while (start != std::string::npos) {
             const size_t end = order.find('|', start + 1);
-            const std::string entry = order.substr(start + 1, end == std::string::npos ? std::string::npos : end - start - 1);
+            const std::string entry = order.substr(
+                start + 1, end == std::string::npos ? std::string::npos : end - start - 1);
             std::vector<std::string> names;
             size_t from = 0;
             while (from <= entry.size()) {
                 const size_t comma = entry.find(',', from);
-                names.push_back(entry.substr(from, comma == std::string::npos ? std::string::npos : comma - from));
+                names.push_back(entry.substr(
+                    from, comma == std::string::npos ? std::string::npos : comma - from));
                 if (comma == std::string::npos) break;
                 from = comma + 1;
             }
@@ -154,25 +164,29 @@ const std::vector<std::string>& LevelCatalogue::levelNames() {
 }
 
 std::optional<LevelBrief> LevelCatalogue::brief(const std::string& name) {
-    if (std::find(levelNames().begin(), levelNames().end(), name) == levelNames().end()) return std::nullopt;
+    if (std::find(levelNames().begin(), levelNames().end(), name) == levelNames().end())
+        return std::nullopt;
     if (name[0] == 'b') return bonusBrief(name, numberOf(name.substr(1)) - 1);
 
     const auto firstPlace = [](const std::string& wanted) -> std::optional<std::pair<int, int>> {
         const auto& all = chains();
         for (size_t c = 0; c < all.size(); ++c) {
             for (size_t s = 0; s < all[c].size(); ++s) {
-                if (all[c][s] == wanted) return std::pair{static_cast<int>(c), static_cast<int>(s % 2)};
+                if (all[c][s] == wanted)
+                    return std::pair{static_cast<int>(c), static_cast<int>(s % 2)};
             }
         }
         return std::nullopt;
     };
-    if (const auto place = firstPlace(name)) return normalBrief(name, place->first, place->second, true);
+    if (const auto place = firstPlace(name))
+        return normalBrief(name, place->first, place->second, true);
     // Left out of the order (a spare, or one the game may pick as a replacement): as hard as the
     // nearest lower level the order holds, with families turning on so that neighbours differ.
     const int number = numberOf(name);
     for (int lower = number - 1; lower >= 1; --lower) {
         if (const auto place = firstPlace(std::to_string(lower))) {
-            return normalBrief(name, place->first, (place->second + number - lower) % 2, false, number - lower);
+            return normalBrief(name, place->first, (place->second + number - lower) % 2, false,
+                               number - lower);
         }
     }
     return normalBrief(name, 0, 0, false);

@@ -9,13 +9,16 @@
 namespace levelgen {
 namespace {
 
-std::string number(float value) { return LevelText::formatNumber(value); }
+std::string number(float value) {
+    return LevelText::formatNumber(value);
+}
 
 }  // namespace
 
 LevelKind LevelChecker::kindOfName(const std::string& name) {
-    const bool bonus = name.size() > 1 && name[0] == 'b' &&
-                       std::all_of(name.begin() + 1, name.end(), [](char c) { return c >= '0' && c <= '9'; });
+    const bool bonus =
+        name.size() > 1 && name[0] == 'b' &&
+        std::all_of(name.begin() + 1, name.end(), [](char c) { return c >= '0' && c <= '9'; });
     return bonus ? LevelKind::bonus : LevelKind::normal;
 }
 
@@ -57,20 +60,22 @@ std::vector<Problem> LevelChecker::check(const std::vector<LevelObject>& objects
             o.position.z + r > level_space::playableMaxZ + eps) {
             report(i, "reaches outside the playable rectangle (|x| <= " +
                           number(level_space::playableHalfWidth) + ", " +
-                          number(level_space::playableMinZ) + " <= z <= " +
-                          number(level_space::playableMaxZ) + ")");
+                          number(level_space::playableMinZ) +
+                          " <= z <= " + number(level_space::playableMaxZ) + ")");
         }
         for (size_t j = 0; j < i; ++j) {
             const LevelObject& other = objects[j];
-            const float apart = std::hypot(o.position.x - other.position.x,
-                                           o.position.z - other.position.z);
+            const float apart =
+                std::hypot(o.position.x - other.position.x, o.position.z - other.position.z);
             if (apart + eps < r + other.footprintRadius()) {
-                report(i, "overlaps row " + std::to_string(rowOf(j)) + " (" + describe(other) + ")");
+                report(i,
+                       "overlaps row " + std::to_string(rowOf(j)) + " (" + describe(other) + ")");
             }
         }
         // The prop keeps the scene's own size, which the scene makes to fit the hole.
         if (o.isKill() && o.shape != 'X' && o.across() > LevelRules::maxKillAcross + eps) {
-            report(i, "is " + number(o.across()) + " m across; a Kill object must fit the hole (at most " +
+            report(i, "is " + number(o.across()) +
+                          " m across; a Kill object must fit the hole (at most " +
                           number(LevelRules::maxKillAcross) + " m)");
         }
         if (o.isKill() && o.shape != 'X' && o.scale.y > LevelRules::maxKillHeight + eps) {
@@ -98,15 +103,19 @@ std::vector<Problem> LevelChecker::check(const std::vector<LevelObject>& objects
             for (size_t i = 0; i < objects.size(); ++i) {
                 if (!objects[i].isAvoided()) continue;
                 HoleReach alone;
-                alone.block(objects[i].position.x, objects[i].position.z, objects[i].footprintRadius());
+                alone.block(objects[i].position.x, objects[i].position.z,
+                            objects[i].footprintRadius());
                 if (!alone.startFree()) report(i, "stands where the hole waits at the start");
             }
         } else {
             reach.flood();
             for (size_t i = 0; i < objects.size(); ++i) {
                 const LevelObject& o = objects[i];
-                if (o.isKill() && !reach.canSwallow(o.position.x, o.position.z, o.footprintRadius())) {
-                    report(i, "cannot be reached by the hole without taking in a Save object or obstacle");
+                if (o.isKill() &&
+                    !reach.canSwallow(o.position.x, o.position.z, o.footprintRadius())) {
+                    report(i,
+                           "cannot be reached by the hole without taking in a Save object or "
+                           "obstacle");
                 }
             }
         }

@@ -8,7 +8,9 @@ namespace levelgen {
 
 GeneratedLevel LevelGenerator::generate(const std::string& name) const {
     const std::optional<LevelBrief> brief = LevelCatalogue::brief(name);
-    if (!brief) throw std::invalid_argument("no level named \"" + name + "\" (levels are 1 to 200 and b1 to b19)");
+    if (!brief)
+        throw std::invalid_argument("no level named \"" + name +
+                                    "\" (levels are 1 to 200 and b1 to b19)");
     Rng rng = Rng::forLevel(_seed, name);
     Layout layout;
     const Region platform = Region::playable();
@@ -21,8 +23,8 @@ GeneratedLevel LevelGenerator::generate(const std::string& name) const {
     return finish(*brief, layout);
 }
 
-GeneratedLevel LevelGenerator::fromPicture(const std::string& name, const Bitmap& picture, float cell, float size,
-                                           const std::string& source) {
+GeneratedLevel LevelGenerator::fromPicture(const std::string& name, const Bitmap& picture,
+                                           float cell, float size, const std::string& source) {
     LevelBrief brief;
     brief.name = name;
     brief.bonus = LevelChecker::kindOfName(name) == LevelKind::bonus;
@@ -40,10 +42,13 @@ GeneratedLevel LevelGenerator::finish(const LevelBrief& brief, const Layout& lay
     const std::vector<Problem> problems =
         LevelChecker::checkText(level.text, brief.bonus ? LevelKind::bonus : LevelKind::normal);
     if (!problems.empty()) {
-        std::string message = "level " + brief.name + " (pattern " + layout.pattern() + ") refused:";
+        std::string message =
+            "level " + brief.name + " (pattern " + layout.pattern() + ") refused:";
         for (const Problem& problem : problems) {
-            message += "\n  " + (problem.row > 0 ? "row " + std::to_string(problem.row) + ": " : std::string()) +
-                       problem.message;
+            message +=
+                "\n  " +
+                (problem.row > 0 ? "row " + std::to_string(problem.row) + ": " : std::string()) +
+                problem.message;
         }
         throw LevelRefused(message);
     }

@@ -38,8 +38,8 @@ public:
 
     /// A level drawn by a designer as a bitmap (the characters of drawBitmap), at a cell pitch
     /// and object size in metres. Throws LevelRefused as generate() does.
-    static GeneratedLevel fromPicture(const std::string& name, const Bitmap& picture, float cell, float size,
-                                      const std::string& source);
+    static GeneratedLevel fromPicture(const std::string& name, const Bitmap& picture, float cell,
+                                      float size, const std::string& source);
 
 private:
     static GeneratedLevel finish(const LevelBrief& brief, const Layout& layout);

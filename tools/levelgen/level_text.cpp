@@ -24,7 +24,9 @@ std::vector<std::string_view> split(std::string_view text, char separator) {
 
 constexpr std::string_view kBlanks = " \t\r\n";
 
-bool isBlank(std::string_view text) { return text.find_first_not_of(kBlanks) == std::string_view::npos; }
+bool isBlank(std::string_view text) {
+    return text.find_first_not_of(kBlanks) == std::string_view::npos;
+}
 
 // The game's reader allows blanks around every field, and so line breaks between rows.
 std::string_view trimmed(std::string_view text) {
@@ -105,7 +107,8 @@ ParsedLevel LevelText::parse(std::string_view text) {
         level.problems.push_back({static_cast<int>(pieces.size()) + 1,
                                   "has no closing ';', so the game drops it: " + quoted(tail)});
     }
-    if (std::all_of(pieces.begin(), pieces.end(), isBlank)) level.problems.push_back({0, "holds no rows"});
+    if (std::all_of(pieces.begin(), pieces.end(), isBlank))
+        level.problems.push_back({0, "holds no rows"});
 
     for (size_t i = 0; i < pieces.size(); ++i) {
         const int row = static_cast<int>(i) + 1;
@@ -143,7 +146,8 @@ ParsedLevel LevelText::parse(std::string_view text) {
         }
         const std::string_view kind = trimmed(fields[4]);
         if (kind.empty() || kind.find_first_of(kBlanks) != std::string_view::npos) {
-            level.problems.push_back({row, "kind " + quoted(fields[4]) + " must be a plain word such as 0, 1, 2 or 3"});
+            level.problems.push_back(
+                {row, "kind " + quoted(fields[4]) + " must be a plain word such as 0, 1, 2 or 3"});
             good = false;
         } else {
             object.kind = std::string(kind);

@@ -95,7 +95,8 @@ Options parseOptions(int argc, char** argv) {
         } else if (arg == "--list") {
             options.list = true;
         } else if (arg == "--check") {
-            while (i + 1 < args.size() && args[i + 1].rfind("--", 0) != 0) options.check.push_back(args[++i]);
+            while (i + 1 < args.size() && args[i + 1].rfind("--", 0) != 0)
+                options.check.push_back(args[++i]);
             if (options.check.empty()) throw UsageError{"--check needs at least one file"};
         } else if (arg == "--picture") {
             options.picture = value();
@@ -103,18 +104,23 @@ Options parseOptions(int argc, char** argv) {
             options.name = value();
         } else if (arg == "--cell") {
             options.cell = parseValue<float>(arg, value());
-            if (!(options.cell > 0.0f && options.cell < 10.0f)) throw UsageError{"--cell must lie between 0 and 10 m"};
+            if (!(options.cell > 0.0f && options.cell < 10.0f))
+                throw UsageError{"--cell must lie between 0 and 10 m"};
         } else if (arg == "--size") {
             options.size = parseValue<float>(arg, value());
-            if (!(options.size > 0.0f && options.size < 3.0f)) throw UsageError{"--size must lie between 0 and 3 m"};
+            if (!(options.size > 0.0f && options.size < 3.0f))
+                throw UsageError{"--size must lie between 0 and 3 m"};
         } else {
             throw UsageError{"unknown option \"" + arg + "\""};
         }
     }
-    const int modes = (options.list ? 1 : 0) + (!options.check.empty() ? 1 : 0) + (!options.picture.empty() ? 1 : 0);
+    const int modes = (options.list ? 1 : 0) + (!options.check.empty() ? 1 : 0) +
+                      (!options.picture.empty() ? 1 : 0);
     if (modes > 1) throw UsageError{"--list, --check and --picture do not go together"};
-    if (!options.help && modes == 0 && options.out.empty()) throw UsageError{"say where to write the levels with --out DIR"};
-    if (!options.picture.empty() && options.out.empty()) throw UsageError{"--picture needs --out DIR"};
+    if (!options.help && modes == 0 && options.out.empty())
+        throw UsageError{"say where to write the levels with --out DIR"};
+    if (!options.picture.empty() && options.out.empty())
+        throw UsageError{"--picture needs --out DIR"};
     return options;
 }
 
@@ -143,7 +149,8 @@ bool makeDirectory(const std::string& dir) {
     std::error_code error;
     fs::create_directories(dir, error);
     if (error || !fs::is_directory(dir)) {
-        std::cerr << "velmora-levelgen: cannot make the folder " << dir << ": " << error.message() << "\n";
+        std::cerr << "velmora-levelgen: cannot make the folder " << dir << ": " << error.message()
+                  << "\n";
         return false;
     }
     return true;
@@ -151,7 +158,8 @@ bool makeDirectory(const std::string& dir) {
 
 int generateLevels(const Options& options) {
     const LevelGenerator generator(options.seed);
-    const std::vector<std::string>& names = options.only.empty() ? LevelCatalogue::levelNames() : options.only;
+    const std::vector<std::string>& names =
+        options.only.empty() ? LevelCatalogue::levelNames() : options.only;
     if (!options.list && !makeDirectory(options.out)) return kExitProblem;
     int refused = 0;
     int written = 0;
@@ -159,9 +167,11 @@ int generateLevels(const Options& options) {
         try {
             const GeneratedLevel level = generator.generate(name);
             if (options.list) {
-                std::printf("%-5s chain %3d%s  %-12s kills %2d  saves %2d  obstacles %2d  coins %2d  %s\n", name.c_str(),
-                            level.brief.chain + 1, level.brief.inOrder ? " " : "*", familyInfo(level.brief.family).name,
-                            level.kills, level.saves, level.obstacles, level.coins, level.pattern.c_str());
+                std::printf(
+                    "%-5s chain %3d%s  %-12s kills %2d  saves %2d  obstacles %2d  coins %2d  %s\n",
+                    name.c_str(), level.brief.chain + 1, level.brief.inOrder ? " " : "*",
+                    familyInfo(level.brief.family).name, level.kills, level.saves, level.obstacles,
+                    level.coins, level.pattern.c_str());
             } else if (writeLevel(options.out, name, level.text)) {
                 ++written;
             } else {
@@ -176,10 +186,12 @@ int generateLevels(const Options& options) {
         }
     }
     if (options.list) {
-        std::printf("(chain: the chain of the default order that first plays the level; * not in the order)\n");
+        std::printf(
+            "(chain: the chain of the default order that first plays the level; * not in the "
+            "order)\n");
     } else {
-        std::printf("wrote %d level%s to %s (seed %llu)\n", written, written == 1 ? "" : "s", options.out.c_str(),
-                    static_cast<unsigned long long>(options.seed));
+        std::printf("wrote %d level%s to %s (seed %llu)\n", written, written == 1 ? "" : "s",
+                    options.out.c_str(), static_cast<unsigned long long>(options.seed));
     }
     return refused == 0 ? 0 : kExitProblem;
 }
@@ -202,18 +214,20 @@ int checkFiles(const Options& options) {
             for (const LevelObject& o : parsed.objects) {
                 o.isKill() ? ++kills : o.isSave() ? ++saves : o.isCoin() ? ++coins : ++others;
             }
-            std::cout << path << ": ok (" << kills << " Kill, " << saves << " Save, " << others << " obstacles, "
-                      << coins << " coins" << (kind == LevelKind::bonus ? ", bonus" : "") << ")\n";
+            std::cout << path << ": ok (" << kills << " Kill, " << saves << " Save, " << others
+                      << " obstacles, " << coins << " coins"
+                      << (kind == LevelKind::bonus ? ", bonus" : "") << ")\n";
             continue;
         }
         ++faulty;
         for (const Problem& problem : problems) {
-            std::cout << path << ": " << (problem.row > 0 ? "row " + std::to_string(problem.row) + ": " : "")
+            std::cout << path << ": "
+                      << (problem.row > 0 ? "row " + std::to_string(problem.row) + ": " : "")
                       << problem.message << "\n";
         }
     }
-    std::cout << "checked " << options.check.size() << " file" << (options.check.size() == 1 ? "" : "s") << ", "
-              << faulty << " with problems\n";
+    std::cout << "checked " << options.check.size() << " file"
+              << (options.check.size() == 1 ? "" : "s") << ", " << faulty << " with problems\n";
     return faulty == 0 ? 0 : kExitProblem;
 }
 
@@ -229,25 +243,31 @@ int drawPicture(const Options& options) {
         if (!line.empty() && line.back() == '\r') line.pop_back();
         for (size_t column = 0; column < line.size(); ++column) {
             if (std::string_view("#ocpSx$. ").find(line[column]) == std::string_view::npos) {
-                std::cerr << "velmora-levelgen: picture " << options.picture << " line " << picture.size() + 1
-                          << " column " << column + 1 << ": '" << line[column] << "' is not a picture character\n";
+                std::cerr << "velmora-levelgen: picture " << options.picture << " line "
+                          << picture.size() + 1 << " column " << column + 1 << ": '" << line[column]
+                          << "' is not a picture character\n";
                 return kExitProblem;
             }
         }
         picture.push_back(line);
     }
-    while (!picture.empty() && picture.back().find_first_not_of(". ") == std::string::npos) picture.pop_back();
+    while (!picture.empty() && picture.back().find_first_not_of(". ") == std::string::npos)
+        picture.pop_back();
     if (picture.empty()) {
         std::cerr << "velmora-levelgen: picture " << options.picture << " draws nothing\n";
         return kExitProblem;
     }
-    const std::string name = options.name.empty() ? fs::path(options.picture).stem().string() : options.name;
+    const std::string name =
+        options.name.empty() ? fs::path(options.picture).stem().string() : options.name;
     try {
-        const GeneratedLevel level = LevelGenerator::fromPicture(name, picture, options.cell, options.size,
-                                                                 fs::path(options.picture).filename().string());
-        if (!makeDirectory(options.out) || !writeLevel(options.out, name, level.text)) return kExitProblem;
-        std::printf("wrote %s/%s.txt (%d Kill, %d Save, %d obstacles, %d coins)\n", options.out.c_str(), name.c_str(),
-                    level.kills, level.saves, level.obstacles, level.coins);
+        const GeneratedLevel level =
+            LevelGenerator::fromPicture(name, picture, options.cell, options.size,
+                                        fs::path(options.picture).filename().string());
+        if (!makeDirectory(options.out) || !writeLevel(options.out, name, level.text))
+            return kExitProblem;
+        std::printf("wrote %s/%s.txt (%d Kill, %d Save, %d obstacles, %d coins)\n",
+                    options.out.c_str(), name.c_str(), level.kills, level.saves, level.obstacles,
+                    level.coins);
         return 0;
     } catch (const LevelRefused& error) {
         std::cerr << "velmora-levelgen: " << error.what() << "\n";

@@ -96,7 +96,8 @@ void drawBitmap(Layout& layout, const Bitmap& bitmap, const Region& region, floa
                 char mainShape);
 /// The largest pitch (at most `maxCell`) at which the bitmap fits the region, or 0 if none does
 /// with objects of `size` in `mainShape` kept apart.
-float fitCell(const Bitmap& bitmap, const Region& region, float size, char mainShape, float maxCell);
+float fitCell(const Bitmap& bitmap, const Region& region, float size, char mainShape,
+              float maxCell);
 int bitmapKills(const Bitmap& bitmap);
 
 }  // namespace levelgen

@@ -61,9 +61,9 @@ const std::vector<std::string>& PictureBook::words() {
     static const std::vector<std::string> list = [] {
         std::vector<std::string> all;
         for (const auto& [letter, unused] : font()) all.push_back(std::string(1, letter));
-        for (const char* pair : {"GO", "HI", "OK", "UP", "YO", "NO", "ON", "OH", "SO", "TO",
-                                 "WE", "ME", "IT", "AT", "IN", "IF", "US", "OX", "BE", "DO",
-                                 "MY", "BY", "AH", "HA", "LO", "XO", "ZZ"}) {
+        for (const char* pair :
+             {"GO", "HI", "OK", "UP", "YO", "NO", "ON", "OH", "SO", "TO", "WE", "ME", "IT", "AT",
+              "IN", "IF", "US", "OX", "BE", "DO", "MY", "BY", "AH", "HA", "LO", "XO", "ZZ"}) {
             all.push_back(pair);
         }
         return all;
@@ -81,17 +81,18 @@ const std::vector<NamedBitmap>& PictureBook::pictures() {
         {"star", {"...#...", "...#...", "#######", ".#####.", "..###..", ".##.##.", "##...##"}},
         {"house", {"...#...", "..###..", ".#####.", "#######", ".#...#.", ".#.#.#.", ".#.#.#."}},
         {"mushroom", {"..###..", ".#####.", "#######", "#.###.#", "...c...", "..ccc.."}},
-        {"tree", {"...#...", "..###..", ".#####.", "..###..", ".#####.", "#######", "...c...",
-                  "...c..."}},
+        {"tree",
+         {"...#...", "..###..", ".#####.", "..###..", ".#####.", "#######", "...c...", "...c..."}},
         {"cat", {"#.....#", "##...##", "#######", "#.#.#.#", "#######", ".#####."}},
         {"ghost", {"..###..", ".#####.", "##.#.##", "#######", "#######", "#######", "#.#.#.#"}},
         {"fish", {"..oooo...o", ".oooooo.oo", "oo.ooooooo", ".oooooo.oo", "..oooo...o"}},
-        {"invader", {"..o.....o..", "...o...o...", "..ooooooo..", ".oo.ooo.oo.", "ooooooooooo",
-                     "o.ooooooo.o", "o.o.....o.o", "...oo.oo..."}},
+        {"invader",
+         {"..o.....o..", "...o...o...", "..ooooooo..", ".oo.ooo.oo.", "ooooooooooo", "o.ooooooo.o",
+          "o.o.....o.o", "...oo.oo..."}},
         // Pictures with a Save object at their heart: only for levels that have Save objects.
         {"eye", {".#####.", "#.....#", "#..S..#", "#.....#", ".#####."}},
-        {"flower", {"..###..", ".#...#.", "#..S..#", ".#...#.", "..###..", "...c...", ".c.c.c.",
-                    "..ccc.."}},
+        {"flower",
+         {"..###..", ".#...#.", "#..S..#", ".#...#.", "..###..", "...c...", ".c.c.c.", "..ccc.."}},
     };
     return book;
 }

@@ -24,7 +24,8 @@ constexpr float kNeighbourhood = 1.7f;
 HoleReach blockedBy(const Layout& layout) {
     HoleReach reach;
     for (const LevelObject& o : layout.objects()) {
-        if (o.isAvoided()) reach.block(o.position.x, o.position.z, o.footprintRadius() + HoleReach::layoutSlack);
+        if (o.isAvoided())
+            reach.block(o.position.x, o.position.z, o.footprintRadius() + HoleReach::layoutSlack);
     }
     return reach;
 }
@@ -35,7 +36,8 @@ bool keepsWinnable(const Layout& layout, const HoleReach& before, const LevelObj
     if (!reach.startFree()) return false;
     reach.flood();
     for (const LevelObject& o : layout.objects()) {
-        if (o.isKill() && !reach.canSwallow(o.position.x, o.position.z, o.footprintRadius() + HoleReach::layoutSlack)) {
+        if (o.isKill() && !reach.canSwallow(o.position.x, o.position.z,
+                                            o.footprintRadius() + HoleReach::layoutSlack)) {
             return false;
         }
     }
@@ -83,12 +85,17 @@ int SaveWeaver::spread(Layout& layout, const Region& region, int count, Rng& rng
     constexpr float kPassage = 2.0f * (level_space::holeRadius + HoleReach::safetyMargin) + 0.1f;
     int placed = 0;
     for (int attempt = 0; attempt < 80 * count && placed < count; ++attempt) {
-        const LevelObject save = randomSave(rng.uniform(region.minX, region.maxX), rng.uniform(region.minZ, region.maxZ), rng);
-        const bool roomy = std::none_of(layout.objects().begin(), layout.objects().end(), [&](const LevelObject& o) {
-            return o.isAvoided() && std::hypot(o.position.x - save.position.x, o.position.z - save.position.z) <
-                                        kPassage + o.footprintRadius() + save.footprintRadius();
-        });
-        if (!roomy || !layout.fits(save, region, 0.08f) || !keepsWinnable(layout, blockedBy(layout), save)) continue;
+        const LevelObject save = randomSave(rng.uniform(region.minX, region.maxX),
+                                            rng.uniform(region.minZ, region.maxZ), rng);
+        const bool roomy = std::none_of(
+            layout.objects().begin(), layout.objects().end(), [&](const LevelObject& o) {
+                return o.isAvoided() &&
+                       std::hypot(o.position.x - save.position.x, o.position.z - save.position.z) <
+                           kPassage + o.footprintRadius() + save.footprintRadius();
+            });
+        if (!roomy || !layout.fits(save, region, 0.08f) ||
+            !keepsWinnable(layout, blockedBy(layout), save))
+            continue;
         layout.place(save);
         ++placed;
     }
@@ -109,7 +116,8 @@ int SaveWeaver::weave(Layout& layout, const Region& region, int count, SaveStyle
         for (int c = 0; c < candidates; ++c) {
             LevelObject save;
             if (style == SaveStyle::blockers) {
-                save = randomSave(rng.uniform(region.minX, region.maxX), rng.uniform(region.minZ, region.maxZ), rng);
+                save = randomSave(rng.uniform(region.minX, region.maxX),
+                                  rng.uniform(region.minZ, region.maxZ), rng);
                 // Late in the search a blocker may come a little closer, on a crowded platform.
                 const float clearance = attempt < 30 * count ? kBlockerClearance : kBlockerFallback;
                 if (nearestKill(layout, save.position.x, save.position.z) < clearance) continue;
@@ -121,7 +129,8 @@ int SaveWeaver::weave(Layout& layout, const Region& region, int count, SaveStyle
                 const LevelObject& next = *rng.pick(kills);
                 const float a = rng.uniform(0.0f, 2.0f * kPi);
                 const float d = rng.uniform(kWovenNear, kWovenFar);
-                save = randomSave(next.position.x + d * std::cos(a), next.position.z + d * std::sin(a), rng);
+                save = randomSave(next.position.x + d * std::cos(a),
+                                  next.position.z + d * std::sin(a), rng);
             }
             if (!layout.fits(save, region, 0.08f) || !keepsWinnable(layout, before, save)) continue;
             const int score = killsAround(layout, save.position.x, save.position.z);
