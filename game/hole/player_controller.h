@@ -34,8 +34,8 @@ public:
     /// The hole's size in percent of its scene size; 0 or less counts as 100. Set in the scene.
     int _holeScale = 100;
 
-    // Set in the scene.
-    Velmora_ObjectDetector* gravityDetector = nullptr;
+    // Set in the scene. The detector is held weakly: in a scene's teardown it may go first.
+    engine::Ref<Velmora_ObjectDetector> gravityDetector;
     engine::Transform* hole = nullptr;
     /// A marker on the hole's right rim, moving and scaling with the hole.
     engine::Transform* right = nullptr;
