@@ -191,8 +191,8 @@ void buildGame(engine::Scene& s) {
     GameObject* sun = object(s, "sun");
     sun->transform().setEulerAngles({58, -35, 0});
     auto* light = sun->addComponent<engine::Light>();
-    light->intensity = 0.95f;
-    light->ambientColor = {0.62f, 0.66f, 0.74f, 1};
+    light->intensity = 0.55f;
+    light->ambientColor = {0.58f, 0.6f, 0.66f, 1};
     light->shadowStrength = 0.35f;
     light->shadowDistance = 18;
     light->shadowResolution = 2048;

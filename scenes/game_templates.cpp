@@ -139,8 +139,6 @@ engine::Template makePlatform() {
         block(root, "side right", {hw + lip / 2, -d / 2, 0}, {lip, d, G::platformLength + 2 * lip}, a.slots[2], false);
         block(root, "side near", {0, -d / 2, -hl - lip / 2}, {G::platformWidth, d, lip}, a.slots[2], false);
         block(root, "side far", {0, -d / 2, hl + lip / 2}, {G::platformWidth, d, lip}, a.slots[2], false);
-        block(root, "underside", {0, -d - 0.01f, 0}, {G::platformWidth + 2 * lip, 0.02f, G::platformLength + 2 * lip},
-              a.slots[2], false);
         // Low kerbs along the long edges keep loose objects on the platform.
         for (float x : {-hw + 0.03f, hw - 0.03f}) {
             GameObject* kerb = block(root, "kerb", {x, 0.04f, 0}, {0.06f, 0.08f, G::platformLength}, a.slots[3]);

@@ -1,0 +1,88 @@
+#include "scenes/launch_scene.h"
+
+#include <algorithm>
+#include <cmath>
+
+#include "engine/core/game_object.h"
+#include "engine/core/scene.h"
+#include "engine/core/time.h"
+#include "engine/render/camera.h"
+#include "engine/ui/canvas.h"
+#include "engine/ui/image.h"
+#include "engine/ui/label.h"
+#include "engine/ui/rect_transform.h"
+#include "game/themes/nimb_canvas_scaler.h"
+#include "game/ui/scene_transmission.h"
+#include "scenes/ui_kit.h"
+
+namespace scenes {
+namespace {
+
+namespace c = ui::colors;
+using ui::Place;
+
+// Fills the loading bar over the splash's length and lets the cube in the logo tip into the hole.
+class SplashMotion : public engine::Component {
+public:
+    engine::Ref<engine::Image> bar;
+    engine::Ref<engine::GameObject> cube;
+
+protected:
+    void update() override {
+        const float t = engine::Time::time() / Velmora_SceneTransmission::SplashTime;
+        if (bar) bar->fillAmount = std::clamp(t, 0.0f, 1.0f);
+        if (cube) {
+            const float wobble = std::sin(engine::Time::time() * 3.0f);
+            cube->transform().setLocalEulerAngles({0, 0, 18 + 10 * wobble});
+        }
+    }
+};
+
+}  // namespace
+
+void buildLaunch(engine::Scene& s) {
+    // A camera only for the background colour behind the interface.
+    auto* cam = s.createObject("splash camera")->addComponent<engine::Camera>();
+    cam->isMainCamera = true;
+    cam->backgroundColor = c::lightBlue;
+
+    engine::GameObject* root = s.createObject("splash canvas");
+    root->addComponent<engine::RectTransform>();
+    auto* canvas = root->addComponent<engine::Canvas>();
+    canvas->referenceResolution = {1080, 1920};
+    ui::fill(ui::stretched(s, "sky", &root->transform()), c::lightBlue);
+    engine::GameObject* safe = ui::stretched(s, "safe area", &root->transform());
+    safe->addComponent<Velmora_NimbCanvasScaler>();
+    engine::Transform* t = &safe->transform();
+
+    // The logo: the dark hole with a white cube tipping into it and a pink one beside it.
+    engine::GameObject* logo = ui::node(s, "logo", t, {{0.5f, 0.5f}, {0, 250}, {520, 520}});
+    ui::circle(ui::node(s, "glow", &logo->transform(), {{0.5f, 0.5f}, {0, 0}, {520, 520}}),
+               {1, 1, 1, 0.35f});
+    ui::circle(ui::node(s, "platform", &logo->transform(), {{0.5f, 0.5f}, {0, 0}, {440, 440}}), c::yellow);
+    ui::circle(ui::node(s, "hole", &logo->transform(), {{0.5f, 0.5f}, {0, -30}, {260, 260}}),
+               {0.13f, 0.13f, 0.16f, 1});
+    engine::GameObject* cube = ui::node(s, "cube", &logo->transform(), {{0.5f, 0.5f}, {-40, 60}, {130, 130}});
+    ui::rounded(cube, c::white, 22);
+    ui::rounded(ui::node(s, "pink cube", &logo->transform(), {{0.5f, 0.5f}, {120, 130}, {90, 90}}), c::pink, 18);
+
+    engine::GameObject* title = ui::node(s, "title", t, {{0.5f, 0.5f}, {0, -120}, {1000, 220}});
+    ui::text(ui::node(s, "title shadow", &title->transform(), {{0.5f, 0.5f}, {0, -10}, {1000, 220}}), "Velmora",
+             190, c::pink);
+    ui::text(ui::node(s, "title text", &title->transform(), {{0.5f, 0.5f}, {0, 0}, {1000, 220}}), "Velmora", 190,
+             c::white);
+
+    engine::GameObject* track = ui::node(s, "loading", t, {{0.5f, 0}, {0, 300}, {560, 36}});
+    ui::rounded(track, {1, 1, 1, 0.45f}, 18);
+    auto* bar = ui::rounded(ui::stretched(s, "loading fill", &track->transform()), c::white, 18);
+    bar->fillMethod = engine::FillMethod::Horizontal;
+    bar->fillAmount = 0;
+
+    engine::GameObject* systems = s.createObject("launch");
+    systems->addComponent<Velmora_SceneTransmission>();
+    auto* motion = systems->addComponent<SplashMotion>();
+    motion->bar = bar;
+    motion->cube = cube;
+}
+
+}  // namespace scenes
