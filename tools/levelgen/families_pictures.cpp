@@ -9,9 +9,6 @@
 namespace levelgen {
 namespace {
 
-constexpr float kCoinSize = 0.45f;
-constexpr float kCoinHeight = 0.12f;
-
 // drawFitted shrinks objects down to this size before it gives up.
 constexpr float kSmallest = 0.3f;
 
@@ -136,11 +133,9 @@ void drawBitmap(Layout& layout, const Bitmap& bitmap, const Region& region, floa
                 case 'x':
                     layout.place(makeObject('B', size, x, z, 0.0f, "3"));
                     break;
-                case '$': {
-                    LevelObject coin = makeObject('C', kCoinSize, x, z, 0.0f, "2", kCoinHeight);
-                    layout.place(coin);
+                case '$':
+                    layout.place(makeCoin(x, z));
                     break;
-                }
                 default:
                     break;
             }

@@ -12,7 +12,7 @@ class HoleReach {
 public:
     static constexpr float gridStep = 0.1f;
     /// Room kept between the hole's mouth and a Save object: the detector that releases objects
-    /// reaches a little past the visible rim, and a finger does not steer to the centimetre.
+    /// reaches a little past the visible rim, and a finger does not steer exactly.
     static constexpr float safetyMargin = 0.12f;
     /// However large a Kill object is, the hole must get this close to its centre to take it.
     static constexpr float minimumReach = 0.15f;

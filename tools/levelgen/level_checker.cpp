@@ -75,11 +75,11 @@ std::vector<Problem> LevelChecker::check(const std::vector<LevelObject>& objects
         // The prop keeps the scene's own size, which the scene makes to fit the hole.
         if (o.isKill() && o.shape != 'X' && o.across() > LevelRules::maxKillAcross + eps) {
             report(i, "is " + number(o.across()) +
-                          " m across; a Kill object must fit the hole (at most " +
-                          number(LevelRules::maxKillAcross) + " m)");
+                          " units across; a Kill object must fit the hole (at most " +
+                          number(LevelRules::maxKillAcross) + ")");
         }
         if (o.isKill() && o.shape != 'X' && o.scale.y > LevelRules::maxKillHeight + eps) {
-            report(i, "is taller than " + number(LevelRules::maxKillHeight) + " m");
+            report(i, "is taller than " + number(LevelRules::maxKillHeight) + " units");
         }
         if (kind == LevelKind::normal && o.isCoin()) {
             report(i, "coins only pay in bonus levels");

@@ -37,7 +37,7 @@ public:
     GeneratedLevel generate(const std::string& name) const;
 
     /// A level drawn by a designer as a bitmap (the characters of drawBitmap), at a cell pitch
-    /// and object size in metres. Throws LevelRefused as generate() does.
+    /// and object size in level units. Throws LevelRefused as generate() does.
     static GeneratedLevel fromPicture(const std::string& name, const Bitmap& picture, float cell,
                                       float size, const std::string& source);
 

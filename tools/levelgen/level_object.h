@@ -1,5 +1,5 @@
 #pragma once
-/// One row of a level file: a shape standing on the platform, in level coordinates (metres,
+/// One row of a level file: a shape standing on the platform, in level coordinates (level units,
 /// see game/core/level_space.h). Kinds are the level file's texts: "0" Kill, "1" Save, "2" coin,
 /// anything else a plain obstacle.
 #include <string>

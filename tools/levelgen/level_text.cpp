@@ -35,7 +35,7 @@ std::string_view trimmed(std::string_view text) {
     return text.substr(first, text.find_last_not_of(kBlanks) - first + 1);
 }
 
-// Line breaks and tabs are shown escaped so that a message names exactly what the file holds.
+// Anything unprintable is shown escaped so that a message names exactly what the file holds.
 std::string quoted(std::string_view text) {
     std::string out = "'";
     for (const char c : text.substr(0, 40)) {
@@ -45,6 +45,10 @@ std::string quoted(std::string_view text) {
             out += "\\r";
         } else if (c == '\t') {
             out += "\\t";
+        } else if (static_cast<unsigned char>(c) < 0x20 || static_cast<unsigned char>(c) >= 0x7f) {
+            char hex[8];
+            std::snprintf(hex, sizeof hex, "\\x%02x", static_cast<unsigned char>(c));
+            out += hex;
         } else {
             out += c;
         }

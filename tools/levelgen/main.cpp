@@ -40,7 +40,7 @@ const char* const kHelp = R"(velmora-levelgen: makes and checks Velmora's level 
       Turns a drawing into a level: one line of characters per row of cubes, first line at the
       far end of the platform. '#' Kill cube, 'o' Kill sphere, 'c' Kill cylinder, 'p' Kill
       pyramid, 'S' Save sphere, 'x' obstacle cube, '$' coin, '.' or space empty. Cells are
-      --cell metres apart (default 0.7), objects --size metres (default 0.45). The level is
+      --cell level units apart (default 0.7), objects --size units (default 0.45). The level is
       checked like any other and named after the file unless --name is given.
   velmora-levelgen --help
       This text.
@@ -105,11 +105,11 @@ Options parseOptions(int argc, char** argv) {
         } else if (arg == "--cell") {
             options.cell = parseValue<float>(arg, value());
             if (!(options.cell > 0.0f && options.cell < 10.0f))
-                throw UsageError{"--cell must lie between 0 and 10 m"};
+                throw UsageError{"--cell must lie between 0 and 10 units"};
         } else if (arg == "--size") {
             options.size = parseValue<float>(arg, value());
             if (!(options.size > 0.0f && options.size < 3.0f))
-                throw UsageError{"--size must lie between 0 and 3 m"};
+                throw UsageError{"--size must lie between 0 and 3 units"};
         } else {
             throw UsageError{"unknown option \"" + arg + "\""};
         }
@@ -125,6 +125,8 @@ Options parseOptions(int argc, char** argv) {
 }
 
 bool readFile(const std::string& path, std::string& text) {
+    std::error_code error;
+    if (!fs::is_regular_file(path, error)) return false;
     std::ifstream in(path, std::ios::binary);
     if (!in) return false;
     std::ostringstream buffer;
@@ -212,7 +214,15 @@ int checkFiles(const Options& options) {
             const ParsedLevel parsed = LevelText::parse(text);
             int kills = 0, saves = 0, coins = 0, others = 0;
             for (const LevelObject& o : parsed.objects) {
-                o.isKill() ? ++kills : o.isSave() ? ++saves : o.isCoin() ? ++coins : ++others;
+                if (o.isKill()) {
+                    ++kills;
+                } else if (o.isSave()) {
+                    ++saves;
+                } else if (o.isCoin()) {
+                    ++coins;
+                } else {
+                    ++others;
+                }
             }
             std::cout << path << ": ok (" << kills << " Kill, " << saves << " Save, " << others
                       << " obstacles, " << coins << " coins"

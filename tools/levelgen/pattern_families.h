@@ -17,7 +17,7 @@ namespace levelgen {
 /// What a level asks of its family.
 struct PatternBrief {
     int kills = 10;         // how many Kill objects to aim for; families come as close as they can
-    float minSize = 0.45f;  // range of Kill object sizes (edge or diameter, metres)
+    float minSize = 0.45f;  // range of Kill object sizes (edge or diameter, level units)
     float maxSize = 0.6f;
     float difficulty = 0.0f;  // 0 for the first chain, 1 for the last
     bool obstacles = false;   // may the family add plain obstacles
