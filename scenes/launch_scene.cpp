@@ -68,8 +68,8 @@ void buildLaunch(engine::Scene& s) {
 
     engine::GameObject* title = ui::node(s, "title", t, {{0.5f, 0.5f}, {0, -120}, {1000, 220}});
     ui::text(ui::node(s, "title shadow", &title->transform(), {{0.5f, 0.5f}, {0, -10}, {1000, 220}}), "Velmora",
-             190, c::pink);
-    ui::text(ui::node(s, "title text", &title->transform(), {{0.5f, 0.5f}, {0, 0}, {1000, 220}}), "Velmora", 190,
+             170, c::pink);
+    ui::text(ui::node(s, "title text", &title->transform(), {{0.5f, 0.5f}, {0, 0}, {1000, 220}}), "Velmora", 170,
              c::white);
 
     engine::GameObject* track = ui::node(s, "loading", t, {{0.5f, 0}, {0, 300}, {560, 36}});
