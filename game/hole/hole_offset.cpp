@@ -12,6 +12,7 @@
 #include "game/core/platform.h"
 #include "game/motion/color_manager.h"
 #include "game/motion/moves.h"
+#include "game/services/ad_manager.h"
 #include "game/themes/color_palette.h"
 
 namespace {
@@ -128,7 +129,8 @@ void Velmora_HoleOffset::deleteOffset() {
 }
 
 void Velmora_HoleOffset::ad() {
-    // connected when the advertisements land: AdManager.instance.Inter()
+    // The front shows one only when its own pacing allows.
+    if (AdManager::instance) AdManager::instance->Inter();
 }
 
 void Velmora_HoleOffset::updateOffset() {

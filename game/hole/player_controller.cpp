@@ -18,6 +18,8 @@
 #include "game/hole/object_detector.h"
 #include "game/motion/move.h"
 #include "game/motion/moves.h"
+#include "game/ui/interface_controller.h"
+#include "platform/cross_promo_service.h"
 
 namespace {
 
@@ -88,7 +90,7 @@ void Velmora_PlayerController::checkTouch() {
         if (_gameStarted == 1) {
             // The flag stays 1, so every later touch-down starts the game again.
             engine::Log::info("now");
-            // connected when the interface controller lands: hideButtons()
+            if (Velmora_InterfaceController::Instance) Velmora_InterfaceController::Instance->hideButtons();
             if (Velmora_GameController::instance) Velmora_GameController::instance->startGame();
         }
         calculateTouch();
@@ -208,8 +210,8 @@ void Velmora_PlayerController::handleObjectUnTouched(engine::GameObject* obj) {
 }
 
 void Velmora_PlayerController::TapToPlay() {
-    // connected when the advertisements land: close the cross-promotion
-    // connected when the interface controller lands: hideButtons()
+    CrossPromoService::current().closePromotion();
+    if (Velmora_InterfaceController::Instance) Velmora_InterfaceController::Instance->hideButtons();
     _gameStarted = 1;
 }
 

@@ -4,6 +4,7 @@
 // markers and levels built by hand, and pointer input queued for the next frames.
 #include <functional>
 #include <string>
+#include <vector>
 
 #include "engine/app/application.h"
 #include "engine/core/engine.h"
@@ -45,9 +46,11 @@ public:
                                                    [](Velmora_GameController& c) { c.setEnabled(false); });
     }
     ~Context() {
-        // The engine's own teardown runs no callbacks; destroying the objects first does, so the
-        // singletons clear themselves instead of dangling into the next test.
-        scene().clearForLoad();
+        // The engine's own teardown runs no callbacks; destroying every object first (those that
+        // survive scene loads too) does, so the singletons clear themselves instead of dangling
+        // into the next test.
+        const std::vector<engine::GameObject*> roots = scene().roots();
+        for (engine::GameObject* root : roots) scene().destroyImmediate(root);
         setScreen(ScreenWidth, ScreenHeight);
         Velmora_GameConfig::Mode = Velmora_GameMode::Normal;
     }

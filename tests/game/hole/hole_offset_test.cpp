@@ -9,6 +9,8 @@
 #include "engine/render/material.h"
 #include "game/hole/hole_context.h"
 #include "game/motion/color_manager.h"
+#include "game/services/ad_manager.h"
+#include "game/services/fake_services.h"
 #include "game/themes/color_palette.h"
 
 namespace {
@@ -117,6 +119,21 @@ TEST(HoleOffset, ALevelChangeLowersThePlatformTextureFor2_535Seconds) {
     rig.ctx.simulate(0.1);
     EXPECT_NEAR(rig.platformOffset().y, CentreY, 1e-5f);
     EXPECT_EQ(offsetLines(log), (std::vector<std::string>{"set offset", "delete offset"}));
+}
+
+TEST(HoleOffset, EachLevelChangeAsksForOneInterstitial3_535SecondsLater) {
+    FakeServices services;
+    OffsetRig rig;
+    rig.ctx.object("ads")->addComponent<AdManager>();
+    rig.ctx.controller->onNewGame.invoke(rig.first.level);
+    rig.ctx.controller->onNextLevel.invoke(rig.second.level);
+    rig.ctx.simulate(3.5);
+    EXPECT_EQ(services.ads.interstitials, 0);
+    rig.ctx.simulate(0.1);
+    EXPECT_EQ(services.ads.interstitials, 1);
+    rig.ctx.controller->onNextLevel.invoke(rig.first.level);
+    rig.ctx.simulate(5);
+    EXPECT_EQ(services.ads.interstitials, 2);
 }
 
 TEST(HoleOffset, PlatformAndRoadTakeTheDarkSlotInNormalModeAndNearBlackInBonusMode) {

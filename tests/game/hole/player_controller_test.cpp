@@ -7,7 +7,10 @@
 #include "engine/render/camera.h"
 #include "game/common/layers.h"
 #include "game/hole/object_detector.h"
+#include "engine/ui/rect_transform.h"
 #include "game/hole/hole_context.h"
+#include "game/services/fake_services.h"
+#include "game/ui/interface_controller.h"
 
 namespace {
 
@@ -201,6 +204,28 @@ TEST(PlayerController, TheStartFlagMakesTouchDownsStartTheGame) {
         for (int i = 0; i < 3; ++i) rig.drag({500, 1000}, {510, 1000});
         EXPECT_EQ(starts, c.starts);
         EXPECT_EQ(std::count(log.lines().begin(), log.lines().end(), "now"), c.starts);
+    }
+}
+
+TEST(PlayerController, TapToPlayClosesThePromotionAndSlidesTheMenuButtonsAway) {
+    for (const bool withInterface : {false, true}) {
+        SCOPED_TRACE(withInterface);
+        FakeServices services;
+        Rig rig;
+        engine::RectTransform* settings = nullptr;
+        if (withInterface) {
+            engine::GameObject* button = rig.ctx.object("settings button");
+            settings = button->addComponent<engine::RectTransform>();
+            rig.ctx.build<Velmora_InterfaceController>(rig.ctx.object("interface"),
+                                                       [&](Velmora_InterfaceController& i) { i.settingsButton = button; });
+            rig.ctx.frame();
+        }
+        rig.newGame();
+        rig.player->TapToPlay();
+        EXPECT_EQ(rig.player->_gameStarted, 1);
+        EXPECT_GE(services.promo.closed, 1);
+        rig.ctx.simulate(0.4);
+        if (settings) EXPECT_FLOAT_EQ(settings->anchoredPosition.x, Velmora_InterfaceController::AnimDistance);
     }
 }
 

@@ -192,6 +192,10 @@ TEST(ColoredObject, DrawsWithTheSlotMaterialChosenBeforeItsFirstFrame) {
 }
 
 TEST(ColoredObject, WithoutAPaletteObjectsKeepTheirMaterialsAndOneLineSaysSo) {
+    {
+        PaletteRig withPalette(true);  // a scene with a palette: a later absence is news again
+        withPalette.ctx.object("brick")->addComponent<Velmora_ColoredObject>()->setMaterial();
+    }
     holetest::Context ctx;
     engine::LogCapture log;
     std::vector<engine::MeshRenderer*> renderers;
