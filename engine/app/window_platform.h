@@ -1,10 +1,13 @@
 #pragma once
 /// The desktop port: an SDL2 window with an OpenGL ES 3.0 context, its input, the renderer, the
 /// system browser and PNG screenshots. Main thread only; one window platform at a time.
+#include <cstdint>
 #include <memory>
 #include <string>
+#include <vector>
 
 #include "engine/app/platform.h"
+#include "engine/core/math.h"
 
 namespace engine {
 
@@ -18,5 +21,19 @@ struct WindowOptions {
 
 /// Opens the window; null (with a log line) when no display or no GL ES 3.0 context is available.
 std::unique_ptr<Platform> createWindowPlatform(const WindowOptions& options);
+
+/// Pixels of a drawn frame: RGBA8, rows bottom-up (pixel (0, 0) is the lower-left corner).
+struct FramePixels {
+    int width = 0, height = 0;
+    std::vector<std::uint8_t> rgba;
+    Color at(int x, int y) const;
+    bool empty() const { return rgba.empty(); }
+};
+
+/// Tests and tools: from now on the window platform reads every frame it draws back into memory
+/// (slow; off by default). No effect on other platforms.
+void keepFramePixels(Platform& platform, bool keep = true);
+/// The last frame read back (null for other platforms or before the first kept frame).
+const FramePixels* lastFramePixels(const Platform& platform);
 
 }  // namespace engine

@@ -1,0 +1,544 @@
+#include "engine/render/gl/renderer.h"
+
+#include <algorithm>
+#include <chrono>
+#include <cmath>
+#include <glm/gtc/matrix_transform.hpp>
+#include <glm/gtc/type_ptr.hpp>
+
+#include "engine/app/application.h"
+#include "engine/core/game_object.h"
+#include "engine/core/log.h"
+#include "engine/core/scene.h"
+#include "engine/render/camera.h"
+#include "engine/render/gl/gl_util.h"
+#include "engine/render/gl/shaders.h"
+#include "engine/render/light.h"
+#include "engine/render/material.h"
+#include "engine/render/mesh.h"
+#include "engine/render/mesh_renderer.h"
+#include "engine/render/particle_system.h"
+
+namespace engine::gl {
+
+namespace {
+
+/// The six planes (x, y, z, w: inside when dot >= 0) of a view-projection matrix.
+void frustumPlanes(const Mat4& m, Vec4 planes[6]) {
+    const Vec4 r0{m[0][0], m[1][0], m[2][0], m[3][0]}, r1{m[0][1], m[1][1], m[2][1], m[3][1]};
+    const Vec4 r2{m[0][2], m[1][2], m[2][2], m[3][2]}, r3{m[0][3], m[1][3], m[2][3], m[3][3]};
+    planes[0] = r3 + r0;
+    planes[1] = r3 - r0;
+    planes[2] = r3 + r1;
+    planes[3] = r3 - r1;
+    planes[4] = r3 + r2;
+    planes[5] = r3 - r2;
+    for (int i = 0; i < 6; ++i) planes[i] /= glm::length(Vec3(planes[i]));
+}
+
+bool sphereVisible(const Vec4 planes[6], Vec3 c, float r) {
+    for (int i = 0; i < 6; ++i)
+        if (glm::dot(Vec3(planes[i]), c) + planes[i].w < -r) return false;
+    return true;
+}
+
+/// RGBA looks of particles without a texture, 64 x 64.
+std::vector<std::uint8_t> particleLook(ParticleLook look) {
+    constexpr int n = 64;
+    std::vector<std::uint8_t> px(n * n * 4, 255);
+    for (int y = 0; y < n; ++y)
+        for (int x = 0; x < n; ++x) {
+            const float u = (float(x) + 0.5f) / n * 2 - 1, v = (float(y) + 0.5f) / n * 2 - 1;
+            const float r = std::sqrt(u * u + v * v);
+            float a = 1;
+            switch (look) {
+                case ParticleLook::SoftCircle: a = std::clamp(1 - r, 0.0f, 1.0f), a = a * a * (3 - 2 * a); break;
+                case ParticleLook::Circle: a = std::clamp((0.92f - r) * n * 0.5f, 0.0f, 1.0f); break;
+                case ParticleLook::Square: a = std::max(std::abs(u), std::abs(v)) < 0.94f ? 1.0f : 0.0f; break;
+                case ParticleLook::Sparkle: {
+                    // A four-point star with a soft core.
+                    const float star = std::max(0.0f, 1 - (std::abs(u) * std::abs(v) * 28 + r * 0.9f));
+                    const float core = std::clamp(1 - r * 2.2f, 0.0f, 1.0f);
+                    a = std::clamp(star + core, 0.0f, 1.0f);
+                    break;
+                }
+            }
+            px[(y * n + x) * 4 + 3] = static_cast<std::uint8_t>(a * 255 + 0.5f);
+        }
+    return px;
+}
+
+GLuint makeTexture(int w, int h, const std::uint8_t* rgba) {
+    GLuint t = 0;
+    glGenTextures(1, &t);
+    glBindTexture(GL_TEXTURE_2D, t);
+    glPixelStorei(GL_UNPACK_ALIGNMENT, 1);
+    glTexImage2D(GL_TEXTURE_2D, 0, GL_RGBA8, w, h, 0, GL_RGBA, GL_UNSIGNED_BYTE, rgba);
+    glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MIN_FILTER, GL_LINEAR);
+    glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MAG_FILTER, GL_LINEAR);
+    glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_WRAP_S, GL_CLAMP_TO_EDGE);
+    glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_WRAP_T, GL_CLAMP_TO_EDGE);
+    return t;
+}
+
+}  // namespace
+
+Renderer::Renderer() : _u(std::make_unique<Uniforms>()) {}
+
+Renderer::~Renderer() {
+    glDeleteProgram(_meshProgram);
+    glDeleteProgram(_shadowProgram);
+    glDeleteProgram(_particleProgram);
+    glDeleteProgram(_uiProgram);
+    const GLuint buffers[] = {_instanceBuffer, _particleQuad, _particleInstances, _uiVertices, _uiIndices};
+    glDeleteBuffers(5, buffers);
+    const GLuint vaos[] = {_particleVao, _uiVao};
+    glDeleteVertexArrays(2, vaos);
+    glDeleteTextures(4, _looks);
+    glDeleteTextures(1, &_shadowTexture);
+    glDeleteTextures(1, &_whiteTexture);
+    glDeleteFramebuffers(1, &_shadowFbo);
+}
+
+bool Renderer::init() {
+    _meshProgram = compileProgram("mesh", shaders::kMeshVertex, shaders::kMeshFragment);
+    _shadowProgram = compileProgram("shadow", shaders::kShadowVertex, shaders::kShadowFragment);
+    _particleProgram = compileProgram("particle", shaders::kParticleVertex, shaders::kParticleFragment);
+    _uiProgram = compileProgram("interface", shaders::kUiVertex, shaders::kUiFragment);
+    if (!_meshProgram || !_shadowProgram || !_particleProgram || !_uiProgram) return false;
+
+    auto& u = *_u;
+    auto L = [](GLuint p, const char* n) { return glGetUniformLocation(p, n); };
+    u.mesh = {L(_meshProgram, "uViewProj"),   L(_meshProgram, "uShadowMatrix"), L(_meshProgram, "uUvTransform"),
+              L(_meshProgram, "uColor"),      L(_meshProgram, "uToLight"),      L(_meshProgram, "uLightColor"),
+              L(_meshProgram, "uAmbient"),    L(_meshProgram, "uLit"),          L(_meshProgram, "uReceiveShadows"),
+              L(_meshProgram, "uCutoff"),     L(_meshProgram, "uShadowStrength"), L(_meshProgram, "uShadowOffset"),
+              L(_meshProgram, "uShadowBias")};
+    u.shadow = {L(_shadowProgram, "uViewProj"), L(_shadowProgram, "uUvTransform"), L(_shadowProgram, "uCutoff"),
+                L(_shadowProgram, "uAlpha")};
+    u.particle = {L(_particleProgram, "uViewProj"), L(_particleProgram, "uCameraRight"),
+                  L(_particleProgram, "uCameraUp"), L(_particleProgram, "uTint")};
+    u.ui = {L(_uiProgram, "uCanvasSize")};
+    glUseProgram(_meshProgram);
+    glUniform1i(L(_meshProgram, "uMainTex"), 0);
+    glUniform1i(L(_meshProgram, "uShadowMap"), 1);
+    glUseProgram(_shadowProgram);
+    glUniform1i(L(_shadowProgram, "uMainTex"), 0);
+    glUseProgram(_particleProgram);
+    glUniform1i(L(_particleProgram, "uTex"), 0);
+    glUseProgram(_uiProgram);
+    glUniform1i(L(_uiProgram, "uFont"), 0);
+    glUniform1i(L(_uiProgram, "uIcons"), 1);
+    glUniform1i(L(_uiProgram, "uTex"), 2);
+
+    glGenBuffers(1, &_instanceBuffer);
+    const std::uint8_t white[4] = {255, 255, 255, 255};
+    _whiteTexture = makeTexture(1, 1, white);
+    for (int i = 0; i < 4; ++i) {
+        const auto px = particleLook(static_cast<ParticleLook>(i));
+        _looks[i] = makeTexture(64, 64, px.data());
+    }
+
+    // Particles: a unit quad strip plus per-instance position/size, colour, spin.
+    glGenVertexArrays(1, &_particleVao);
+    glBindVertexArray(_particleVao);
+    const float corners[] = {-0.5f, -0.5f, 0.5f, -0.5f, -0.5f, 0.5f, 0.5f, 0.5f};
+    glGenBuffers(1, &_particleQuad);
+    glBindBuffer(GL_ARRAY_BUFFER, _particleQuad);
+    glBufferData(GL_ARRAY_BUFFER, sizeof corners, corners, GL_STATIC_DRAW);
+    glEnableVertexAttribArray(0);
+    glVertexAttribPointer(0, 2, GL_FLOAT, GL_FALSE, 0, nullptr);
+    glGenBuffers(1, &_particleInstances);
+    glBindBuffer(GL_ARRAY_BUFFER, _particleInstances);
+    constexpr GLsizei stride = 10 * sizeof(float);
+    glEnableVertexAttribArray(1);
+    glVertexAttribPointer(1, 4, GL_FLOAT, GL_FALSE, stride, nullptr);
+    glEnableVertexAttribArray(2);
+    glVertexAttribPointer(2, 4, GL_FLOAT, GL_FALSE, stride, reinterpret_cast<void*>(4 * sizeof(float)));
+    glEnableVertexAttribArray(3);
+    glVertexAttribPointer(3, 2, GL_FLOAT, GL_FALSE, stride, reinterpret_cast<void*>(8 * sizeof(float)));
+    for (GLuint a = 1; a < 4; ++a) glVertexAttribDivisor(a, 1);
+
+    // Interface vertices.
+    glGenVertexArrays(1, &_uiVao);
+    glBindVertexArray(_uiVao);
+    glGenBuffers(1, &_uiVertices);
+    glGenBuffers(1, &_uiIndices);
+    glBindBuffer(GL_ARRAY_BUFFER, _uiVertices);
+    glBindBuffer(GL_ELEMENT_ARRAY_BUFFER, _uiIndices);
+    constexpr GLsizei vs = sizeof(UiVertex);
+    glEnableVertexAttribArray(0);
+    glVertexAttribPointer(0, 2, GL_FLOAT, GL_FALSE, vs, reinterpret_cast<void*>(offsetof(UiVertex, position)));
+    glEnableVertexAttribArray(1);
+    glVertexAttribPointer(1, 2, GL_FLOAT, GL_FALSE, vs, reinterpret_cast<void*>(offsetof(UiVertex, uv)));
+    glEnableVertexAttribArray(2);
+    glVertexAttribPointer(2, 4, GL_UNSIGNED_BYTE, GL_TRUE, vs, reinterpret_cast<void*>(offsetof(UiVertex, color)));
+    glEnableVertexAttribArray(3);
+    glVertexAttribPointer(3, 2, GL_FLOAT, GL_FALSE, vs, reinterpret_cast<void*>(offsetof(UiVertex, local)));
+    glEnableVertexAttribArray(4);
+    glVertexAttribPointer(4, 4, GL_FLOAT, GL_FALSE, vs, reinterpret_cast<void*>(offsetof(UiVertex, shape)));
+    glEnableVertexAttribArray(5);
+    glVertexAttribPointer(5, 1, GL_FLOAT, GL_FALSE, vs, reinterpret_cast<void*>(offsetof(UiVertex, fill)));
+    glBindVertexArray(0);
+    return true;
+}
+
+Renderer::Batch& Renderer::batchFor(std::unordered_map<BatchKey, std::size_t, KeyHash>& index,
+                                    std::vector<Batch>& list, const BatchKey& key) {
+    auto [it, inserted] = index.try_emplace(key, list.size());
+    if (inserted) list.emplace_back();
+    return list[it->second];
+}
+
+void Renderer::collect(Scene& scene, const Camera* camera, const Light* light, const Mat4& viewProj) {
+    // Batches are kept from frame to frame (their vectors keep their capacity); drop them when
+    // many went unused, so the tables do not grow with every material ever drawn.
+    auto prune = [](std::unordered_map<BatchKey, std::size_t, KeyHash>& index, std::vector<Batch>& list) {
+        const auto unused = std::count_if(list.begin(), list.end(), [](const Batch& b) { return b.matrices.empty(); });
+        if (unused > 64) {
+            index.clear();
+            list.clear();
+        }
+        for (auto& b : list) b.matrices.clear();
+    };
+    prune(_batchIndex, _batches);
+    prune(_casterIndex, _casters);
+    _transparent.clear();
+
+    Vec4 planes[6];
+    frustumPlanes(viewProj, planes);
+    const bool casting = light && _shadowsOn;
+    const Vec3 camPos = camera ? camera->transform().position() : Vec3(0);
+    const Vec3 camFwd = camera ? camera->transform().forward() : Vec3(0, 0, 1);
+    for (const MeshRenderer* r : MeshRenderer::all()) {
+        if (!r->mesh || !r->material || &r->scene() != &scene) continue;
+        const Mesh& mesh = *r->mesh;
+        const Material& mat = *r->material;
+        const Mat4& m = r->transform().localToWorldMatrix();
+        if (casting && r->castShadows && mat.renderMode != RenderMode::Transparent) {
+            const void* cut = mat.renderMode == RenderMode::Cutout && mat.mainTexture ? &mat : nullptr;
+            Batch& b = batchFor(_casterIndex, _casters, {&mesh, cut, false});
+            b.mesh = &mesh;
+            b.material = &mat;
+            b.matrices.push_back(m);
+        }
+        const MeshBounds& bb = mesh.bounds();
+        const Vec3 centre = Vec3(m * Vec4(bb.center(), 1));
+        const float scale = std::max({glm::length(Vec3(m[0])), glm::length(Vec3(m[1])), glm::length(Vec3(m[2]))});
+        if (!sphereVisible(planes, centre, glm::length(bb.extents()) * scale)) {
+            ++_stats.culled;
+            continue;
+        }
+        if (mat.renderMode == RenderMode::Transparent) {
+            _transparent.push_back({glm::dot(centre - camPos, camFwd), r, nullptr});
+            continue;
+        }
+        Batch& b = batchFor(_batchIndex, _batches, {&mesh, &mat, r->receiveShadows});
+        b.mesh = &mesh;
+        b.material = &mat;
+        b.receiveShadows = r->receiveShadows;
+        b.matrices.push_back(m);
+    }
+    for (const ParticleSystem* ps : ParticleSystem::all()) {
+        if (&ps->scene() != &scene || ps->particleCount() == 0) continue;
+        _transparent.push_back({glm::dot(ps->transform().position() - camPos, camFwd), nullptr, ps});
+    }
+    std::stable_sort(_transparent.begin(), _transparent.end(),
+                     [](const Sorted& a, const Sorted& b) { return a.depth > b.depth; });
+}
+
+void Renderer::uploadInstances() {
+    _instanceData.clear();
+    for (auto* list : {&_batches, &_casters})
+        for (auto& b : *list) {
+            b.firstInstance = _instanceData.size();
+            _instanceData.insert(_instanceData.end(), b.matrices.begin(), b.matrices.end());
+        }
+    for (auto& t : _transparent) {
+        if (!t.renderer) continue;
+        t.instance = _instanceData.size();
+        _instanceData.push_back(t.renderer->transform().localToWorldMatrix());
+    }
+    if (_instanceData.empty()) return;
+    glBindBuffer(GL_ARRAY_BUFFER, _instanceBuffer);
+    const auto bytes = GLsizeiptr(_instanceData.size() * sizeof(Mat4));
+    if (_instanceData.size() > _instanceCapacity) {
+        _instanceCapacity = _instanceData.size() * 2;
+        glBufferData(GL_ARRAY_BUFFER, GLsizeiptr(_instanceCapacity * sizeof(Mat4)), nullptr, GL_STREAM_DRAW);
+    }
+    glBufferSubData(GL_ARRAY_BUFFER, 0, bytes, _instanceData.data());
+}
+
+void Renderer::bindInstanceAttributes(std::size_t first) {
+    glBindBuffer(GL_ARRAY_BUFFER, _instanceBuffer);
+    for (GLuint i = 0; i < 4; ++i)
+        glVertexAttribPointer(3 + i, 4, GL_FLOAT, GL_FALSE, sizeof(Mat4),
+                              reinterpret_cast<void*>(first * sizeof(Mat4) + i * sizeof(Vec4)));
+}
+
+void Renderer::drawBatch(const Batch& b, GLuint, bool shadow) {
+    if (b.matrices.empty()) return;
+    const GLsizei count = bindMesh(*b.mesh);
+    if (count == 0) return;
+    bindInstanceAttributes(b.firstInstance);
+    glDrawElementsInstanced(GL_TRIANGLES, count, GL_UNSIGNED_INT, nullptr, GLsizei(b.matrices.size()));
+    ++_stats.drawCalls;
+    if (shadow)
+        ++_stats.shadowDrawCalls;
+    else
+        _stats.instances += int(b.matrices.size());
+}
+
+void Renderer::shadowPass(const Light& light, const Camera& camera) {
+    const int size = std::clamp(light.shadowResolution, 64, 4096);
+    if (size != _shadowSize) {
+        _shadowSize = size;
+        if (!_shadowTexture) glGenTextures(1, &_shadowTexture);
+        glBindTexture(GL_TEXTURE_2D, _shadowTexture);
+        glTexImage2D(GL_TEXTURE_2D, 0, GL_DEPTH_COMPONENT24, size, size, 0, GL_DEPTH_COMPONENT, GL_UNSIGNED_INT,
+                     nullptr);
+        glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MIN_FILTER, GL_LINEAR);
+        glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MAG_FILTER, GL_LINEAR);
+        glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_WRAP_S, GL_CLAMP_TO_EDGE);
+        glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_WRAP_T, GL_CLAMP_TO_EDGE);
+        glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_COMPARE_MODE, GL_COMPARE_REF_TO_TEXTURE);
+        glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_COMPARE_FUNC, GL_LEQUAL);
+        if (!_shadowFbo) glGenFramebuffers(1, &_shadowFbo);
+        glBindFramebuffer(GL_FRAMEBUFFER, _shadowFbo);
+        glFramebufferTexture2D(GL_FRAMEBUFFER, GL_DEPTH_ATTACHMENT, GL_TEXTURE_2D, _shadowTexture, 0);
+        const GLenum none = GL_NONE;
+        glDrawBuffers(1, &none);
+        glReadBuffer(GL_NONE);
+        if (glCheckFramebufferStatus(GL_FRAMEBUFFER) != GL_FRAMEBUFFER_COMPLETE)
+            Log::error("renderer: the shadow framebuffer is incomplete");
+    }
+
+    // Fit an orthographic box around the camera's view up to the shadow distance, snapped to
+    // whole texels so shadows do not shimmer as the camera moves.
+    const Vec3 L = light.direction();
+    const float nearD = camera.nearClip, farD = std::min(light.shadowDistance, camera.farClip);
+    Vec3 corners[8];
+    int k = 0;
+    for (float d : {nearD, farD})
+        for (float vx : {0.0f, 1.0f})
+            for (float vy : {0.0f, 1.0f}) corners[k++] = camera.viewportToWorldPoint({vx, vy, d});
+    Vec3 centre(0);
+    for (const auto& c : corners) centre += c / 8.0f;
+    float radius = 0;
+    for (const auto& c : corners) radius = std::max(radius, glm::length(c - centre));
+    radius = std::ceil(radius * 4.0f) / 4.0f;
+    const float back = radius + 60.0f;  // casters between the light and the box still cast
+    const Vec3 up = std::abs(L.y) > 0.99f ? Vec3(0, 0, 1) : Vec3(0, 1, 0);
+    const Mat4 view = glm::lookAtLH(centre - L * back, centre, up);
+    Mat4 proj = glm::orthoLH_NO(-radius, radius, -radius, radius, 0.0f, back + radius);
+    const Vec4 origin = proj * view * Vec4(0, 0, 0, 1);
+    const Vec2 texels = Vec2(origin) * (float(size) * 0.5f);
+    const Vec2 snap = (glm::round(texels) - texels) * (2.0f / float(size));
+    proj[3][0] += snap.x;
+    proj[3][1] += snap.y;
+    const Mat4 lightViewProj = proj * view;
+    const Mat4 bias = glm::translate(Mat4(1), Vec3(0.5f)) * glm::scale(Mat4(1), Vec3(0.5f));
+    _shadowMatrix = bias * lightViewProj;
+    _shadowTexel = 1.0f / float(size);
+    _depthRange = back + radius;
+
+    // The map must not stay bound for sampling while it is drawn into.
+    glActiveTexture(GL_TEXTURE1);
+    glBindTexture(GL_TEXTURE_2D, 0);
+    glActiveTexture(GL_TEXTURE0);
+    glBindFramebuffer(GL_FRAMEBUFFER, _shadowFbo);
+    glViewport(0, 0, size, size);
+    glDepthMask(GL_TRUE);
+    glClear(GL_DEPTH_BUFFER_BIT);
+    glDisable(GL_CULL_FACE);
+    glEnable(GL_POLYGON_OFFSET_FILL);
+    glPolygonOffset(1.5f, 3.0f);
+    glUseProgram(_shadowProgram);
+    glUniformMatrix4fv(_u->shadow.viewProj, 1, GL_FALSE, glm::value_ptr(lightViewProj));
+    glActiveTexture(GL_TEXTURE0);
+    for (const Batch& b : _casters) {
+        if (b.matrices.empty()) continue;
+        const Material& m = *b.material;
+        const bool cut = m.renderMode == RenderMode::Cutout && m.mainTexture;
+        glUniform1f(_u->shadow.cutoff, cut ? m.alphaCutoff : 0.0f);
+        glUniform1f(_u->shadow.alpha, m.color().a);
+        const Vec2 s = m.mainTextureScale(), o = m.mainTextureOffset();
+        glUniform4f(_u->shadow.uvTransform, s.x, s.y, o.x, o.y);
+        glBindTexture(GL_TEXTURE_2D, cut ? textureName(*m.mainTexture) : _whiteTexture);
+        drawBatch(b, _shadowProgram, true);
+    }
+    glDisable(GL_POLYGON_OFFSET_FILL);
+    glBindFramebuffer(GL_FRAMEBUFFER, GLuint(_targetFramebuffer));
+}
+
+void Renderer::setMaterial(const Material& m, bool receiveShadows) {
+    const Color c = m.color();
+    glUniform4f(_u->mesh.color, c.r, c.g, c.b, c.a);
+    const Vec2 s = m.mainTextureScale(), o = m.mainTextureOffset();
+    glUniform4f(_u->mesh.uvTransform, s.x, s.y, o.x, o.y);
+    glUniform1i(_u->mesh.lit, m.lit ? 1 : 0);
+    glUniform1i(_u->mesh.receive, receiveShadows && _shadowsOn ? 1 : 0);
+    glUniform1f(_u->mesh.cutoff, m.renderMode == RenderMode::Cutout ? m.alphaCutoff : -1.0f);
+    glActiveTexture(GL_TEXTURE0);
+    glBindTexture(GL_TEXTURE_2D, m.mainTexture ? textureName(*m.mainTexture) : _whiteTexture);
+    if (m.doubleSided)
+        glDisable(GL_CULL_FACE);
+    else
+        glEnable(GL_CULL_FACE);
+}
+
+void Renderer::meshPass(const Camera& camera, const Light* light, const Mat4& viewProj) {
+    glUseProgram(_meshProgram);
+    glUniformMatrix4fv(_u->mesh.viewProj, 1, GL_FALSE, glm::value_ptr(viewProj));
+    glUniformMatrix4fv(_u->mesh.shadowMatrix, 1, GL_FALSE, glm::value_ptr(_shadowMatrix));
+    if (light) {
+        const Vec3 to = -light->direction();
+        const Color lc = light->color, ac = light->ambientColor;
+        glUniform3f(_u->mesh.toLight, to.x, to.y, to.z);
+        glUniform3f(_u->mesh.lightColor, lc.r * light->intensity, lc.g * light->intensity, lc.b * light->intensity);
+        glUniform3f(_u->mesh.ambient, ac.r, ac.g, ac.b);
+        glUniform1f(_u->mesh.shadowStrength, std::clamp(light->shadowStrength, 0.0f, 1.0f));
+        const float o = light->shadowSoftness * _shadowTexel * 0.5f;
+        glUniform2f(_u->mesh.shadowOffset, o, o);
+        glUniform1f(_u->mesh.shadowBias, _depthRange > 0 ? light->shadowBias / _depthRange : 0.0f);
+    } else {
+        glUniform3f(_u->mesh.toLight, 0, 1, 0);
+        glUniform3f(_u->mesh.lightColor, 0, 0, 0);
+        glUniform3f(_u->mesh.ambient, 1, 1, 1);
+        glUniform1f(_u->mesh.shadowStrength, 0);
+    }
+    glActiveTexture(GL_TEXTURE1);
+    glBindTexture(GL_TEXTURE_2D, _shadowTexture);
+
+    glDisable(GL_BLEND);
+    glDepthMask(GL_TRUE);
+    for (RenderMode mode : {RenderMode::Opaque, RenderMode::Cutout})
+        for (const Batch& b : _batches) {
+            if (b.matrices.empty() || b.material->renderMode != mode) continue;
+            setMaterial(*b.material, b.receiveShadows);
+            drawBatch(b, _meshProgram, false);
+        }
+
+    // Transparent meshes and particle systems, back to front.
+    glEnable(GL_BLEND);
+    glBlendFuncSeparate(GL_SRC_ALPHA, GL_ONE_MINUS_SRC_ALPHA, GL_ONE, GL_ONE_MINUS_SRC_ALPHA);
+    glDepthMask(GL_FALSE);
+    bool meshProgram = true;
+    for (const Sorted& t : _transparent) {
+        if (t.renderer) {
+            if (!meshProgram) {
+                glUseProgram(_meshProgram);
+                glBlendFuncSeparate(GL_SRC_ALPHA, GL_ONE_MINUS_SRC_ALPHA, GL_ONE, GL_ONE_MINUS_SRC_ALPHA);
+                meshProgram = true;
+            }
+            Batch one;
+            one.mesh = t.renderer->mesh.get();
+            one.material = t.renderer->material.get();
+            one.matrices.resize(1);
+            one.firstInstance = t.instance;
+            setMaterial(*one.material, t.renderer->receiveShadows);
+            drawBatch(one, _meshProgram, false);
+        } else {
+            drawParticles(*t.particles, camera, viewProj);
+            meshProgram = false;
+        }
+    }
+    glDepthMask(GL_TRUE);
+    glDisable(GL_BLEND);
+}
+
+void Renderer::drawParticles(const ParticleSystem& ps, const Camera& camera, const Mat4& viewProj) {
+    if (getenv("DBG_P0")) return;
+    glUseProgram(_particleProgram);
+    glUniformMatrix4fv(_u->particle.viewProj, 1, GL_FALSE, glm::value_ptr(viewProj));
+    const Vec3 right = camera.transform().right(), up = camera.transform().up();
+    glUniform3f(_u->particle.right, right.x, right.y, right.z);
+    glUniform3f(_u->particle.up, up.x, up.y, up.z);
+    const Color tint = ps.material ? ps.material->color() : Color::white();
+    glUniform4f(_u->particle.tint, tint.r, tint.g, tint.b, tint.a);
+    glActiveTexture(GL_TEXTURE0);
+    glBindTexture(GL_TEXTURE_2D, ps.material && ps.material->mainTexture ? textureName(*ps.material->mainTexture)
+                                                                          : _looks[int(ps.look)]);
+    if (ps.additive)
+        glBlendFuncSeparate(GL_SRC_ALPHA, GL_ONE, GL_ZERO, GL_ONE);
+    else
+        glBlendFuncSeparate(GL_SRC_ALPHA, GL_ONE_MINUS_SRC_ALPHA, GL_ONE, GL_ONE_MINUS_SRC_ALPHA);
+
+    const float scale = ps.simulationSpace == SimulationSpace::Local
+                            ? std::max({ps.transform().lossyScale().x, ps.transform().lossyScale().y, 1e-4f})
+                            : 1.0f;
+    _particleData.clear();
+    for (const Particle& p : ps.particles()) {
+        const Vec3 w = ps.worldPosition(p);
+        const Color c = ps.colorOf(p);
+        const float flutter = ps.flutter ? std::cos(p.phase + p.age * 9.0f) : 1.0f;
+        _particleData.insert(_particleData.end(), {w.x, w.y, w.z, ps.sizeOf(p) * scale, c.r, c.g, c.b, c.a,
+                                                   glm::radians(p.rotation), flutter});
+    }
+    const std::size_t n = ps.particles().size();
+    glBindBuffer(GL_ARRAY_BUFFER, _particleInstances);
+    if (n > _particleCapacity) {
+        _particleCapacity = n * 2;
+        glBufferData(GL_ARRAY_BUFFER, GLsizeiptr(_particleCapacity * 10 * sizeof(float)), nullptr, GL_STREAM_DRAW);
+    }
+    glBufferSubData(GL_ARRAY_BUFFER, 0, GLsizeiptr(_particleData.size() * sizeof(float)), _particleData.data());
+    if (getenv("DBG_P1")) return;
+    glBindVertexArray(_particleVao);
+    glDisable(GL_CULL_FACE);
+    if (getenv("DBG_P2")) return;
+    glDrawArraysInstanced(GL_TRIANGLE_STRIP, 0, 4, getenv("DBG_N1") ? 1 : GLsizei(n));
+    if (getenv("DBG_FIN")) glFinish();
+    glEnable(GL_CULL_FACE);
+    ++_stats.drawCalls;
+    _stats.particles += int(n);
+}
+
+void Renderer::render(Scene& scene, int width, int height) {
+    const auto t0 = std::chrono::steady_clock::now();
+    const std::uint64_t frame = _stats.frame + 1;
+    _stats = {};
+    _stats.frame = frame;
+    glGetIntegerv(GL_FRAMEBUFFER_BINDING, &_targetFramebuffer);
+
+    Camera* camera = Camera::main();
+    if (camera && &camera->scene() != &scene) camera = nullptr;
+    Light* light = Light::main();
+    if (light && &light->scene() != &scene) light = nullptr;
+
+    glViewport(0, 0, width, height);
+    glEnable(GL_DEPTH_TEST);
+    glDepthFunc(GL_LEQUAL);
+    glDepthMask(GL_TRUE);
+    glEnable(GL_CULL_FACE);
+    glCullFace(GL_BACK);
+    glFrontFace(GL_CW);  // clockwise seen from the front, in the left-handed world
+    const Color bg = camera ? camera->backgroundColor : Color::black();
+    glClearColor(bg.r, bg.g, bg.b, 1);
+    glClear((camera && !camera->clearColor ? 0 : GL_COLOR_BUFFER_BIT) | GL_DEPTH_BUFFER_BIT);
+
+    if (camera) {
+        const float aspect = height > 0 ? float(width) / float(height) : 1.0f;
+        const Mat4 viewProj = camera->projectionMatrix(aspect) * camera->viewMatrix();
+        _shadowsOn = light && light->shadows && light->shadowStrength > 0;
+        if (!_shadowTexture) {  // a tiny map keeps the shadow sampler valid before any shadow is drawn
+            glGenTextures(1, &_shadowTexture);
+            glBindTexture(GL_TEXTURE_2D, _shadowTexture);
+            glTexImage2D(GL_TEXTURE_2D, 0, GL_DEPTH_COMPONENT24, 4, 4, 0, GL_DEPTH_COMPONENT, GL_UNSIGNED_INT, nullptr);
+            glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MIN_FILTER, GL_LINEAR);
+            glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MAG_FILTER, GL_LINEAR);
+            glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_COMPARE_MODE, GL_COMPARE_REF_TO_TEXTURE);
+        }
+        collect(scene, camera, light, viewProj);
+        uploadInstances();
+        if (_shadowsOn) shadowPass(*light, *camera);
+        glViewport(0, 0, width, height);
+        glEnable(GL_DEPTH_TEST);
+        meshPass(*camera, light, viewProj);
+    }
+    drawInterface(scene, width, height);
+    glBindVertexArray(0);
+    _stats.submitMs = std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now() - t0).count();
+    RenderStats::lastMutable() = _stats;
+}
+
+}  // namespace engine::gl

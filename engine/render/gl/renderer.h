@@ -1,0 +1,123 @@
+#pragma once
+/// The OpenGL ES 3.0 renderer of a scene: shadow map, opaque, cut-out and transparent meshes
+/// (instanced by mesh and material), particles, then the canvases. Made and used by the window
+/// platform with its context current; game code never sees it.
+#include <GLES3/gl3.h>
+
+#include <memory>
+#include <unordered_map>
+#include <vector>
+
+#include "engine/core/math.h"
+#include "engine/render/render_stats.h"
+#include "engine/ui/ui_mesh.h"
+#include "engine/ui/ui_node.h"
+
+namespace engine {
+
+class Camera;
+class Light;
+class Material;
+class Mesh;
+class MeshRenderer;
+class ParticleSystem;
+class Scene;
+
+namespace gl {
+
+class Renderer {
+public:
+    Renderer();
+    ~Renderer();
+    Renderer(const Renderer&) = delete;
+    Renderer& operator=(const Renderer&) = delete;
+
+    /// Compiles the programs; false (logged) when the context cannot run them.
+    bool init();
+    /// Draws one frame into the bound framebuffer of width x height pixels.
+    void render(Scene& scene, int width, int height);
+    const RenderStats& stats() const { return _stats; }
+
+private:
+    struct Batch {
+        const Mesh* mesh = nullptr;
+        const Material* material = nullptr;
+        bool receiveShadows = true;
+        std::vector<Mat4> matrices;
+        std::size_t firstInstance = 0;  // in the frame's instance buffer
+    };
+    struct BatchKey {
+        const void* mesh;
+        const void* material;
+        bool receive;
+        bool operator==(const BatchKey&) const = default;
+    };
+    struct KeyHash {
+        std::size_t operator()(const BatchKey& k) const {
+            return std::hash<const void*>()(k.mesh) * 31u ^ std::hash<const void*>()(k.material) * 7u ^ k.receive;
+        }
+    };
+    struct Sorted {
+        float depth;
+        const MeshRenderer* renderer;  // or null for a particle system
+        const ParticleSystem* particles;
+        std::size_t instance = 0;      // in the frame's instance buffer
+    };
+
+    void collect(Scene& scene, const Camera* camera, const Light* light, const Mat4& viewProj);
+    Batch& batchFor(std::unordered_map<BatchKey, std::size_t, KeyHash>& index, std::vector<Batch>& list,
+                    const BatchKey& key);
+    void uploadInstances();
+    void shadowPass(const Light& light, const Camera& camera);
+    void drawBatch(const Batch& batch, GLuint program, bool shadowPass);
+    void setMaterial(const Material& m, bool receiveShadows);
+    void meshPass(const Camera& camera, const Light* light, const Mat4& viewProj);
+    void drawParticles(const ParticleSystem& ps, const Camera& camera, const Mat4& viewProj);
+    void drawInterface(Scene& scene, int width, int height);
+    void bindInstanceAttributes(std::size_t firstInstance);
+
+    struct Uniforms {
+        struct {
+            GLint viewProj, shadowMatrix, uvTransform, color, toLight, lightColor, ambient, lit, receive, cutoff,
+                shadowStrength, shadowOffset, shadowBias;
+        } mesh;
+        struct {
+            GLint viewProj, uvTransform, cutoff, alpha;
+        } shadow;
+        struct {
+            GLint viewProj, right, up, tint;
+        } particle;
+        struct {
+            GLint canvasSize;
+        } ui;
+    };
+    std::unique_ptr<Uniforms> _u;
+    RenderStats _stats;
+    GLint _targetFramebuffer = 0;
+    GLuint _whiteTexture = 0;
+    GLuint _meshProgram = 0, _shadowProgram = 0, _particleProgram = 0, _uiProgram = 0;
+    GLuint _instanceBuffer = 0;
+    std::size_t _instanceCapacity = 0;
+    GLuint _shadowFbo = 0, _shadowTexture = 0;
+    int _shadowSize = 0;
+    Mat4 _shadowMatrix{1};
+    bool _shadowsOn = false;
+    float _shadowTexel = 0;
+    float _depthRange = 0;
+    GLuint _particleVao = 0, _particleQuad = 0, _particleInstances = 0;
+    std::size_t _particleCapacity = 0;
+    GLuint _uiVao = 0, _uiVertices = 0, _uiIndices = 0;
+    std::size_t _uiVertexCapacity = 0, _uiIndexCapacity = 0;
+    GLuint _looks[4] = {};  // particle looks (ParticleLook)
+
+    std::unordered_map<BatchKey, std::size_t, KeyHash> _batchIndex, _casterIndex;
+    std::vector<Batch> _batches, _casters;
+    std::vector<Sorted> _transparent;
+    std::vector<Mat4> _instanceData;
+    std::vector<float> _particleData;
+    std::vector<UiNode> _uiNodes;
+    UiMesh _uiMesh;
+};
+
+}  // namespace gl
+}  // namespace engine

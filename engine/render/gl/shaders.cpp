@@ -1,0 +1,213 @@
+#include "engine/render/gl/shaders.h"
+
+namespace engine::gl::shaders {
+
+// Scene meshes, instanced: attributes 3..6 carry the model matrix of each instance. The normal
+// is taken through the inverse transpose of a rotation-and-scale matrix, which for M = R S is
+// M S^-2: divide by the squared column lengths, then apply M.
+const char* const kMeshVertex = R"(#version 300 es
+precision highp float;
+layout(location = 0) in vec3 aPosition;
+layout(location = 1) in vec3 aNormal;
+layout(location = 2) in vec2 aUv;
+layout(location = 3) in vec4 aModel0;
+layout(location = 4) in vec4 aModel1;
+layout(location = 5) in vec4 aModel2;
+layout(location = 6) in vec4 aModel3;
+uniform mat4 uViewProj;
+uniform mat4 uShadowMatrix;
+uniform vec4 uUvTransform;
+out vec3 vNormal;
+out vec2 vUv;
+out vec3 vShadow;
+void main() {
+    mat4 model = mat4(aModel0, aModel1, aModel2, aModel3);
+    vec4 world = model * vec4(aPosition, 1.0);
+    vec3 inv = vec3(dot(aModel0.xyz, aModel0.xyz), dot(aModel1.xyz, aModel1.xyz), dot(aModel2.xyz, aModel2.xyz));
+    vNormal = mat3(model) * (aNormal / max(inv, vec3(1e-12)));
+    vUv = aUv * uUvTransform.xy + uUvTransform.zw;
+    vShadow = (uShadowMatrix * world).xyz;
+    gl_Position = uViewProj * world;
+}
+)";
+
+// Flat, bright shading: ambient plus one directional light, attenuated by a filtered shadow map
+// (four bilinear comparisons, so sixteen texels) on receivers.
+const char* const kMeshFragment = R"(#version 300 es
+precision highp float;
+precision highp sampler2DShadow;
+in vec3 vNormal;
+in vec2 vUv;
+in vec3 vShadow;
+uniform sampler2D uMainTex;
+uniform sampler2DShadow uShadowMap;
+uniform vec4 uColor;
+uniform vec3 uToLight;
+uniform vec3 uLightColor;
+uniform vec3 uAmbient;
+uniform int uLit;
+uniform int uReceiveShadows;
+uniform float uCutoff;
+uniform float uShadowStrength;
+uniform vec2 uShadowOffset;
+uniform float uShadowBias;
+out vec4 fragColor;
+float shadowTerm() {
+    vec3 p = vShadow;
+    if (p.x <= 0.0 || p.x >= 1.0 || p.y <= 0.0 || p.y >= 1.0 || p.z >= 1.0) return 1.0;
+    float z = p.z - uShadowBias;
+    vec2 o = uShadowOffset;
+    float s = texture(uShadowMap, vec3(p.xy + vec2(-o.x, -o.y), z));
+    s += texture(uShadowMap, vec3(p.xy + vec2(o.x, -o.y), z));
+    s += texture(uShadowMap, vec3(p.xy + vec2(-o.x, o.y), z));
+    s += texture(uShadowMap, vec3(p.xy + vec2(o.x, o.y), z));
+    return s * 0.25;
+}
+void main() {
+    vec4 albedo = texture(uMainTex, vUv) * uColor;
+    if (albedo.a < uCutoff) discard;
+    vec3 rgb = albedo.rgb;
+    if (uLit == 1) {
+        vec3 n = normalize(vNormal);
+        if (!gl_FrontFacing) n = -n;
+        float direct = max(dot(n, uToLight), 0.0);
+        if (uReceiveShadows == 1 && direct > 0.0) direct *= mix(1.0, shadowTerm(), uShadowStrength);
+        rgb *= uAmbient + uLightColor * direct;
+    }
+    fragColor = vec4(rgb, albedo.a);
+}
+)";
+
+const char* const kShadowVertex = R"(#version 300 es
+precision highp float;
+layout(location = 0) in vec3 aPosition;
+layout(location = 2) in vec2 aUv;
+layout(location = 3) in vec4 aModel0;
+layout(location = 4) in vec4 aModel1;
+layout(location = 5) in vec4 aModel2;
+layout(location = 6) in vec4 aModel3;
+uniform mat4 uViewProj;
+uniform vec4 uUvTransform;
+out vec2 vUv;
+void main() {
+    mat4 model = mat4(aModel0, aModel1, aModel2, aModel3);
+    vUv = aUv * uUvTransform.xy + uUvTransform.zw;
+    gl_Position = uViewProj * (model * vec4(aPosition, 1.0));
+}
+)";
+
+const char* const kShadowFragment = R"(#version 300 es
+precision mediump float;
+in vec2 vUv;
+uniform sampler2D uMainTex;
+uniform float uCutoff;
+uniform float uAlpha;
+out vec4 fragColor;
+void main() {
+    if (uCutoff > 0.0 && texture(uMainTex, vUv).a * uAlpha < uCutoff) discard;
+    fragColor = vec4(1.0);
+}
+)";
+
+// Camera-facing quads; per instance: position and size, colour, rotation and a horizontal
+// squash (confetti flutter).
+const char* const kParticleVertex = R"(#version 300 es
+precision highp float;
+layout(location = 0) in vec2 aCorner;
+layout(location = 1) in vec4 aPositionSize;
+layout(location = 2) in vec4 aColor;
+layout(location = 3) in vec2 aSpin;
+uniform mat4 uViewProj;
+uniform vec3 uCameraRight;
+uniform vec3 uCameraUp;
+out vec2 vUv;
+out vec4 vColor;
+void main() {
+    float c = cos(aSpin.x), s = sin(aSpin.x);
+    vec2 q = vec2(aCorner.x * aSpin.y, aCorner.y);
+    vec2 r = vec2(c * q.x - s * q.y, s * q.x + c * q.y);
+    vec3 world = aPositionSize.xyz + (uCameraRight * r.x + uCameraUp * r.y) * aPositionSize.w;
+    vUv = aCorner + 0.5;
+    vColor = aColor;
+    gl_Position = uViewProj * vec4(world, 1.0);
+}
+)";
+
+const char* const kParticleFragment = R"(#version 300 es
+precision mediump float;
+in vec2 vUv;
+in vec4 vColor;
+uniform sampler2D uTex;
+uniform vec4 uTint;
+out vec4 fragColor;
+void main() {
+    vec4 c = texture(uTex, vUv) * vColor * uTint;
+    if (c.a < 0.004) discard;
+    fragColor = c;
+}
+)";
+
+const char* const kUiVertex = R"(#version 300 es
+precision highp float;
+layout(location = 0) in vec2 aPosition;
+layout(location = 1) in vec2 aUv;
+layout(location = 2) in vec4 aColor;
+layout(location = 3) in vec2 aLocal;
+layout(location = 4) in vec4 aShape;
+layout(location = 5) in float aFill;
+uniform vec2 uCanvasSize;
+out vec2 vUv;
+out vec4 vColor;
+out vec2 vLocal;
+out vec4 vShape;
+flat out float vFill;
+void main() {
+    vUv = aUv;
+    vColor = aColor;
+    vLocal = aLocal;
+    vShape = aShape;
+    vFill = aFill;
+    gl_Position = vec4(aPosition / uCanvasSize * 2.0 - 1.0, 0.0, 1.0);
+}
+)";
+
+// Modes (UiFill): 0 solid, 1 shape, 2 texture (masked by the shape when it has a radius),
+// 3 glyph and 4 icon from distance-field atlases; the fraction of the mode is extra weight.
+const char* const kUiFragment = R"(#version 300 es
+precision highp float;
+in vec2 vUv;
+in vec4 vColor;
+in vec2 vLocal;
+in vec4 vShape;
+flat in float vFill;
+uniform sampler2D uFont;
+uniform sampler2D uIcons;
+uniform sampler2D uTex;
+out vec4 fragColor;
+float roundBox(vec2 p, vec2 b, float r) {
+    vec2 q = abs(p) - b + r;
+    return length(max(q, 0.0)) + min(max(q.x, q.y), 0.0) - r;
+}
+void main() {
+    float mode = floor(vFill + 0.001);
+    vec4 c = vColor;
+    if (mode > 2.5) {
+        float d = mode < 3.5 ? texture(uFont, vUv).r : texture(uIcons, vUv).r;
+        float edge = 0.5 - (vFill - mode);
+        float w = max(fwidth(d) * 0.7, 1e-3);
+        c.a *= smoothstep(edge - w, edge + w, d);
+    } else if (mode > 0.5) {
+        if (mode > 1.5) c *= texture(uTex, vUv);
+        if (vShape.z > 0.0 || vShape.w > 0.0) {
+            float d = roundBox(vLocal, vShape.xy, vShape.z);
+            if (vShape.w > 0.0) d = abs(d + vShape.w * 0.5) - vShape.w * 0.5;
+            float aa = max(fwidth(d), 1e-4);
+            c.a *= clamp(0.5 - d / aa, 0.0, 1.0);
+        }
+    }
+    if (c.a < 0.002) discard;
+    fragColor = c;
+}
+)";
+
+}  // namespace engine::gl::shaders
