@@ -1,7 +1,8 @@
 #include "game/hole/gravity_field.h"
 
-#include <algorithm>
 #include <fmt/format.h>
+
+#include <algorithm>
 
 #include "engine/core/game_object.h"
 #include "engine/core/log.h"
@@ -14,17 +15,26 @@
 
 namespace {
 
-bool isLayer(int layer, Velmora_Layers a, Velmora_Layers b) { return layer == int(a) || layer == int(b); }
-bool isKill(int layer) { return isLayer(layer, Velmora_Layers::KillBrick, Velmora_Layers::KillFallen); }
-bool isSave(int layer) { return isLayer(layer, Velmora_Layers::SaveBrick, Velmora_Layers::SaveFallen); }
-bool bonusMode() { return Velmora_GameConfig::Mode == Velmora_GameMode::Bonus; }
+bool isLayer(int layer, Velmora_Layers a, Velmora_Layers b) {
+    return layer == int(a) || layer == int(b);
+}
+bool isKill(int layer) {
+    return isLayer(layer, Velmora_Layers::KillBrick, Velmora_Layers::KillFallen);
+}
+bool isSave(int layer) {
+    return isLayer(layer, Velmora_Layers::SaveBrick, Velmora_Layers::SaveFallen);
+}
+bool bonusMode() {
+    return Velmora_GameConfig::Mode == Velmora_GameMode::Bonus;
+}
 
 engine::Rigidbody* bodyOf(engine::Collider& collider) {
     engine::GameObject& object = collider.gameObject();
     engine::Rigidbody* body = collider.rigidbody();
     if (!body)
-        engine::Log::warning(fmt::format("gravity field: '{}' on layer {} has no rigid body and is not pulled",
-                                         object.name, object.layer()));
+        engine::Log::warning(
+            fmt::format("gravity field: '{}' on layer {} has no rigid body and is not pulled",
+                        object.name, object.layer()));
     return body;
 }
 
@@ -44,7 +54,8 @@ void Velmora_GravityField::onTriggerEnter(engine::Collider& other) {
     if (bonusMode()) {
         // A bonus object spins and floats; in the field it must only fall.
         // connected when the themes land: destroy the object's Velmora_Rotate
-        if (auto* push = body->gameObject().getComponent<engine::ConstantForce>()) scene().destroy(push);
+        if (auto* push = body->gameObject().getComponent<engine::ConstantForce>())
+            scene().destroy(push);
     }
 }
 
@@ -68,6 +79,7 @@ void Velmora_GravityField::calculateVelocity(engine::Rigidbody& rigidbody, float
     const engine::Vec3 d(body.x - centre.x, 0, body.z - centre.z);
     const float a = 1 + body.y / 0.3f;
     const float t = std::clamp(glm::dot(d, d) / 0.03f, 0.0f, 1.0f);
-    const engine::Vec3 velocity = 0.4f * ((1 - t) * engine::Vec3(0, -5, 0) + t * (-multiplier * a * d));
+    const engine::Vec3 velocity =
+        0.4f * ((1 - t) * engine::Vec3(0, -5, 0) + t * (-multiplier * a * d));
     rigidbody.setVelocity(velocity);
 }

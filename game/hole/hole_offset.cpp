@@ -35,7 +35,9 @@ constexpr engine::Vec2 RoadStart{0, -0.37f};
 
 }  // namespace
 
-void Velmora_HoleOffset::awake() { Instance = this; }
+void Velmora_HoleOffset::awake() {
+    Instance = this;
+}
 
 void Velmora_HoleOffset::start() {
     _controller = Velmora_GameController::instance;
@@ -46,9 +48,11 @@ void Velmora_HoleOffset::start() {
         engine::Log::error("hole offset: no game controller in the scene; the cut-out stays put");
     }
     _palette = Velmroa_ColorPalette::Instance;
-    if (Velmroa_ColorPalette* p = _palette.get()) p->onThemeChanged.add(this, &Velmora_HoleOffset::handleThemeChanged);
+    if (Velmroa_ColorPalette* p = _palette.get())
+        p->onThemeChanged.add(this, &Velmora_HoleOffset::handleThemeChanged);
     if (!platformMaterial || !roadMaterial)
-        engine::Log::error("hole offset: the platform or road material is not set; it is not moved");
+        engine::Log::error(
+            "hole offset: the platform or road material is not set; it is not moved");
     if (roadMaterial) roadMaterial->setTextureOffset(MainTexture, RoadStart);
     handleThemeChanged();
 }
@@ -63,7 +67,9 @@ void Velmora_HoleOffset::onDestroy() {
     if (Instance == this) Instance = nullptr;
 }
 
-void Velmora_HoleOffset::lateUpdate() { updateOffset(); }
+void Velmora_HoleOffset::lateUpdate() {
+    updateOffset();
+}
 
 void Velmora_HoleOffset::handleThemeChanged() {
     engine::Color color;
@@ -74,7 +80,8 @@ void Velmora_HoleOffset::handleThemeChanged() {
         std::shared_ptr<engine::Material> dark =
             palette ? palette->GetMaterial(Velmora_ObjectColor::DarkColor) : nullptr;
         if (!dark) {
-            engine::Log::warning("hole offset: no palette material for the dark colour; platform colour kept");
+            engine::Log::warning(
+                "hole offset: no palette material for the dark colour; platform colour kept");
             return;
         }
         color = dark->color();
@@ -87,7 +94,8 @@ void Velmora_HoleOffset::handleNewGame(Velmora_Level* level) {
     _velmoraLevel = level;
     Velmora_Platform* platform = level ? level->velmoraPlatform : nullptr;
     if (!platform || !platform->center || !platform->right || !platform->bot) {
-        engine::Log::error("hole offset: the level has no platform with center, right and bot markers");
+        engine::Log::error(
+            "hole offset: the level has no platform with center, right and bot markers");
         _size = engine::Vec2(0);
         return;
     }
@@ -95,8 +103,9 @@ void Velmora_HoleOffset::handleNewGame(Velmora_Level* level) {
     _origin = engine::Vec2(center.x, center.z);
     _size = engine::Vec2(platform->right->position().x, center.z - platform->bot->position().z);
     if (_size.x == 0 || _size.y == 0)
-        engine::Log::error(fmt::format("hole offset: platform size ({}, {}) has a zero side; the cut-out stays put",
-                                       _size.x, _size.y));
+        engine::Log::error(fmt::format(
+            "hole offset: platform size ({}, {}) has a zero side; the cut-out stays put", _size.x,
+            _size.y));
 }
 
 void Velmora_HoleOffset::handleNextLevel(Velmora_Level* level) {
@@ -140,8 +149,9 @@ void Velmora_HoleOffset::updateOffset() {
     const engine::Vec2 r = 0.5f * (engine::Vec2(p.x, p.z) - _origin) / (-_size);
     if (platformMaterial)
         platformMaterial->setTextureOffset(
-            MainTexture, (r + PlatformShift) / PlatformSpan * PlatformScale + PlatformBase + engine::Vec2(0, _levelOffset));
+            MainTexture, (r + PlatformShift) / PlatformSpan * PlatformScale + PlatformBase +
+                             engine::Vec2(0, _levelOffset));
     if (roadMaterial)
-        roadMaterial->setTextureOffset(MainTexture,
-                                       engine::Vec2(RoadX, (r.y - RoadShift) / RoadSpan * RoadScale + RoadBase));
+        roadMaterial->setTextureOffset(
+            MainTexture, engine::Vec2(RoadX, (r.y - RoadShift) / RoadSpan * RoadScale + RoadBase));
 }

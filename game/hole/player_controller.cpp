@@ -1,7 +1,8 @@
 #include "game/hole/player_controller.h"
 
-#include <algorithm>
 #include <fmt/format.h>
+
+#include <algorithm>
 
 #include "engine/app/application.h"
 #include "engine/core/game_object.h"
@@ -42,8 +43,8 @@ void Velmora_PlayerController::awake() {
     if (height > 0)
         _touchMultiplier = TouchConstant / float(height);
     else
-        engine::Log::error(fmt::format("hole control: screen height {} px; the drag gain stays {}", height,
-                                       _touchMultiplier));
+        engine::Log::error(fmt::format("hole control: screen height {} px; the drag gain stays {}",
+                                       height, _touchMultiplier));
     if (_holeScale <= 0) _holeScale = 100;
 }
 
@@ -51,8 +52,10 @@ void Velmora_PlayerController::start() {
     _cam = engine::Camera::main();
     if (!_cam) engine::Log::error("hole control: no main camera; touches do not move the hole");
     if (!hole) engine::Log::error("hole control: no hole set in the scene; nothing moves");
-    if (!right) engine::Log::error("hole control: no right rim marker; the hole's radius counts as 0");
-    if (!gravityDetector) engine::Log::error("hole control: no gravity detector; objects are not released");
+    if (!right)
+        engine::Log::error("hole control: no right rim marker; the hole's radius counts as 0");
+    if (!gravityDetector)
+        engine::Log::error("hole control: no gravity detector; objects are not released");
 
     _controller = Velmora_GameController::instance;
     if (Velmora_GameController* c = _controller.get()) {
@@ -60,7 +63,8 @@ void Velmora_PlayerController::start() {
         c->onNextLevel.add(this, &Velmora_PlayerController::handleNextLevel);
         c->onGameOver.add(this, &Velmora_PlayerController::handleGameOver);
     } else {
-        engine::Log::error("hole control: no game controller in the scene; the hole is never placed");
+        engine::Log::error(
+            "hole control: no game controller in the scene; the hole is never placed");
     }
     if (hole) hole->setLocalScale(hole->localScale() * (float(_holeScale) / 100.0f));
 }
@@ -73,8 +77,10 @@ void Velmora_PlayerController::onDestroy() {
     }
     // The detector may outlive this component within the frame; leave it nothing to call.
     if (gravityDetector) {
-        gravityDetector->onObjectTriggerEnter.remove(this, &Velmora_PlayerController::handleObjectTouched);
-        gravityDetector->onObjectTriggerExit.remove(this, &Velmora_PlayerController::handleObjectUnTouched);
+        gravityDetector->onObjectTriggerEnter.remove(
+            this, &Velmora_PlayerController::handleObjectTouched);
+        gravityDetector->onObjectTriggerExit.remove(
+            this, &Velmora_PlayerController::handleObjectUnTouched);
     }
     if (Instance == this) Instance = nullptr;
 }
@@ -90,7 +96,8 @@ void Velmora_PlayerController::checkTouch() {
         if (_gameStarted == 1) {
             // The flag stays 1, so every later touch-down starts the game again.
             engine::Log::info("now");
-            if (Velmora_InterfaceController::Instance) Velmora_InterfaceController::Instance->hideButtons();
+            if (Velmora_InterfaceController::Instance)
+                Velmora_InterfaceController::Instance->hideButtons();
             if (Velmora_GameController::instance) Velmora_GameController::instance->startGame();
         }
         calculateTouch();
@@ -108,7 +115,8 @@ void Velmora_PlayerController::calculateTouch() {
     engine::Camera* cam = _cam.get();
     if (!cam) return;
     const engine::Vec2 pixels = engine::Input::pointerPosition();
-    const engine::Vec3 world = cam->viewportToWorldPoint(engine::Vec3(pixels.x, pixels.y, DragDepth));
+    const engine::Vec3 world =
+        cam->viewportToWorldPoint(engine::Vec3(pixels.x, pixels.y, DragDepth));
     _touch = engine::Vec3(world.x, 0, world.z);
 }
 
@@ -129,14 +137,17 @@ void Velmora_PlayerController::calculateSizes() {
     if (level && level->velmoraPlatform)
         level->velmoraPlatform->calculateLimits(_holeRange);
     else
-        engine::Log::error("hole control: the level in play has no platform; the hole is not limited");
+        engine::Log::error(
+            "hole control: the level in play has no platform; the hole is not limited");
 }
 
 void Velmora_PlayerController::enableInput() {
     _inputEnabled = true;
     if (gravityDetector) {
-        gravityDetector->onObjectTriggerEnter.set(this, &Velmora_PlayerController::handleObjectTouched);
-        gravityDetector->onObjectTriggerExit.set(this, &Velmora_PlayerController::handleObjectUnTouched);
+        gravityDetector->onObjectTriggerEnter.set(this,
+                                                  &Velmora_PlayerController::handleObjectTouched);
+        gravityDetector->onObjectTriggerExit.set(this,
+                                                 &Velmora_PlayerController::handleObjectUnTouched);
     }
     // A finger already on the screen must not make the hole jump.
     calculateTouch();
@@ -148,9 +159,13 @@ void Velmora_PlayerController::disarmDetector() {
     if (gravityDetector) gravityDetector->onObjectTriggerEnter.clear();
 }
 
-void Velmora_PlayerController::disableInput() { disarmDetector(); }
+void Velmora_PlayerController::disableInput() {
+    disarmDetector();
+}
 
-void Velmora_PlayerController::handleGameOver() { disarmDetector(); }
+void Velmora_PlayerController::handleGameOver() {
+    disarmDetector();
+}
 
 void Velmora_PlayerController::handleNewGame(Velmora_Level* level) {
     _velmoraLevel = level;
@@ -190,7 +205,8 @@ void Velmora_PlayerController::slideToLevel() {
     across->VelmoraMoveType = Velmora_MoveType::WORLD;
     across->animTime = Velmora_Constants::flyTime;
     across->resetStartValues = true;
-    across->obj.endPosition = engine::Vec3(0, hole->position().y, level->transform().position().z - Offset);
+    across->obj.endPosition =
+        engine::Vec3(0, hole->position().y, level->transform().position().z - Offset);
 
     sideways->callback.add([across] { across->start(); });
     sideways->run();
@@ -215,4 +231,6 @@ void Velmora_PlayerController::TapToPlay() {
     _gameStarted = 1;
 }
 
-void Velmora_PlayerController::Onclick() { on = 1; }
+void Velmora_PlayerController::Onclick() {
+    on = 1;
+}

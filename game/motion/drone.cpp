@@ -1,7 +1,8 @@
 #include "game/motion/drone.h"
 
-#include <cmath>
 #include <fmt/format.h>
+
+#include <cmath>
 #include <numbers>
 
 #include "engine/app/application.h"
@@ -20,8 +21,12 @@
 
 namespace {
 
-bool bonusMode() { return Velmora_GameConfig::Mode == Velmora_GameMode::Bonus; }
-bool defaultTheme() { return velmoraCurrentTheme() == Velmora_Theme::Default; }
+bool bonusMode() {
+    return Velmora_GameConfig::Mode == Velmora_GameMode::Bonus;
+}
+bool defaultTheme() {
+    return velmoraCurrentTheme() == Velmora_Theme::Default;
+}
 
 // The platform a level stands on is its parent object.
 engine::Vec3 platformPosition(const Velmora_Level& level) {
@@ -60,7 +65,8 @@ void Velmora_Drone::start() {
         engine::Log::error("drone: no game controller in the scene; the camera stays put");
     }
     // connected when the themes land: handleThemeChanged on the theme controller's onThemeChanged
-    if (!camera) engine::Log::error("drone: no camera rig set in the scene; the camera does not fly");
+    if (!camera)
+        engine::Log::error("drone: no camera rig set in the scene; the camera does not fly");
     showDefaultBackground();
 }
 
@@ -113,7 +119,8 @@ void Velmora_Drone::duplicateBackground(const engine::Vec3& distance) {
     if (!bg) return;
     engine::GameObject* copy = scene().clone(*bg, nullptr);
     if (!copy) {
-        engine::Log::error(fmt::format("drone: background '{}' has no template to clone", bg->name));
+        engine::Log::error(
+            fmt::format("drone: background '{}' has no template to clone", bg->name));
         return;
     }
     copy->transform().setRotation(bg->transform().rotation());
@@ -126,7 +133,9 @@ void Velmora_Drone::handleGameOver() {
     if (!bonusMode()) startRoutine(shake());
 }
 
-void Velmora_Drone::handleThemeChanged(int /*t*/) { showDefaultBackground(); }
+void Velmora_Drone::handleThemeChanged(int /*t*/) {
+    showDefaultBackground();
+}
 
 engine::Routine Velmora_Drone::shake() {
     engine::Camera* main = engine::Camera::main();
@@ -143,7 +152,8 @@ engine::Routine Velmora_Drone::shake() {
         if (!rigObject) co_return;
         elapsed += engine::Time::deltaTime();
         const float radians =
-            ShakeAmplitude * std::sin(elapsed / ShakeTime * std::numbers::pi_v<float> * 2 * ShakeSwings);
+            ShakeAmplitude *
+            std::sin(elapsed / ShakeTime * std::numbers::pi_v<float> * 2 * ShakeSwings);
         rig->rotateAround(rig->position(), rig->forward(), glm::degrees(radians));
         if (elapsed > ShakeTime) {
             // The rig that swung is the one put back (the scene makes it `camera`).

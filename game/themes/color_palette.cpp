@@ -1,7 +1,8 @@
 #include "game/themes/color_palette.h"
 
-#include <cmath>
 #include <fmt/format.h>
+
+#include <cmath>
 #include <stdexcept>
 
 #include "engine/core/log.h"
@@ -14,7 +15,9 @@
 
 namespace {
 
-bool bonusMode() { return Velmora_GameConfig::Mode == Velmora_GameMode::Bonus; }
+bool bonusMode() {
+    return Velmora_GameConfig::Mode == Velmora_GameMode::Bonus;
+}
 
 // The colour wheel of the bonus levels: three sines a third of a turn apart.
 constexpr float GreenPhase = 2.0734513f;
@@ -27,7 +30,9 @@ Velmroa_ColorPalette::Velmroa_ColorPalette()
                      "b1541f,ffff28,6cdbff,ffffff,ffffff", "35353a,fe49c2,feefc7,d9a875,ffffff",
                      "FFD200,2c2c2d,e4eefe,b1bfd1,ffffff"} {}
 
-void Velmroa_ColorPalette::awake() { Instance = this; }
+void Velmroa_ColorPalette::awake() {
+    Instance = this;
+}
 
 void Velmroa_ColorPalette::start() {
     if (_needRefresh) {
@@ -51,11 +56,12 @@ void Velmroa_ColorPalette::onDestroy() {
     if (Instance == this) Instance = nullptr;
 }
 
-std::shared_ptr<engine::Material> Velmroa_ColorPalette::GetMaterial(Velmora_ObjectColor color) const {
+std::shared_ptr<engine::Material> Velmroa_ColorPalette::GetMaterial(
+    Velmora_ObjectColor color) const {
     const auto slot = static_cast<std::size_t>(color);
     if (slot < objectMaterials.size() && objectMaterials[slot]) return objectMaterials[slot];
-    engine::Log::error(fmt::format("colour palette: no material for slot {} ({} set in the scene)", slot,
-                                   objectMaterials.size()));
+    engine::Log::error(fmt::format("colour palette: no material for slot {} ({} set in the scene)",
+                                   slot, objectMaterials.size()));
     return nullptr;
 }
 
@@ -74,19 +80,23 @@ void Velmroa_ColorPalette::refreshTheme() {
     randomTheme();
 }
 
-void Velmroa_ColorPalette::prepareRefrash() { _needRefresh = true; }
+void Velmroa_ColorPalette::prepareRefrash() {
+    _needRefresh = true;
+}
 
 void Velmroa_ColorPalette::randomTheme() {
     if (velmoraCurrentTheme() == Velmora_Theme::Default && !_needRefresh) return;
     // The selected theme does not choose the palette: normal play always shows the default one.
-    applyPalette(bonusMode() ? std::string_view(_themePalettes[0]) : Velmora_Palette::DefaultPalette);
+    applyPalette(bonusMode() ? std::string_view(_themePalettes[0])
+                             : Velmora_Palette::DefaultPalette);
 }
 
 bool Velmroa_ColorPalette::applyPalette(std::string_view text) {
     try {
         velmoraPalette = Velmora_Palette(text);
     } catch (const std::invalid_argument& e) {
-        engine::Log::error(fmt::format("colour palette: \"{}\" is not a palette, colours unchanged: {}", text, e.what()));
+        engine::Log::error(fmt::format(
+            "colour palette: \"{}\" is not a palette, colours unchanged: {}", text, e.what()));
         return false;
     }
     setMaterialColors();
@@ -97,15 +107,19 @@ void Velmroa_ColorPalette::setMaterialColors() {
     const Velmora_Palette& p = velmoraPalette;
     // Slot 0 (SaveColor) shows entry 1 and slot 1 (KillColor) entry 0: the level builder gives
     // kill bricks slot 1, so the first entry is the colour of what must be swallowed.
-    const std::array<engine::Color, SlotCount> slots{p.killColor,  p.saveColor, p.darkColor, p.lightColor,
-                                                     p.doorColor, p.waterColor, p.holeColor};
+    const std::array<engine::Color, SlotCount> slots{p.killColor,  p.saveColor, p.darkColor,
+                                                     p.lightColor, p.doorColor, p.waterColor,
+                                                     p.holeColor};
     for (std::size_t i = 0; i < slots.size(); ++i)
-        if (auto material = GetMaterial(static_cast<Velmora_ObjectColor>(i))) material->setColor(slots[i]);
+        if (auto material = GetMaterial(static_cast<Velmora_ObjectColor>(i)))
+            material->setColor(slots[i]);
     if (water) water->setColor(p.waterColor);
     if (defaultBG) defaultBG->setColor(p.waterColor);
 }
 
-void Velmroa_ColorPalette::handleGameWin() { _needRefresh = true; }
+void Velmroa_ColorPalette::handleGameWin() {
+    _needRefresh = true;
+}
 
 void Velmroa_ColorPalette::handleNewGame(Velmora_Level* /*level*/) {}
 
@@ -116,8 +130,10 @@ void Velmroa_ColorPalette::handleThemeChanged(int /*t*/) {
 
 engine::Routine Velmroa_ColorPalette::gazino() {
     std::shared_ptr<engine::Material> light = GetMaterial(Velmora_ObjectColor::LightColor);
-    if (auto door = GetMaterial(Velmora_ObjectColor::DoorColor)) door->setColor(Velmora_ColorManager::Color("FFCB06"));
-    if (auto hole = GetMaterial(Velmora_ObjectColor::HoleColor)) hole->setColor(Velmora_ColorManager::Color("6C6C6C"));
+    if (auto door = GetMaterial(Velmora_ObjectColor::DoorColor))
+        door->setColor(Velmora_ColorManager::Color("FFCB06"));
+    if (auto hole = GetMaterial(Velmora_ObjectColor::HoleColor))
+        hole->setColor(Velmora_ColorManager::Color("6C6C6C"));
     if (!light) co_return;
     for (;;) {
         const float t = 2 * engine::Time::realtimeSinceStartup();

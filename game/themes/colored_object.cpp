@@ -14,22 +14,26 @@ bool warnedNoPalette = false;
 
 }  // namespace
 
-void Velmora_ColoredObject::start() { setMaterial(); }
+void Velmora_ColoredObject::start() {
+    setMaterial();
+}
 
 void Velmora_ColoredObject::setMaterial() {
     Velmroa_ColorPalette* palette = Velmroa_ColorPalette::Instance;
     if (!palette) {
         if (!warnedNoPalette)
-            engine::Log::warning(fmt::format("coloured object '{}': no colour palette in the scene; objects keep "
-                                             "their own materials",
-                                             gameObject().name));
+            engine::Log::warning(
+                fmt::format("coloured object '{}': no colour palette in the scene; objects keep "
+                            "their own materials",
+                            gameObject().name));
         warnedNoPalette = true;
         return;
     }
     warnedNoPalette = false;
     auto* renderer = getComponent<engine::MeshRenderer>();
     if (!renderer) {
-        engine::Log::warning(fmt::format("coloured object '{}' has no mesh renderer to colour", gameObject().name));
+        engine::Log::warning(
+            fmt::format("coloured object '{}' has no mesh renderer to colour", gameObject().name));
         return;
     }
     if (auto material = palette->GetMaterial(color)) renderer->material = material;

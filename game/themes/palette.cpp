@@ -30,5 +30,6 @@ Velmora_Palette::Velmora_Palette(std::string_view allColorHex) {
     doorColor = killColor;
     waterColor = Velmora_ColorManager::Color(hex[4]);
     holeColor = darkColor;
-    if (Velmora_GameConfig::Mode == Velmora_GameMode::Bonus) holeColor = Velmora_ColorManager::Color("353535");
+    if (Velmora_GameConfig::Mode == Velmora_GameMode::Bonus)
+        holeColor = Velmora_ColorManager::Color("353535");
 }

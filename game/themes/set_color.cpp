@@ -10,7 +10,8 @@
 void Velmora_SetColor::start() {
     auto* renderer = getComponent<engine::MeshRenderer>();
     if (!renderer || !renderer->material) {
-        engine::Log::warning(fmt::format("set colour '{}': no mesh renderer with a material", gameObject().name));
+        engine::Log::warning(
+            fmt::format("set colour '{}': no mesh renderer with a material", gameObject().name));
         return;
     }
     renderer->material->setColor(color);

@@ -51,7 +51,9 @@ protected:
         body->setKinematic(false);
         return body;
     }
-    engine::Collider& colliderOf(engine::Rigidbody* body) { return *body->getComponent<engine::Collider>(); }
+    engine::Collider& colliderOf(engine::Rigidbody* body) {
+        return *body->getComponent<engine::Collider>();
+    }
 };
 
 TEST_F(GravityFieldTest, ThePullFadesFromHorizontalTowardsTheCentreIntoAStraightDrop) {
@@ -69,7 +71,11 @@ TEST_F(GravityFieldTest, ThePullFadesFromHorizontalTowardsTheCentreIntoAStraight
         {"1 unit behind, multiplier 0.4", {0, 0, -1}, 0, 0.4f, {0, 0, 0.16f}},
         {"diagonal, multiplier 3.4", {0.6f, 0, 0.8f}, 0, 3.4f, {-0.816f, 0, -1.088f}},
         // |d|² = 0.01: a third of the way from the drop to the pull.
-        {"0.1 off, inside the fade", {0.1f, 0, 0}, 0, 1, {-0.4f * (1.0f / 3) * 0.1f, -2 * (2.0f / 3), 0}},
+        {"0.1 off, inside the fade",
+         {0.1f, 0, 0},
+         0,
+         1,
+         {-0.4f * (1.0f / 3) * 0.1f, -2 * (2.0f / 3), 0}},
         {"below the ground the pull reverses", {1, 0, 0}, -0.6f, 1, {0.4f, 0, 0}},
     };
     for (const Case& c : cases) {
@@ -91,9 +97,9 @@ TEST_F(GravityFieldTest, EntryFreesKillBricksAlwaysAndSaveBricksOnlyInBonusMode)
     };
     const Velmora_GameMode N = Velmora_GameMode::Normal, B = Velmora_GameMode::Bonus;
     const Case cases[] = {
-        {N, 9, true},  {N, 12, true}, {N, 10, false}, {N, 13, false}, {N, 0, false},  {N, 8, false},
-        {N, 11, false}, {N, 14, false}, {N, 15, false}, {B, 9, true},  {B, 12, true},  {B, 10, true},
-        {B, 13, true},  {B, 0, false}, {B, 15, false},
+        {N, 9, true},  {N, 12, true},  {N, 10, false}, {N, 13, false}, {N, 0, false},
+        {N, 8, false}, {N, 11, false}, {N, 14, false}, {N, 15, false}, {B, 9, true},
+        {B, 12, true}, {B, 10, true},  {B, 13, true},  {B, 0, false},  {B, 15, false},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(::testing::Message() << "mode " << int(c.mode) << " layer " << c.layer);
@@ -126,8 +132,8 @@ TEST_F(GravityFieldTest, EachStepInsidePullsByKindAndModeAndLeavesOtherLayersAlo
     };
     const Velmora_GameMode N = Velmora_GameMode::Normal, B = Velmora_GameMode::Bonus;
     const Case cases[] = {
-        {N, 9, 1},    {N, 12, 1},    {N, 10, 0.4f}, {N, 13, 0.4f}, {B, 10, 3.4f}, {B, 13, 3.4f},
-        {B, 9, 1},    {N, 0, 0},     {N, 8, 0},     {N, 11, 0},    {N, 14, 0},    {N, 15, 0},
+        {N, 9, 1}, {N, 12, 1}, {N, 10, 0.4f}, {N, 13, 0.4f}, {B, 10, 3.4f}, {B, 13, 3.4f},
+        {B, 9, 1}, {N, 0, 0},  {N, 8, 0},     {N, 11, 0},    {N, 14, 0},    {N, 15, 0},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(::testing::Message() << "mode " << int(c.mode) << " layer " << c.layer);
@@ -157,7 +163,9 @@ TEST_F(GravityFieldTest, ASaveBrickInNormalModeStaysPutUntilSomethingFreesIt) {
 
 TEST_F(GravityFieldTest, PhysicsStepsFreeAKillBrickAndDrawItTowardsTheCentre) {
     engine::Rigidbody* body = brick(int(Velmora_Layers::KillBrick), Vec3(0.8f, 0, 0.4f), 0.1f);
-    auto horizontal = [&] { return glm::length(Vec3(body->position().x - 2, 0, body->position().z - 3)); };
+    auto horizontal = [&] {
+        return glm::length(Vec3(body->position().x - 2, 0, body->position().z - 3));
+    };
     const float start = horizontal();
     engine.simulate(0.1);
     EXPECT_FALSE(body->isKinematic());

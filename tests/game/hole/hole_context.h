@@ -42,8 +42,9 @@ public:
         scene().createObject("moves")->addComponent<Velmora_Moves>();
         // Disabled, it wakes (and so is the scene's controller with its events) but never starts,
         // so it builds no chain.
-        controller = build<Velmora_GameController>(scene().createObject("controller"),
-                                                   [](Velmora_GameController& c) { c.setEnabled(false); });
+        controller =
+            build<Velmora_GameController>(scene().createObject("controller"),
+                                          [](Velmora_GameController& c) { c.setEnabled(false); });
     }
     ~Context() {
         // The engine's own teardown runs no callbacks; destroying every object first (those that
@@ -84,12 +85,16 @@ public:
         engine::GameObject* root = object("platform", engine::Vec3(0, 0, z));
         auto* platform = build<Velmora_Platform>(root, [&](Velmora_Platform& p) {
             p.center = &object("center", engine::Vec3(0, 0, z), &root->transform())->transform();
-            p.right = &object("right", engine::Vec3(halfWidth, 0, z), &root->transform())->transform();
-            p.top = &object("top", engine::Vec3(0, 0, z + halfLength), &root->transform())->transform();
-            p.bot = &object("bot", engine::Vec3(0, 0, z - halfLength), &root->transform())->transform();
+            p.right =
+                &object("right", engine::Vec3(halfWidth, 0, z), &root->transform())->transform();
+            p.top =
+                &object("top", engine::Vec3(0, 0, z + halfLength), &root->transform())->transform();
+            p.bot =
+                &object("bot", engine::Vec3(0, 0, z - halfLength), &root->transform())->transform();
         });
-        auto* level = build<Velmora_Level>(object("level", engine::Vec3(0, 0, z), &root->transform()),
-                                           [&](Velmora_Level& l) { l.velmoraPlatform = platform; });
+        auto* level =
+            build<Velmora_Level>(object("level", engine::Vec3(0, 0, z), &root->transform()),
+                                 [&](Velmora_Level& l) { l.velmoraPlatform = platform; });
         platform->velmoraLevel = level;
         return {platform, level};
     }

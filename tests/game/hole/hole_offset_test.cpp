@@ -26,8 +26,10 @@ struct OffsetRig {
     holetest::Context ctx;
     std::vector<std::shared_ptr<engine::Material>> slots;
     Velmroa_ColorPalette* palette = nullptr;
-    std::shared_ptr<engine::Material> platformMaterial = engine::Material::create(engine::Color::white(), "platform");
-    std::shared_ptr<engine::Material> roadMaterial = engine::Material::create(engine::Color::white(), "road");
+    std::shared_ptr<engine::Material> platformMaterial =
+        engine::Material::create(engine::Color::white(), "platform");
+    std::shared_ptr<engine::Material> roadMaterial =
+        engine::Material::create(engine::Color::white(), "road");
     holetest::PlatformParts first, second;
     engine::Transform* hole = nullptr;
     Velmora_HoleOffset* offset = nullptr;
@@ -35,16 +37,17 @@ struct OffsetRig {
     OffsetRig() {
         for (int i = 0; i < 7; ++i) slots.push_back(engine::Material::create());
         Velmroa_ColorPalette::_needRefresh = true;
-        palette = ctx.build<Velmroa_ColorPalette>(ctx.object("palette"),
-                                                  [&](Velmroa_ColorPalette& p) { p.objectMaterials = slots; });
+        palette = ctx.build<Velmroa_ColorPalette>(
+            ctx.object("palette"), [&](Velmroa_ColorPalette& p) { p.objectMaterials = slots; });
         first = ctx.platform(0);
         second = ctx.platform(Gap);
         hole = &ctx.object("hole", Vec3(0, 0.05f, 0))->transform();
-        offset = ctx.build<Velmora_HoleOffset>(ctx.object("hole offset"), [&](Velmora_HoleOffset& o) {
-            o.platformMaterial = platformMaterial;
-            o.roadMaterial = roadMaterial;
-            o.hole = hole;
-        });
+        offset =
+            ctx.build<Velmora_HoleOffset>(ctx.object("hole offset"), [&](Velmora_HoleOffset& o) {
+                o.platformMaterial = platformMaterial;
+                o.roadMaterial = roadMaterial;
+                o.hole = hole;
+            });
         ctx.frame();
     }
     ~OffsetRig() { Velmroa_ColorPalette::_needRefresh = true; }

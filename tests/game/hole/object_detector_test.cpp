@@ -40,7 +40,8 @@ protected:
 
     void spyOn(Velmora_SendObject& event, std::string name) {
         event.add([this, name](engine::GameObject* o) {
-            if (seen.empty() || seen.back() != name + " " + o->name) seen.push_back(name + " " + o->name);
+            if (seen.empty() || seen.back() != name + " " + o->name)
+                seen.push_back(name + " " + o->name);
         });
     }
 };
@@ -70,7 +71,8 @@ TEST_F(ObjectDetectorTest, AHandlerArmedLateHearsOnlyWhatFollows) {
 }
 
 TEST_F(ObjectDetectorTest, AHandlerMayDestroyTheObjectItIsGiven) {
-    detector->onObjectTriggerEnter.set([this](engine::GameObject* o) { engine.scene().destroy(o); });
+    detector->onObjectTriggerEnter.set(
+        [this](engine::GameObject* o) { engine.scene().destroy(o); });
     engine::Ref<engine::GameObject> watched = ball;
     engine.simulate(2.0);
     EXPECT_FALSE(watched);

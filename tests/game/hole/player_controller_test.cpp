@@ -5,10 +5,10 @@
 #include "engine/core/log.h"
 #include "engine/physics/rigidbody.h"
 #include "engine/render/camera.h"
-#include "game/common/layers.h"
-#include "game/hole/object_detector.h"
 #include "engine/ui/rect_transform.h"
+#include "game/common/layers.h"
 #include "game/hole/hole_context.h"
+#include "game/hole/object_detector.h"
 #include "game/services/fake_services.h"
 #include "game/ui/interface_controller.h"
 
@@ -37,13 +37,15 @@ struct Rig {
         second = ctx.platform(Velmora_GameController::LevelGap);
         detector = ctx.build<Velmora_ObjectDetector>(ctx.object("gravity detector"));
         hole = &ctx.object("hole", Vec3(0, HoleHeight, 0))->transform();
-        engine::Transform* rim = &ctx.object("rim", Vec3(HoleRadius, HoleHeight, 0), hole)->transform();
-        player = ctx.build<Velmora_PlayerController>(ctx.object("player"), [&](Velmora_PlayerController& p) {
-            p.hole = hole;
-            p.right = rim;
-            p.gravityDetector = detector;
-            p._holeScale = holeScale;
-        });
+        engine::Transform* rim =
+            &ctx.object("rim", Vec3(HoleRadius, HoleHeight, 0), hole)->transform();
+        player = ctx.build<Velmora_PlayerController>(ctx.object("player"),
+                                                     [&](Velmora_PlayerController& p) {
+                                                         p.hole = hole;
+                                                         p.right = rim;
+                                                         p.gravityDetector = detector;
+                                                         p._holeScale = holeScale;
+                                                     });
         ctx.frame();  // the controller subscribes before its first frame
     }
 
@@ -129,7 +131,8 @@ TEST(PlayerController, TheDragGainFollowsTheScreenHeight) {
         EXPECT_NEAR(moved.x, c.across, 1e-5f);
         EXPECT_FLOAT_EQ(moved.y, 0);
         EXPECT_NEAR(moved.z, c.up, 1e-5f);
-        EXPECT_FLOAT_EQ(rig.player->touchMultiplier(), Velmora_PlayerController::TouchConstant / float(c.height));
+        EXPECT_FLOAT_EQ(rig.player->touchMultiplier(),
+                        Velmora_PlayerController::TouchConstant / float(c.height));
     }
 }
 
@@ -216,8 +219,9 @@ TEST(PlayerController, TapToPlayClosesThePromotionAndSlidesTheMenuButtonsAway) {
         if (withInterface) {
             engine::GameObject* button = rig.ctx.object("settings button");
             settings = button->addComponent<engine::RectTransform>();
-            rig.ctx.build<Velmora_InterfaceController>(rig.ctx.object("interface"),
-                                                       [&](Velmora_InterfaceController& i) { i.settingsButton = button; });
+            rig.ctx.build<Velmora_InterfaceController>(
+                rig.ctx.object("interface"),
+                [&](Velmora_InterfaceController& i) { i.settingsButton = button; });
             rig.ctx.frame();
         }
         rig.newGame();
@@ -225,7 +229,9 @@ TEST(PlayerController, TapToPlayClosesThePromotionAndSlidesTheMenuButtonsAway) {
         EXPECT_EQ(rig.player->_gameStarted, 1);
         EXPECT_GE(services.promo.closed, 1);
         rig.ctx.simulate(0.4);
-        if (settings) EXPECT_FLOAT_EQ(settings->anchoredPosition.x, Velmora_InterfaceController::AnimDistance);
+        if (settings)
+            EXPECT_FLOAT_EQ(settings->anchoredPosition.x,
+                            Velmora_InterfaceController::AnimDistance);
     }
 }
 
@@ -246,9 +252,9 @@ TEST(PlayerController, TheHolesMouthReleasesBricksThreeLayersUpAndTakesThemBack)
         bool freed;
     };
     const Case cases[] = {
-        {9, 12, 9, true},   {10, 13, 10, true}, {0, 0, 0, false},   {8, 8, 8, false},
-        {11, 11, 11, false}, {12, 12, 9, false}, {13, 13, 10, false}, {14, 14, 14, false},
-        {15, 15, 15, false},
+        {9, 12, 9, true},    {10, 13, 10, true},  {0, 0, 0, false},
+        {8, 8, 8, false},    {11, 11, 11, false}, {12, 12, 9, false},
+        {13, 13, 10, false}, {14, 14, 14, false}, {15, 15, 15, false},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.layer);
@@ -311,10 +317,12 @@ TEST(PlayerController, TheSlideEndsOnTheNextPlatformAndGivesControlBackAfter2_95
     const Vec3 arrived = rig.hole->position();
     EXPECT_NEAR(arrived.x, 0, 1e-5f);
     EXPECT_FLOAT_EQ(arrived.y, HoleHeight);
-    EXPECT_NEAR(arrived.z, Velmora_GameController::LevelGap - Velmora_PlayerController::Offset, 1e-4f);
+    EXPECT_NEAR(arrived.z, Velmora_GameController::LevelGap - Velmora_PlayerController::Offset,
+                1e-4f);
     // The new platform limits the hole now.
     rig.drag({500, 1000}, {500, 3000});
-    EXPECT_NEAR(rig.hole->position().z, Velmora_GameController::LevelGap + 2.4f - HoleRadius, 1e-4f);
+    EXPECT_NEAR(rig.hole->position().z, Velmora_GameController::LevelGap + 2.4f - HoleRadius,
+                1e-4f);
 }
 
 TEST(PlayerController, LosingStopsTheHoleAndDisarmsOnlyTheMouthsEntry) {

@@ -28,7 +28,8 @@ struct DroneRig {
     explicit DroneRig(int width = 1080, int height = 2340) : ctx(width, height) {
         rig = ctx.object("camera");
         rig->transform().setEulerAngles(Vec3(0, 10, 0));
-        engine::GameObject* eye = ctx.object("main camera", Vec3(0, 2.8f, -2.3f), &rig->transform());
+        engine::GameObject* eye =
+            ctx.object("main camera", Vec3(0, 2.8f, -2.3f), &rig->transform());
         eye->transform().setLocalEulerAngles(Vec3(55, 0, 0));
         main = ctx.build<engine::Camera>(eye, [](engine::Camera& c) { c.fieldOfView = 40.5f; });
         holder = ctx.object("camHolder", Vec3(0, 1, 0));

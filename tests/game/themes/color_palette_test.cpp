@@ -20,7 +20,9 @@ namespace {
 
 using engine::Color;
 
-Color hex(const char* text) { return Velmora_ColorManager::Color(text); }
+Color hex(const char* text) {
+    return Velmora_ColorManager::Color(text);
+}
 const Color Unpainted{0.5f, 0.5f, 0.5f, 1};
 
 // The palette of the game scene with its seven slot materials, water and default background,
@@ -33,15 +35,17 @@ struct PaletteRig {
     Velmroa_ColorPalette* palette = nullptr;
     int themeChanges = 0;
 
-    explicit PaletteRig(bool refreshPending, Velmora_GameMode mode = Velmora_GameMode::Normal, int slotCount = 7) {
+    explicit PaletteRig(bool refreshPending, Velmora_GameMode mode = Velmora_GameMode::Normal,
+                        int slotCount = 7) {
         Velmora_GameConfig::Mode = mode;
         Velmroa_ColorPalette::_needRefresh = refreshPending;
         for (int i = 0; i < slotCount; ++i) slots.push_back(engine::Material::create(Unpainted));
-        palette = ctx.build<Velmroa_ColorPalette>(ctx.object("palette"), [&](Velmroa_ColorPalette& p) {
-            p.objectMaterials = slots;
-            p.water = water;
-            p.defaultBG = defaultBG;
-        });
+        palette =
+            ctx.build<Velmroa_ColorPalette>(ctx.object("palette"), [&](Velmroa_ColorPalette& p) {
+                p.objectMaterials = slots;
+                p.water = water;
+                p.defaultBG = defaultBG;
+            });
         palette->onThemeChanged.add([this] { ++themeChanges; });
         ctx.frame();
     }
@@ -58,8 +62,9 @@ TEST(ColorPalette, NormalModeShowsTheDefaultPaletteWithTheFirstTwoEntriesCrossed
         const char* colour;
     };
     const Case cases[] = {
-        {S::SaveColor, "ff1c7d"},  {S::KillColor, "ffffff"},  {S::DarkColor, "ffc301"}, {S::LightColor, "fff310"},
-        {S::DoorColor, "ff1c7d"},  {S::WaterColor, "7cc8ff"}, {S::HoleColor, "ffc301"},
+        {S::SaveColor, "ff1c7d"},  {S::KillColor, "ffffff"}, {S::DarkColor, "ffc301"},
+        {S::LightColor, "fff310"}, {S::DoorColor, "ff1c7d"}, {S::WaterColor, "7cc8ff"},
+        {S::HoleColor, "ffc301"},
     };
     PaletteRig rig(true);
     for (const Case& c : cases) {
@@ -83,8 +88,9 @@ TEST(ColorPalette, BonusModeAppliesTheBonusRowAndItsFixedDoorAndHoleColours) {
         const char* colour;
     };
     const Case cases[] = {
-        {S::SaveColor, "ff2424"}, {S::KillColor, "ffec06"},  {S::DarkColor, "080808"}, {S::LightColor, "080808"},
-        {S::DoorColor, "ff2424"}, {S::WaterColor, "504f52"}, {S::HoleColor, "353535"},
+        {S::SaveColor, "ff2424"},  {S::KillColor, "ffec06"}, {S::DarkColor, "080808"},
+        {S::LightColor, "080808"}, {S::DoorColor, "ff2424"}, {S::WaterColor, "504f52"},
+        {S::HoleColor, "353535"},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(int(c.slot));
@@ -208,7 +214,9 @@ TEST(ColoredObject, WithoutAPaletteObjectsKeepTheirMaterialsAndOneLineSaysSo) {
     ctx.frame();
     for (engine::MeshRenderer* r : renderers) EXPECT_EQ(r->material, own);
     EXPECT_EQ(std::count_if(log.lines().begin(), log.lines().end(),
-                            [](const std::string& l) { return l.find("no colour palette") != std::string::npos; }),
+                            [](const std::string& l) {
+                                return l.find("no colour palette") != std::string::npos;
+                            }),
               1);
 }
 
@@ -217,7 +225,8 @@ TEST(SetColor, PaintsTheSharedMaterialForEveryObjectUsingIt) {
     auto shared = engine::Material::create();
     engine::GameObject* painter = ctx.object("painter");
     painter->addComponent<engine::MeshRenderer>(nullptr, shared);
-    ctx.build<Velmora_SetColor>(painter, [](Velmora_SetColor& s) { s.color = Color(0.1f, 0.2f, 0.3f, 1); });
+    ctx.build<Velmora_SetColor>(painter,
+                                [](Velmora_SetColor& s) { s.color = Color(0.1f, 0.2f, 0.3f, 1); });
     engine::GameObject* other = ctx.object("other");
     auto* otherRenderer = other->addComponent<engine::MeshRenderer>(nullptr, shared);
     ctx.frame();

@@ -10,7 +10,9 @@
 
 namespace {
 
-engine::Color hex(const char* text) { return Velmora_ColorManager::Color(text); }
+engine::Color hex(const char* text) {
+    return Velmora_ColorManager::Color(text);
+}
 
 class PaletteTest : public ::testing::Test {
 protected:
