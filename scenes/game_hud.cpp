@@ -1,0 +1,260 @@
+#include "scenes/game_hud.h"
+
+#include <cmath>
+
+#include "engine/core/game_object.h"
+#include "engine/core/log.h"
+#include "engine/core/scene.h"
+#include "engine/core/time.h"
+#include "engine/ui/button.h"
+#include "engine/ui/canvas.h"
+#include "engine/ui/canvas_group.h"
+#include "engine/ui/image.h"
+#include "engine/ui/label.h"
+#include "engine/ui/rect_transform.h"
+#include "game/core/game_controller.h"
+#include "game/motion/color_manager.h"
+#include "game/motion/moves.h"
+#include "game/motion/popup_controller.h"
+#include "game/services/ad_manager.h"
+#include "game/themes/fps_controller.h"
+#include "game/themes/nimb_canvas_scaler.h"
+#include "game/themes/settings_menu.h"
+#include "game/ui/back_button_controller.h"
+#include "game/ui/click_listener.h"
+#include "game/ui/clock.h"
+#include "game/ui/coin_master.h"
+#include "game/ui/interface_controller.h"
+#include "game/ui/progress_bar.h"
+#include "scenes/game_hud_parts.h"
+#include "scenes/ui_kit.h"
+
+namespace scenes {
+namespace {
+
+namespace c = ui::colors;
+using engine::GameObject;
+using engine::Vec2;
+using ui::Place;
+
+// Sweeps the hand of the swipe hint left and right, and keeps the hint's other parts (its track,
+// arrows and text shadow) as faded as the hand, which the interface fades when play starts.
+class SwipeHintMotion : public engine::Component {
+public:
+    engine::Ref<engine::GameObject> mover;
+    engine::Ref<engine::Image> hand;
+    std::vector<engine::Ref<engine::Image>> followers;
+    engine::Ref<engine::Label> text, textShadow;
+
+protected:
+    void update() override {
+        if (!hand || !mover) return;
+        const float phase = engine::Time::time() * 2.4f;
+        mover->getComponent<engine::RectTransform>()->anchoredPosition.x = 170 * std::sin(phase);
+        mover->transform().setLocalEulerAngles({0, 0, -8 * std::cos(phase)});
+        const float a = hand->color().a;
+        for (auto& f : followers)
+            if (f) f->setColor({f->color().r, f->color().g, f->color().b, 0.85f * a});
+        if (text && textShadow) {
+            const engine::Color sc = textShadow->color();
+            textShadow->setColor({sc.r, sc.g, sc.b, 0.4f * text->color().a});
+        }
+    }
+};
+
+GameObject* iconIn(engine::Scene& s, engine::Transform* parent, engine::Icon i, engine::Color col, Vec2 at, float size) {
+    GameObject* o = ui::node(s, "icon", parent, {{0.5f, 0.5f}, at, {size, size}});
+    ui::icon(o, i, col);
+    return o;
+}
+
+hud::Systems buildSystems(engine::Scene& s) {
+    GameObject* systems = s.createObject("interface");
+    hud::Systems sys;
+    if (!s.findObjectOfType<Velmora_Moves>(true)) systems->addComponent<Velmora_Moves>();
+    if (!s.findObjectOfType<Velmora_ColorManager>(true)) systems->addComponent<Velmora_ColorManager>();
+    systems->addComponent<Velmora_BackButtonController>();
+    systems->addComponent<Velmora_Clock>();
+    systems->addComponent<Velmora_FPSController>();
+    sys.clicks = systems->addComponent<Velmora_ClickListener>();
+    sys.coins = systems->addComponent<Velmora_CoinMaster>();
+    sys.ui = systems->addComponent<Velmora_InterfaceController>();
+    // The settings menu reads the haptic switch when it is created, so it lives on an object
+    // that is active from the start, not in the hidden settings card.
+    sys.settings = systems->addComponent<Velmora_SettingsMenu>();
+    GameObject* popupObject = s.createObject("popup controller", &systems->transform());
+    sys.popup = popupObject->addComponent<Velmora_PopupController>();
+    // The first front survives scene loads; the ones made by later loads remove themselves.
+    s.createObject("ads")->addComponent<AdManager>();
+    return sys;
+}
+
+void buildMenuButtons(engine::Scene& s, engine::Transform* t, const hud::Systems& sys) {
+    engine::Ref<Velmora_InterfaceController> ui = sys.ui;
+    engine::Ref<Velmora_ClickListener> clicks = sys.clicks;
+    auto place = [](float y) { return Place{{1, 1}, {-110, y}, {140, 140}}; };
+
+    GameObject* settings = ui::button(s, "settings", t, place(-300), c::white, 42, [ui, clicks] {
+        if (ui) ui->ONSerting();
+        if (clicks) clicks->onSettingsClicked();
+    });
+    iconIn(s, &settings->transform(), engine::Icon::Gear, c::ink, {0, 0}, 88);
+
+    GameObject* noAds = ui::button(s, "no ads", t, place(-460), c::white, 42, [] {
+        engine::Log::info("no-ads: no purchase is offered in this build");
+    });
+    iconIn(s, &noAds->transform(), engine::Icon::NoAds, c::pink, {0, 0}, 96);
+
+    GameObject* shop = ui::button(s, "shop", t, place(-620), c::white, 42, [clicks] {
+        if (clicks) clicks->onShopClicked();
+    });
+    iconIn(s, &shop->transform(), engine::Icon::Cart, c::ink, {0, -2}, 88);
+
+    GameObject* more = ui::button(s, "more games", t, place(-780), c::white, 42, [ui] {
+        if (ui) ui->ShowCrosspromo();
+    });
+    const engine::Color tiles[] = {c::pink, c::yellow, c::lightBlue, c::ink};
+    for (int i = 0; i < 4; ++i) {
+        const Vec2 at{(i % 2 ? 22.0f : -22.0f), (i < 2 ? 22.0f : -22.0f)};
+        ui::rounded(ui::node(s, "tile", &more->transform(), {{0.5f, 0.5f}, at, {36, 36}}), tiles[i], 10);
+    }
+
+    sys.ui->settingsButton = settings;
+    sys.ui->noAdButton = noAds;
+    sys.ui->shopButton = shop;
+    sys.ui->MoreGame = more;
+    sys.ui->_shopActive = true;
+}
+
+void buildSkipButton(engine::Scene& s, engine::Transform* t, const hud::Systems& sys) {
+    engine::Ref<Velmora_ClickListener> clicks = sys.clicks;
+    GameObject* skip = ui::button(s, "skip", t, {{0, 1}, {140, -300}, {200, 110}}, c::white, 55, [clicks] {
+        if (clicks) clicks->OnClickSkipButtton();
+    });
+    iconIn(s, &skip->transform(), engine::Icon::Play, c::pink, {-22, 0}, 60);
+    iconIn(s, &skip->transform(), engine::Icon::Play, c::pink, {14, 0}, 60);
+    ui::rounded(ui::node(s, "bar", &skip->transform(), {{0.5f, 0.5f}, {44, 0}, {12, 44}}), c::pink, 6);
+    // A video badge: the skip is paid for with a rewarded video.
+    GameObject* badge = ui::node(s, "video badge", &skip->transform(), {{1, 1}, {-6, -4}, {64, 46}});
+    ui::rounded(badge, c::yellow, 14);
+    iconIn(s, &badge->transform(), engine::Icon::Play, c::white, {3, 0}, 30);
+    sys.ui->skipButton = skip;
+}
+
+void buildProgressBar(engine::Scene& s, engine::Transform* t) {
+    GameObject* bar = ui::node(s, "progress bar", t, {{0.5f, 1}, {0, -110}, {900, 120}});
+    ui::rounded(ui::node(s, "track", &bar->transform(), {{0.5f, 0.5f}, {0, 0}, {700, 58}}),
+                {0.05f, 0.10f, 0.25f, 0.22f}, 29);
+    auto* progress = bar->addComponent<Velmora_ProgressBar>();
+    progress->fillTemplate = engine::Template("segment", [](GameObject& root) {
+        auto* r = root.addComponent<engine::RectTransform>();
+        r->anchorMin = {0, 0.32f};
+        r->anchorMax = {0, 0.68f};
+        ui::rounded(&root, {1, 1, 1, 0.9f}, 20);
+        auto* fill = ui::rounded(ui::stretched(root.scene(), "fill", &root.transform()), c::yellow, 20);
+        fill->fillMethod = engine::FillMethod::Horizontal;
+        fill->fillAmount = 0;
+    });
+    GameObject* current = ui::node(s, "current level", &bar->transform(), {{0, 0.5f}, {60, 0}, {120, 120}});
+    ui::circle(current, c::pink);
+    progress->currentLevel = ui::text(ui::stretched(s, "number", &current->transform()), "1", 58, c::white);
+    GameObject* next = ui::node(s, "next level", &bar->transform(), {{1, 0.5f}, {-60, 0}, {120, 120}});
+    ui::circle(next, c::white);
+    ui::ring(ui::stretched(s, "rim", &next->transform()), c::pink, 8);
+    progress->nextLevel = ui::text(ui::stretched(s, "number", &next->transform()), "2", 58, c::pink);
+}
+
+void buildBonusParts(engine::Scene& s, engine::Transform* t, const hud::Systems& sys, Velmora_GameController* game) {
+    // The bonus countdown; the game controller shows its group in bonus mode only.
+    GameObject* clock = ui::node(s, "bonus clock", t, {{0.5f, 1}, {0, -110}, {360, 120}});
+    ui::rounded(clock, c::white, 60);
+    GameObject* dial = ui::node(s, "dial", &clock->transform(), {{0, 0.5f}, {62, 0}, {78, 78}});
+    ui::ring(dial, c::pink, 10);
+    ui::rounded(ui::node(s, "hand", &dial->transform(), {{0.5f, 0.5f}, {0, 12}, {10, 30}}), c::pink, 5);
+    GameObject* timeObject = ui::node(s, "time", &clock->transform(), {{0.5f, 0.5f}, {34, 4}, {260, 110}});
+    auto* time = ui::text(timeObject, "30<size=40>.00</size>", 76, c::ink);
+    if (game) game->timeText = time;
+    else engine::Log::warning("interface: no game controller yet; the bonus countdown has no label");
+
+    GameObject* counter = ui::node(s, "bonus coins", t, {{0, 1}, {150, -110}, {250, 104}});
+    ui::rounded(counter, c::white, 52);
+    iconIn(s, &counter->transform(), engine::Icon::Coin, c::yellow, {-78, 0}, 78);
+    GameObject* countObject = ui::node(s, "count", &counter->transform(), {{0.5f, 0.5f}, {36, 2}, {160, 100}});
+    sys.coins->bonusCoinText = ui::text(countObject, "0", 60, c::ink, true, engine::TextAlignment::MiddleLeft);
+
+    // Below the menu buttons' column on the right, which it must not touch.
+    GameObject* banner = ui::node(s, "bonus banner", t, {{0.5f, 1}, {-30, -560}, {700, 160}});
+    auto* group = banner->addComponent<engine::CanvasGroup>();
+    ui::dropShadow(s, &banner->transform(), {{0.5f, 0.5f}, {0, 0}, {700, 160}}, 80);
+    ui::rounded(ui::stretched(s, "ribbon", &banner->transform()), c::yellow, 80);
+    ui::text(ui::node(s, "caption", &banner->transform(), {{0.5f, 0.5f}, {0, 4}, {520, 150}}), "BONUS", 88,
+             c::white);
+    for (float side : {-1.0f, 1.0f}) {
+        GameObject* coin = ui::node(s, "coin", &banner->transform(), {{0.5f, 0.5f}, {side * 272, 0}, {112, 112}});
+        ui::circle(coin, c::white);
+        iconIn(s, &coin->transform(), engine::Icon::Coin, c::yellow, {0, 0}, 92);
+    }
+    sys.ui->bonusImage = group;
+}
+
+void buildSwipeHint(engine::Scene& s, engine::Transform* t, const hud::Systems& sys) {
+    GameObject* hint = ui::node(s, "swipe hint", t, {{0.5f, 0}, {0, 360}, {600, 400}});
+    auto* motion = hint->addComponent<SwipeHintMotion>();
+    auto* track = ui::rounded(ui::node(s, "track", &hint->transform(), {{0.5f, 0.5f}, {0, 90}, {420, 16}}),
+                              c::white, 8);
+    motion->followers.push_back(track);
+    for (float side : {-1.0f, 1.0f}) {
+        GameObject* arrow = iconIn(s, &hint->transform(), engine::Icon::Play, c::white, {side * 240, 90}, 56);
+        if (side < 0) arrow->transform().setLocalEulerAngles({0, 0, 180});
+        motion->followers.push_back(arrow->getComponent<engine::Image>());
+    }
+    GameObject* hand = ui::node(s, "hand", &hint->transform(), {{0.5f, 0.5f}, {0, -10}, {210, 210}});
+    hand->getComponent<engine::RectTransform>()->pivot = {0.4f, 0.85f};  // the fingertip leads
+    // A dark outline keeps the white hand readable on the yellow platform.
+    GameObject* outline = ui::stretched(s, "outline", &hand->transform(), -9);
+    motion->followers.push_back(ui::icon(outline, engine::Icon::Hand, c::ink));
+    GameObject* palm = ui::stretched(s, "palm", &hand->transform());
+    motion->hand = ui::icon(palm, engine::Icon::Hand, c::white);
+    motion->mover = hand;
+    motion->textShadow = ui::text(ui::node(s, "text shadow", &hint->transform(), {{0.5f, 0.5f}, {0, -177}, {700, 90}}),
+                                  "SWIPE TO MOVE", 58, c::ink);
+    motion->text = ui::text(ui::node(s, "text", &hint->transform(), {{0.5f, 0.5f}, {0, -170}, {700, 90}}),
+                            "SWIPE TO MOVE", 58, c::white);
+    sys.ui->swipeImage = motion->hand;
+    sys.ui->swipeText = motion->text;
+}
+
+}  // namespace
+
+void buildGameHud(engine::Scene& s) {
+    // Creation callbacks wait until every reference below is set (also outside a scene load).
+    s.beginBuild();
+    Velmora_GameController* game = Velmora_GameController::instance;
+    if (!game) game = s.findObjectOfType<Velmora_GameController>(true);
+    const hud::Systems sys = buildSystems(s);
+
+    GameObject* root = s.createObject("hud canvas");
+    root->addComponent<engine::RectTransform>();
+    auto* canvas = root->addComponent<engine::Canvas>();
+    canvas->referenceResolution = {1080, 1920};
+    engine::Transform* top = &root->transform();
+    GameObject* safe = ui::stretched(s, "safe area", top);
+    safe->addComponent<Velmora_NimbCanvasScaler>();
+    engine::Transform* t = &safe->transform();
+
+    buildProgressBar(s, t);
+    buildBonusParts(s, t, sys, game);
+    buildSkipButton(s, t, sys);
+    buildMenuButtons(s, t, sys);
+    buildSwipeHint(s, t, sys);
+
+    hud::buildWinPopup(s, top, sys);
+    hud::buildGameOverPopup(s, top, sys);
+    hud::buildBonusPopup(s, top, sys);
+    hud::buildShopPanel(s, top, sys);
+    hud::buildSettingsPanel(s, top, sys);
+    hud::buildPopupLayer(s, top, sys);
+    s.endBuild();
+}
+
+}  // namespace scenes

@@ -1,0 +1,58 @@
+#pragma once
+// The pieces of the game's heads-up interface, built by game_hud.cpp (the always-visible part
+// and the wiring) and game_hud_popups.cpp (the popups).
+#include <functional>
+
+#include "engine/core/math.h"
+#include "engine/core/object.h"
+#include "engine/ui/icons.h"
+
+namespace engine {
+class GameObject;
+class Image;
+class Label;
+class Scene;
+class Transform;
+}  // namespace engine
+class Velmora_ClickListener;
+class Velmora_CoinMaster;
+class Velmora_GameController;
+class Velmora_InterfaceController;
+class Velmora_PopupController;
+class Velmora_SettingsMenu;
+
+namespace scenes::hud {
+
+/// The interface's singletons, made before the layout so that buttons can be bound to them.
+struct Systems {
+    Velmora_InterfaceController* ui = nullptr;
+    Velmora_ClickListener* clicks = nullptr;
+    Velmora_CoinMaster* coins = nullptr;
+    Velmora_PopupController* popup = nullptr;
+    Velmora_SettingsMenu* settings = nullptr;
+};
+
+/// The end popups; they fill `canvas` and start hidden.
+void buildWinPopup(engine::Scene& s, engine::Transform* canvas, const Systems& sys);
+void buildGameOverPopup(engine::Scene& s, engine::Transform* canvas, const Systems& sys);
+void buildBonusPopup(engine::Scene& s, engine::Transform* canvas, const Systems& sys);
+/// The settings card (the shared popup's content) and the shop panel.
+void buildSettingsPanel(engine::Scene& s, engine::Transform* canvas, const Systems& sys);
+void buildShopPanel(engine::Scene& s, engine::Transform* canvas, const Systems& sys);
+/// The shared popup's dimmed background and holder, drawn above everything.
+void buildPopupLayer(engine::Scene& s, engine::Transform* canvas, const Systems& sys);
+
+/// A white card with rounded corners centred in `parent`, with its shadow.
+engine::GameObject* card(engine::Scene& s, engine::Transform* parent, float width, float height);
+/// A full-screen popup root with its dimmed background; starts hidden, traces open and close.
+engine::GameObject* popupRoot(engine::Scene& s, engine::Transform* canvas, const char* name);
+/// A wide rounded button at `position` in `parent` with a caption and, when given, an icon after
+/// it; presses are traced with `name`.
+engine::GameObject* pillButton(engine::Scene& s, const char* name, engine::Transform* parent, engine::Vec2 position,
+                               engine::Color face, const char* caption, engine::Icon after,
+                               std::function<void()> action);
+/// A small round close button (a cross) at the top-right corner of a card.
+engine::GameObject* closeButton(engine::Scene& s, engine::Transform* cardTransform, const char* name,
+                                std::function<void()> action);
+
+}  // namespace scenes::hud

@@ -1,0 +1,297 @@
+// The popups of the game's heads-up interface. Distances are canvas units of the 1080 x 1920
+// reference; cards are centred, so they fit every phone the canvas is fitted to.
+#include <string>
+
+#include "engine/core/game_object.h"
+#include "engine/core/scene.h"
+#include "engine/core/trace.h"
+#include "engine/ui/button.h"
+#include "engine/ui/image.h"
+#include "engine/ui/label.h"
+#include "engine/ui/rect_transform.h"
+#include "game/core/game_controller.h"
+#include "game/motion/popup_controller.h"
+#include "game/themes/settings_menu.h"
+#include "game/ui/click_listener.h"
+#include "game/ui/coin_master.h"
+#include "game/ui/interface_controller.h"
+#include "scenes/game_hud_parts.h"
+#include "scenes/ui_kit.h"
+
+namespace scenes::hud {
+namespace {
+
+namespace c = ui::colors;
+using engine::GameObject;
+using engine::Vec2;
+using ui::Place;
+
+// Traces a popup's opening and closing whoever shows or hides it.
+class PopupTrace : public engine::Component {
+protected:
+    void onEnable() override { engine::Trace::emit("ui", "popup.open", {{"popup", gameObject().name}}); }
+    void onDisable() override { engine::Trace::emit("ui", "popup.close", {{"popup", gameObject().name}}); }
+};
+
+GameObject* title(engine::Scene& s, engine::Transform* parent, const char* name, const char* t, float y,
+                  engine::Color color, float size = 110) {
+    GameObject* o = ui::node(s, name, parent, {{0.5f, 0.5f}, {0, y}, {800, 150}});
+    ui::text(o, t, size, color);
+    return o;
+}
+
+GameObject* iconAt(engine::Scene& s, engine::Transform* parent, engine::Icon i, engine::Color col, Vec2 at,
+                   float size) {
+    GameObject* o = ui::node(s, "icon", parent, {{0.5f, 0.5f}, at, {size, size}});
+    ui::icon(o, i, col);
+    return o;
+}
+
+// A text-only button: the caption over a transparent face that takes the press.
+GameObject* linkButton(engine::Scene& s, const char* name, engine::Transform* parent, Vec2 at, const char* caption,
+                       std::function<void()> action) {
+    GameObject* o = ui::node(s, name, parent, {{0.5f, 0.5f}, at, {520, 110}});
+    ui::fill(o, {1, 1, 1, 0})->raycastTarget = true;
+    ui::onPress(o->addComponent<engine::Button>(), name, std::move(action));
+    ui::text(ui::stretched(s, "caption", &o->transform()), caption, 56, c::mist);
+    return o;
+}
+
+}  // namespace
+
+GameObject* card(engine::Scene& s, engine::Transform* parent, float width, float height) {
+    const Place p{{0.5f, 0.5f}, {0, 0}, {width, height}};
+    ui::dropShadow(s, parent, p, 64);
+    GameObject* o = ui::node(s, "card", parent, p);
+    ui::rounded(o, c::white, 64)->raycastTarget = true;  // a tap on the card is not a tap behind it
+    return o;
+}
+
+GameObject* popupRoot(engine::Scene& s, engine::Transform* canvas, const char* name) {
+    GameObject* root = ui::stretched(s, name, canvas);
+    ui::fill(ui::stretched(s, "dim", &root->transform()), c::dim)->raycastTarget = true;
+    root->addComponent<PopupTrace>();
+    root->setActive(false);
+    return root;
+}
+
+GameObject* pillButton(engine::Scene& s, const char* name, engine::Transform* parent, Vec2 position,
+                       engine::Color face, const char* caption, engine::Icon after, std::function<void()> action) {
+    GameObject* b = ui::button(s, name, parent, {{0.5f, 0.5f}, position, {640, 170}}, face, 85, std::move(action));
+    const bool withIcon = after != engine::Icon::None;
+    GameObject* label = ui::node(s, "caption", &b->transform(), {{0.5f, 0.5f}, {withIcon ? -40.0f : 0.0f, 4}, {480, 150}});
+    ui::text(label, caption, 72, c::white);
+    if (withIcon) iconAt(s, &b->transform(), after, c::white, {215, 0}, 96);
+    return b;
+}
+
+GameObject* closeButton(engine::Scene& s, engine::Transform* cardTransform, const char* name,
+                        std::function<void()> action) {
+    GameObject* b = ui::node(s, name, cardTransform, {{1, 1}, {-30, -30}, {120, 120}});
+    ui::circle(b, c::pink)->raycastTarget = true;
+    ui::onPress(b->addComponent<engine::Button>(), name, std::move(action));
+    iconAt(s, &b->transform(), engine::Icon::Cross, c::white, {0, 0}, 60);
+    return b;
+}
+
+void buildWinPopup(engine::Scene& s, engine::Transform* canvas, const Systems& sys) {
+    GameObject* root = popupRoot(s, canvas, "win popup");
+    GameObject* box = card(s, &root->transform(), 860, 820);
+    engine::Transform* t = &box->transform();
+    GameObject* badge = ui::node(s, "badge", t, {{0.5f, 1}, {0, 0}, {250, 250}});
+    ui::circle(badge, c::yellow);
+    iconAt(s, &badge->transform(), engine::Icon::Check, c::white, {0, 0}, 150);
+    title(s, t, "title", "GREAT!", 150, c::pink, 120);
+    iconAt(s, t, engine::Icon::Star, c::yellow, {-220, -30}, 180);
+    iconAt(s, t, engine::Icon::Star, c::yellow, {0, 10}, 230);
+    iconAt(s, t, engine::Icon::Star, c::yellow, {220, -30}, 180);
+    engine::Ref<Velmora_InterfaceController> ui = sys.ui;
+    pillButton(s, "next", t, {0, -260}, c::yellow, "NEXT", engine::Icon::Arrow, [ui] {
+        if (ui) ui->Next();
+    });
+    sys.ui->gameWinPopup = root;
+}
+
+void buildGameOverPopup(engine::Scene& s, engine::Transform* canvas, const Systems& sys) {
+    GameObject* root = popupRoot(s, canvas, "game over popup");
+    GameObject* box = card(s, &root->transform(), 860, 1040);
+    engine::Transform* t = &box->transform();
+    title(s, t, "title", "OOPS!", 390, c::pink, 120);
+
+    // The continue countdown: a ring that empties around the seconds left.
+    GameObject* count = ui::node(s, "countdown", t, {{0.5f, 0.5f}, {0, 90}, {340, 340}});
+    ui::ring(ui::stretched(s, "track", &count->transform()), {0.72f, 0.75f, 0.80f, 0.35f}, 30);
+    auto* ringFill = ui::ring(ui::stretched(s, "ring", &count->transform()), c::pink, 30);
+    ringFill->fillMethod = engine::FillMethod::Radial360;
+    ringFill->fillAmount = 1;
+    auto* seconds = ui::text(ui::stretched(s, "seconds", &count->transform()), "5", 170, c::ink);
+
+    GameObject* cont = pillButton(s, "continue", t, {0, -250}, c::yellow, "CONTINUE", engine::Icon::None, [] {
+        if (auto* g = Velmora_GameController::instance) g->OnClickCountiButton();
+    });
+    // A video badge on the continue button: it is paid for with a rewarded video.
+    ui::rect(&cont->transform().find("caption")->gameObject()).anchoredPosition.x = 60;
+    GameObject* badge = ui::node(s, "video badge", &cont->transform(), {{0.5f, 0.5f}, {-225, 0}, {100, 74}});
+    ui::rounded(badge, c::white, 20);
+    iconAt(s, &badge->transform(), engine::Icon::Play, c::yellow, {4, 0}, 48);
+
+    engine::Ref<Velmora_ClickListener> clicks = sys.clicks;
+    GameObject* noThanks = pillButton(s, "no thanks", t, {0, -250}, c::pink, "NO THANKS", engine::Icon::None, [clicks] {
+        if (clicks) clicks->onNoThanksClicked();
+    });
+    noThanks->setActive(false);
+
+    auto* ui = sys.ui;
+    ui->gameOverPopup = root;
+    ui->Countdawon = count;
+    ui->timerImg = ringFill;
+    ui->timerText = seconds;
+    ui->CountButton = cont;
+    ui->noThanksText = noThanks;
+}
+
+void buildBonusPopup(engine::Scene& s, engine::Transform* canvas, const Systems& sys) {
+    GameObject* root = popupRoot(s, canvas, "bonus popup");
+    GameObject* box = card(s, &root->transform(), 860, 1000);
+    engine::Transform* t = &box->transform();
+    GameObject* winText = title(s, t, "time up", "TIME'S UP!", 370, c::pink, 110);
+    GameObject* lostText = title(s, t, "lost", "OOPS!", 370, c::pink, 120);
+    lostText->setActive(false);
+
+    GameObject* coins = ui::node(s, "coins", t, {{0.5f, 0.5f}, {0, 110}, {640, 220}});
+    ui::rounded(coins, {1, 0.7647f, 0.0039f, 0.16f}, 110);
+    iconAt(s, &coins->transform(), engine::Icon::Coin, c::yellow, {-180, 0}, 160);
+    GameObject* totalObject = ui::node(s, "total", &coins->transform(), {{0.5f, 0.5f}, {80, 0}, {360, 200}});
+    auto* total = ui::text(totalObject, "0", 130, c::ink, true, engine::TextAlignment::MiddleLeft);
+
+    engine::Ref<Velmora_ClickListener> clicks = sys.clicks;
+    GameObject* next = pillButton(s, "bonus next", t, {0, -200}, c::yellow, "NEXT", engine::Icon::Arrow, [clicks] {
+        if (clicks) clicks->onNextLevelClicked();
+    });
+    GameObject* lost = ui::node(s, "bonus retry group", t, {{0.5f, 0.5f}, {0, -200}, {600, 170}});
+    pillButton(s, "bonus retry", &lost->transform(), {0, 0}, c::pink, "RETRY", engine::Icon::Play, [clicks] {
+        if (clicks) clicks->onRetryClicked();
+    });
+    linkButton(s, "bonus no thanks", &lost->transform(), {0, -170}, "No thanks", [clicks] {
+        if (clicks) clicks->onNextLevelClicked();
+    });
+    lost->setActive(false);
+
+    auto* ui = sys.ui;
+    ui->bonusWinPopup = root;
+    ui->bonusWinText = winText;
+    ui->bonusLostText = lostText;
+    ui->bonusWinButton = next;
+    ui->bonusLostButton = lost;
+    sys.coins->totalBonusCoinText = total;
+}
+
+namespace {
+
+// A phone with vibration marks, drawn from rounded rectangles over a disc of colour `disc`.
+void phoneIcon(engine::Scene& s, engine::Transform* parent, engine::Color disc, bool buzzing) {
+    ui::rounded(ui::node(s, "phone", parent, {{0.5f, 0.5f}, {0, 0}, {84, 136}}), c::white, 20);
+    ui::rounded(ui::node(s, "screen", parent, {{0.5f, 0.5f}, {0, 4}, {60, 100}}), disc, 10);
+    if (!buzzing) return;
+    for (float side : {-1.0f, 1.0f}) {
+        ui::rounded(ui::node(s, "buzz", parent, {{0.5f, 0.5f}, {side * 70, 0}, {14, 56}}), c::white, 7);
+        ui::rounded(ui::node(s, "buzz", parent, {{0.5f, 0.5f}, {side * 96, 0}, {14, 34}}), c::white, 7);
+    }
+}
+
+}  // namespace
+
+void buildSettingsPanel(engine::Scene& s, engine::Transform* canvas, const Systems& sys) {
+    GameObject* panel = ui::stretched(s, "settings panel", canvas);
+    GameObject* box = card(s, &panel->transform(), 820, 860);
+    engine::Transform* t = &box->transform();
+    iconAt(s, t, engine::Icon::Gear, c::ink, {-230, 330}, 90);
+    ui::text(ui::node(s, "title", t, {{0.5f, 0.5f}, {50, 330}, {460, 120}}), "SETTINGS", 72, c::ink);
+    engine::Ref<Velmora_ClickListener> clicks = sys.clicks;
+    closeButton(s, t, "settings close", [clicks] {
+        if (clicks) clicks->onSettingsCloseClicked();
+    });
+
+    // The haptic switch: a big round button, yellow and buzzing while on, grey and struck out
+    // while off.
+    GameObject* toggle = ui::node(s, "haptic switch", t, {{0.5f, 0.5f}, {0, 60}, {260, 260}});
+    ui::circle(toggle, {1, 1, 1, 0})->raycastTarget = true;
+    engine::Ref<Velmora_SettingsMenu> menu = sys.settings;
+    ui::onPress(toggle->addComponent<engine::Button>(), "haptic", [menu] {
+        if (menu) menu->toggleHaptic();
+    });
+    GameObject* on = ui::stretched(s, "haptic on", &toggle->transform());
+    ui::circle(on, c::yellow);
+    phoneIcon(s, &on->transform(), c::yellow, true);
+    GameObject* off = ui::stretched(s, "haptic off", &toggle->transform());
+    ui::circle(off, c::mist);
+    phoneIcon(s, &off->transform(), c::mist, false);
+    GameObject* line = ui::node(s, "vibration line", &toggle->transform(), {{0.5f, 0.5f}, {0, 0}, {250, 24}});
+    ui::rounded(line, c::pink, 12);
+    line->transform().setLocalEulerAngles({0, 0, 45});
+    ui::text(ui::node(s, "haptic caption", t, {{0.5f, 0.5f}, {0, -140}, {600, 90}}), "VIBRATION", 56, c::ink);
+
+    GameObject* idObject = ui::node(s, "id", t, {{0.5f, 0}, {0, 110}, {760, 120}});
+    auto* id = ui::text(idObject, "", 32, c::mist, false);
+    id->lineSpacing = 1.2f;
+
+    auto* menuPtr = sys.settings;
+    menuPtr->id = id;
+    menuPtr->hapticOn = on;
+    menuPtr->hapticOff = off;
+    menuPtr->vibrationLine = line;
+    sys.ui->SettingPanel = panel;
+    panel->setActive(false);
+}
+
+void buildShopPanel(engine::Scene& s, engine::Transform* canvas, const Systems& sys) {
+    GameObject* root = popupRoot(s, canvas, "shop");
+    GameObject* box = card(s, &root->transform(), 860, 1060);
+    engine::Transform* t = &box->transform();
+    iconAt(s, t, engine::Icon::Cart, c::ink, {-130, 410}, 100);
+    ui::text(ui::node(s, "title", t, {{0.5f, 0.5f}, {60, 410}, {360, 120}}), "SHOP", 76, c::ink);
+    engine::Ref<Velmora_ClickListener> clicks = sys.clicks;
+    closeButton(s, t, "shop close", [clicks] {
+        if (clicks) clicks->onShopCloseClicked();
+    });
+
+    GameObject* balance = ui::node(s, "balance", t, {{0.5f, 0.5f}, {0, 250}, {420, 120}});
+    ui::rounded(balance, {1, 0.7647f, 0.0039f, 0.18f}, 60);
+    iconAt(s, &balance->transform(), engine::Icon::Coin, c::yellow, {-130, 0}, 90);
+    auto* coins = ui::text(ui::node(s, "coins", &balance->transform(), {{0.5f, 0.5f}, {50, 0}, {260, 110}}), "0", 72,
+                           c::ink, true, engine::TextAlignment::MiddleLeft);
+
+    // The scenery themes, locked until the shop sells them.
+    const engine::Color themes[] = {c::lightBlue, {0.36f, 0.28f, 0.62f, 1}, c::pink, c::yellow};
+    for (int i = 0; i < 4; ++i) {
+        const Vec2 at{(i % 2 == 0 ? -180.0f : 180.0f), (i < 2 ? 20.0f : -330.0f)};
+        GameObject* tile = ui::node(s, "theme", t, {{0.5f, 0.5f}, at, {320, 320}});
+        ui::rounded(tile, themes[i], 48);
+        if (i > 0) {
+            ui::rounded(ui::stretched(s, "veil", &tile->transform()), {1, 1, 1, 0.35f}, 48);
+            iconAt(s, &tile->transform(), engine::Icon::Lock, c::white, {0, 0}, 120);
+        } else {
+            iconAt(s, &tile->transform(), engine::Icon::Check, c::white, {0, 0}, 120);
+        }
+    }
+    sys.ui->ShopPanel = root;
+    sys.coins->shopCoinText = coins;
+}
+
+void buildPopupLayer(engine::Scene& s, engine::Transform* canvas, const Systems& sys) {
+    GameObject* root = ui::stretched(s, "popup", canvas);
+    GameObject* fadeObject = ui::stretched(s, "fade", &root->transform());
+    auto* fade = ui::fill(fadeObject, {0.02f, 0.04f, 0.12f, 0});
+    fade->raycastTarget = false;
+    engine::Ref<Velmora_PopupController> popup = sys.popup;
+    // Not traced as a press: the popup traces its own close.
+    fadeObject->addComponent<engine::Button>()->onClick.add([popup] {
+        if (popup) popup->onFadeClicked();
+    });
+    GameObject* holder = ui::stretched(s, "holder", &root->transform());
+    holder->transform().setLocalScale(engine::Vec3(0));
+    sys.popup->fade = fade;
+    sys.popup->holder = holder;
+}
+
+}  // namespace scenes::hud
