@@ -84,12 +84,14 @@ std::vector<engine::Template> makeShapes() {
         auto& a = gameAssets();
         root.transform().setLocalEulerAngles({0, 30, 0});
         draw(root, engine::Mesh::sphere(), a.slots[0]);  // the cap is the root's own renderer
-        auto* cap = root.addComponent<engine::SphereCollider>();
-        cap->setRadius(0.5f);
-        cap->setCenter({0, 0.15f, 0});
+        // One collider round the whole prop, on the root: the detectors report a collider's own
+        // object, and that must be the object that carries the body and the brick.
+        auto* hull = root.addComponent<engine::CylinderCollider>();
+        hull->setRadius(0.45f);
+        hull->setHeight(0.9f);
+        hull->setCenter({0, -0.05f, 0});
         GameObject* stem = child(root, "stem", {0, -0.3f, 0}, {0.4f, 0.6f, 0.4f});
         draw(*stem, engine::Mesh::cylinder(), a.shadowless);
-        stem->addComponent<engine::CylinderCollider>()->setHeight(1.0f);
         body(root, 0.25f);
         root.addComponent<Velmora_ColoredObject>();
         root.addComponent<Velmora_Brick>();

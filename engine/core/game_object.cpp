@@ -19,10 +19,10 @@ void GameObject::setLayer(int layer) {
     for (auto& c : _components) c->onLayerChanged();
 }
 
-bool GameObject::activeInHierarchy() const {
-    for (const Transform* t = &_transform; t; t = t->parent())
-        if (!t->gameObject()._activeSelf) return false;
-    return true;
+void GameObject::refreshActive() {
+    const Transform* p = _transform.parent();
+    _activeInHierarchy = _activeSelf && (!p || p->gameObject()._activeInHierarchy);
+    for (Transform* child : _transform.children()) child->gameObject().refreshActive();
 }
 
 void GameObject::setActive(bool active) {
@@ -33,6 +33,7 @@ void GameObject::setActive(bool active) {
 }
 
 void GameObject::hierarchyActivationChanged(bool wasActive) {
+    refreshActive();  // every flag of the subtree is current before any callback runs
     const bool now = activeInHierarchy();
     if (now != wasActive) propagateActivation(now);
 }

@@ -27,7 +27,8 @@ public:
     void setLayer(int layer);
 
     bool activeSelf() const { return _activeSelf; }
-    bool activeInHierarchy() const;
+    /// Active itself and every ancestor active (cached: hierarchy changes keep it current).
+    bool activeInHierarchy() const { return _activeInHierarchy; }
     void setActive(bool active);
 
     /// Adds a component; awake and onEnable run before this returns (when the object is active
@@ -98,6 +99,7 @@ private:
     /// hierarchy activation flipped.
     void hierarchyActivationChanged(bool wasActive);
     void propagateActivation(bool nowActive);
+    void refreshActive();
 
     Scene& _scene;
     Transform _transform;
@@ -105,6 +107,7 @@ private:
     Template _template;
     int _layer = 0;
     bool _activeSelf = true;
+    bool _activeInHierarchy = true;
     bool _survives = false;
     bool _destroyPending = false;
 };

@@ -35,10 +35,12 @@ void guarded(const char* what, const std::function<void()>& f) {
 Scene::Scene() = default;
 
 Scene::~Scene() {
+    // Every object goes through onDisable and onDestroy, so that singletons clear their static
+    // instance and listeners unsubscribe before the next scene (or test) starts.
+    _destroyQueue.clear();
+    while (!_roots.empty()) destroyNow(_roots.back());
     _routines.stopEverything();
-    // Objects go without callbacks: the run is over.
     _components.clear();
-    _roots.clear();
     _objects.clear();
 }
 
@@ -56,6 +58,7 @@ void Scene::registerObject(std::unique_ptr<GameObject> object, Transform* parent
         raw->_transform._parent = parent;
         parent->_children.push_back(&raw->_transform);
         raw->_transform.markDirty();
+        raw->refreshActive();
     } else {
         _roots.push_back(raw);
     }
@@ -117,8 +120,7 @@ void Scene::endBuild() {
     if (--_buildDepth > 0) return;
     auto pending = std::move(_pendingWake);
     _pendingWake.clear();
-    std::vector<Ref<Component>> refs(pending.begin(), pending.end());
-    for (auto& ref : refs) {
+    for (auto& ref : pending) {
         Component* c = ref.get();
         if (!c || c->_destroyPending || !c->_gameObject->activeInHierarchy()) continue;
         wake(c);
@@ -255,9 +257,7 @@ void Scene::runStarts() {
         c->_started = true;
         ENGINE_CALL(c, start);
     }
-    _pendingStart.clear();
-    for (auto& ref : waiting)
-        if (Component* c = ref.get()) _pendingStart.push_back(c);
+    _pendingStart = std::move(waiting);
 }
 
 void Scene::fixedUpdate() {

@@ -93,8 +93,9 @@ private:
     std::unordered_map<GameObject*, std::unique_ptr<GameObject>> _objects;
     std::vector<GameObject*> _roots;
     std::vector<Component*> _components;  // in creation order; null where destroyed
-    std::vector<Component*> _pendingStart;
-    std::vector<Component*> _pendingWake;
+    // Weak: a component may be destroyed (even immediately) before its turn comes.
+    std::vector<Ref<Component>> _pendingStart;
+    std::vector<Ref<Component>> _pendingWake;
     std::vector<Ref<GameObject>> _destroyQueue;
     std::vector<Ref<Component>> _componentDestroyQueue;
     RoutineScheduler _routines;
