@@ -448,7 +448,6 @@ void Renderer::meshPass(const Camera& camera, const Light* light, const Mat4& vi
 }
 
 void Renderer::drawParticles(const ParticleSystem& ps, const Camera& camera, const Mat4& viewProj) {
-    if (getenv("DBG_P0")) return;
     glUseProgram(_particleProgram);
     glUniformMatrix4fv(_u->particle.viewProj, 1, GL_FALSE, glm::value_ptr(viewProj));
     const Vec3 right = camera.transform().right(), up = camera.transform().up();
@@ -482,12 +481,9 @@ void Renderer::drawParticles(const ParticleSystem& ps, const Camera& camera, con
         glBufferData(GL_ARRAY_BUFFER, GLsizeiptr(_particleCapacity * 10 * sizeof(float)), nullptr, GL_STREAM_DRAW);
     }
     glBufferSubData(GL_ARRAY_BUFFER, 0, GLsizeiptr(_particleData.size() * sizeof(float)), _particleData.data());
-    if (getenv("DBG_P1")) return;
     glBindVertexArray(_particleVao);
     glDisable(GL_CULL_FACE);
-    if (getenv("DBG_P2")) return;
-    glDrawArraysInstanced(GL_TRIANGLE_STRIP, 0, 4, getenv("DBG_N1") ? 1 : GLsizei(n));
-    if (getenv("DBG_FIN")) glFinish();
+    glDrawArraysInstanced(GL_TRIANGLE_STRIP, 0, 4, GLsizei(n));
     glEnable(GL_CULL_FACE);
     ++_stats.drawCalls;
     _stats.particles += int(n);
