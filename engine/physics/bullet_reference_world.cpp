@@ -27,8 +27,8 @@ struct BulletReferenceWorld::Impl {
 BulletReferenceWorld::BulletReferenceWorld() : _impl(std::make_unique<Impl>()) {}
 BulletReferenceWorld::~BulletReferenceWorld() = default;
 
-void BulletReferenceWorld::addBox(const Vec3& size, const Vec3& position, const Quat& rotation, float mass,
-                                  bool kinematic) {
+void BulletReferenceWorld::addBox(const Vec3& size, const Vec3& position, const Quat& rotation,
+                                  float mass, bool kinematic) {
     Collider::Shape desc;
     desc.kind = Collider::Shape::Kind::Box;
     desc.size = size;
@@ -40,7 +40,8 @@ void BulletReferenceWorld::addBox(const Vec3& size, const Vec3& position, const 
     if (dynamic) shape->calculateLocalInertia(mass, inertia);
     btRigidBody::btRigidBodyConstructionInfo info(dynamic ? mass : 0, nullptr, shape, inertia);
     info.m_startWorldTransform =
-        btTransform(btQuaternion(rotation.x, rotation.y, rotation.z, rotation.w), btVector3(position.x, position.y, position.z));
+        btTransform(btQuaternion(rotation.x, rotation.y, rotation.z, rotation.w),
+                    btVector3(position.x, position.y, position.z));
     auto body = std::make_unique<btRigidBody>(info);
     physics_detail::configureBody(*body, 0.6f, 0);
     if (dynamic) {
@@ -56,14 +57,18 @@ void BulletReferenceWorld::addBox(const Vec3& size, const Vec3& position, const 
     _impl->bodies.push_back(std::move(body));
 }
 
-void BulletReferenceWorld::step(float dt) { _impl->world.stepSimulation(dt, 0); }
+void BulletReferenceWorld::step(float dt) {
+    _impl->world.stepSimulation(dt, 0);
+}
 
-int BulletReferenceWorld::bodyCount() const { return static_cast<int>(_impl->bodies.size()); }
+int BulletReferenceWorld::bodyCount() const {
+    return static_cast<int>(_impl->bodies.size());
+}
 
 int BulletReferenceWorld::awakeBodyCount() const {
-    return static_cast<int>(std::count_if(_impl->bodies.begin(), _impl->bodies.end(), [](const auto& b) {
-        return !b->isStaticObject() && b->isActive();
-    }));
+    return static_cast<int>(
+        std::count_if(_impl->bodies.begin(), _impl->bodies.end(),
+                      [](const auto& b) { return !b->isStaticObject() && b->isActive(); }));
 }
 
 Vec3 BulletReferenceWorld::position(int body) const {

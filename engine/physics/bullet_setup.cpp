@@ -20,24 +20,66 @@ constexpr float kSleepLinear = 0.1f;
 constexpr float kSleepAngular = 0.15f;
 constexpr float kPi = std::numbers::pi_v<float>;
 
-float minOf(const Vec3& v) { return std::min({v.x, v.y, v.z}); }
-float maxOf(const Vec3& v) { return std::max({v.x, v.y, v.z}); }
+float minOf(const Vec3& v) {
+    return std::min({v.x, v.y, v.z});
+}
+float maxOf(const Vec3& v) {
+    return std::max({v.x, v.y, v.z});
+}
 
 // Box and cylinder margins lie inside the shape; they must stay below the smallest half extent.
-float innerMargin(float smallestHalfExtent) { return std::min(0.04f, 0.2f * smallestHalfExtent); }
+float innerMargin(float smallestHalfExtent) {
+    return std::min(0.04f, 0.2f * smallestHalfExtent);
+}
 
 btCollisionShape* makeCapsule(int axis, float radius, float cylinder) {
     switch (axis) {
-        case 0: return new btCapsuleShapeX(radius, cylinder);
-        case 2: return new btCapsuleShapeZ(radius, cylinder);
-        default: return new btCapsuleShape(radius, cylinder);
+        case 0:
+            return new btCapsuleShapeX(radius, cylinder);
+        case 2:
+            return new btCapsuleShapeZ(radius, cylinder);
+        default:
+            return new btCapsuleShape(radius, cylinder);
     }
 }
 
 }  // namespace
 
+btVector3 toBt(const Vec3& v) {
+    return {v.x, v.y, v.z};
+}
+btQuaternion toBt(const Quat& q) {
+    return {q.x, q.y, q.z, q.w};
+}
+Vec3 toVec3(const btVector3& v) {
+    return {v.x(), v.y(), v.z()};
+}
+Quat toQuat(const btQuaternion& q) {
+    return {q.w(), q.x(), q.y(), q.z()};
+}
+btTransform toBt(const Pose& pose) {
+    return btTransform(toBt(pose.rotation), toBt(pose.position));
+}
+
+Pose bodyPose(const Body& b) {
+    const Vec3 p = b.root->position();
+    const Quat q = b.root->rotation();
+    if (b.frameIdentity) return {p, q};
+    return {p + q * b.framePos, q * b.frameRot};
+}
+
+Pose relativeToRoot(const Transform& root, const ColliderState& s) {
+    // Exact for a collider on the root itself (the common case): its body frame is the root's.
+    if (s.transform == &root) return {s.center * root.lossyScale(), Quat(1, 0, 0, 0)};
+    const Quat rootInverse = glm::inverse(root.rotation());
+    const Vec3 center = s.transform->transformPoint(s.center);
+    return {rootInverse * (center - root.position()), rootInverse * s.transform->rotation()};
+}
+
 ColliderState::ColliderState(Collider& c) : collider(&c), transform(&c.transform()) {}
-ColliderState::~ColliderState() { delete shape; }
+ColliderState::~ColliderState() {
+    delete shape;
+}
 
 btCollisionShape* makeShape(const Collider::Shape& s, const Vec3& scaleIn, float* volume,
                             float* innerRadius) {

@@ -63,8 +63,12 @@ Bounds Collider::bounds() const {
     Vec3 center = s.center;  // local units
     Vec3 half(0);            // world units, in the object's rotated frame
     switch (s.kind) {
-        case Shape::Kind::Box: half = 0.5f * s.size * scale; break;
-        case Shape::Kind::Sphere: half = Vec3(s.radius * std::max({scale.x, scale.y, scale.z})); break;
+        case Shape::Kind::Box:
+            half = 0.5f * s.size * scale;
+            break;
+        case Shape::Kind::Sphere:
+            half = Vec3(s.radius * std::max({scale.x, scale.y, scale.z}));
+            break;
         case Shape::Kind::Capsule: {
             const int a = std::clamp(s.axis, 0, 2);
             const float r = s.radius * std::max(scale[(a + 1) % 3], scale[(a + 2) % 3]);

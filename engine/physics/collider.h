@@ -3,11 +3,16 @@
 /// its world (lossy) scale, following both when they change. Without a Rigidbody on the object or
 /// an ancestor the collider is static; moving it by code is allowed and then it pushes and carries
 /// dynamic bodies like a kinematic one. Under a Rigidbody it is part of that body; several
-/// colliders under one Rigidbody make one compound body. A trigger collider does not collide: it
-/// reports onTriggerEnter / onTriggerStay (every step) / onTriggerExit to the components of its
-/// own object and of the other collider's object (and of their rigid bodies' objects), when at
-/// least one of the two belongs to a Rigidbody. Every collider takes its object's layer; the
-/// layer matrix of the PhysicsWorld decides which layers collide and which triggers see which.
+/// colliders under one Rigidbody make one compound body (continuous collision detection then no
+/// longer applies: Bullet sweeps single convex shapes only).
+/// Every collider takes its object's layer, also inside a compound body; the layer matrix of the
+/// PhysicsWorld decides which layers collide and which triggers see which.
+/// A trigger collider does not collide. Once per physics step it reports onTriggerEnter /
+/// onTriggerStay / onTriggerExit, for each other collider its shape overlaps, to the enabled
+/// components of its own object and of the other collider's object (and of the objects of their
+/// rigid bodies, when those differ), after the step and before `update`. A pair reports when at
+/// least one of the two belongs to a Rigidbody; two triggers never do. A collider that is
+/// destroyed, disabled or deactivated simply stops being reported (no exit).
 #include <vector>
 
 #include "engine/core/component.h"
@@ -30,10 +35,10 @@ public:
         enum class Kind { Box, Sphere, Capsule, Cylinder, Convex };
         Kind kind = Kind::Box;
         Vec3 center{0};
-        Vec3 size{1};             // box: full size
-        float radius = 0.5f;      // sphere, capsule, cylinder
-        float height = 2;         // capsule (caps included), cylinder
-        int axis = 1;             // capsule and cylinder: 0 = X, 1 = Y, 2 = Z
+        Vec3 size{1};                               // box: full size
+        float radius = 0.5f;                        // sphere, capsule, cylinder
+        float height = 2;                           // capsule (caps included), cylinder
+        int axis = 1;                               // capsule and cylinder: 0 = X, 1 = Y, 2 = Z
         const std::vector<Vec3>* points = nullptr;  // convex: hull points (owned by the collider)
     };
 

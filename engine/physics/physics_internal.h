@@ -35,6 +35,8 @@ class btCollisionDispatcher;
 class btBroadphaseInterface;
 class btSequentialImpulseConstraintSolver;
 class btTransform;
+class btVector3;
+class btQuaternion;
 
 namespace engine {
 
@@ -93,17 +95,17 @@ struct Body {
     Body& operator=(const Body&) = delete;
 
     BodyKind kind = BodyKind::Static;
-    bool movedStatic = false;           // a static collider moved by code, now kinematic
-    Rigidbody* rigidbody = nullptr;     // the Rigidbody that made the body
-    Collider* single = nullptr;         // the collider that made a static or trigger body
+    bool movedStatic = false;                // a static collider moved by code, now kinematic
+    Rigidbody* rigidbody = nullptr;          // the Rigidbody that made the body
+    Collider* single = nullptr;              // the collider that made a static or trigger body
     Rigidbody* attachedRigidbody = nullptr;  // a trigger's Rigidbody above it (compared only)
-    Transform* root = nullptr;          // followed (kinematic, static, trigger) or written
-    Transform* rootParent = nullptr;    // to notice re-parenting of static and trigger bodies
-    std::vector<ColliderState*> parts;  // colliders making the shape
-    std::vector<ColliderState*> children;  // compound child index -> part
-    btCollisionObject* object = nullptr;   // owned; a btRigidBody except for triggers
-    btRigidBody* rb = nullptr;             // object as a rigid body, or null
-    btCompoundShape* compound = nullptr;   // owned
+    Transform* root = nullptr;               // followed (kinematic, static, trigger) or written
+    Transform* rootParent = nullptr;         // to notice re-parenting of static and trigger bodies
+    std::vector<ColliderState*> parts;       // colliders making the shape
+    std::vector<ColliderState*> children;    // compound child index -> part
+    btCollisionObject* object = nullptr;     // owned; a btRigidBody except for triggers
+    btRigidBody* rb = nullptr;               // object as a rigid body, or null
+    btCompoundShape* compound = nullptr;     // owned
     std::unique_ptr<BodyMotionState> motion;
     Vec3 framePos{0};  // body frame (centre of mass) relative to the root transform, world units
     Quat frameRot{1, 0, 0, 0};
@@ -118,6 +120,22 @@ struct Body {
     bool rekind = false;    // the kinematic flag changed: new mass and flags, same shape
     bool velocityOverride = false;
 };
+
+// Conversions between the engine's glm values and Bullet's (bullet_setup.cpp).
+btVector3 toBt(const Vec3& v);
+btQuaternion toBt(const Quat& q);
+Vec3 toVec3(const btVector3& v);
+Quat toQuat(const btQuaternion& q);
+
+struct Pose {
+    Vec3 position;
+    Quat rotation;
+};
+btTransform toBt(const Pose& pose);
+/// The body frame (its centre of mass) from the root transform's world placement.
+Pose bodyPose(const Body& b);
+/// Where a collider's shape frame sits relative to its body's root transform, in world units.
+Pose relativeToRoot(const Transform& root, const ColliderState& s);
 
 /// Whether two bodies may meet (the broadphase filter): the layer matrix, and the rules that two
 /// non-dynamic bodies never collide, triggers never meet triggers, and a trigger reports only
@@ -157,9 +175,11 @@ struct Access {
     static PhysicsWorld*& world(Collider& c) { return c._world; }
     static PhysicsWorld::Impl& impl(PhysicsWorld& w) { return *w._impl; }
     static PendingMotion takePending(Rigidbody& r) {
-        PendingMotion p{r._pendingVelocity, r._pendingAngularVelocity, r._pendingForce, r._pendingTorque,
+        PendingMotion p{r._pendingVelocity,    r._pendingAngularVelocity,
+                        r._pendingForce,       r._pendingTorque,
                         r._hasPendingVelocity, r._hasPendingAngularVelocity};
-        r._pendingVelocity = r._pendingAngularVelocity = r._pendingForce = r._pendingTorque = Vec3(0);
+        r._pendingVelocity = r._pendingAngularVelocity = r._pendingForce = r._pendingTorque =
+            Vec3(0);
         r._hasPendingVelocity = r._hasPendingAngularVelocity = false;
         return p;
     }
@@ -213,8 +233,8 @@ struct PhysicsWorld::Impl {
     std::uint64_t steps = 0;
 
     // Trigger bookkeeping (trigger_events.cpp)
-    std::vector<physics_detail::TriggerPair> overlaps;      // last step's, sorted
-    std::vector<physics_detail::TriggerPair> newOverlaps;   // scratch
+    std::vector<physics_detail::TriggerPair> overlaps;     // last step's, sorted
+    std::vector<physics_detail::TriggerPair> newOverlaps;  // scratch
     std::vector<physics_detail::TriggerEvent> events;
     std::vector<Ref<Component>> scratchComponents;
     bool dispatching = false;

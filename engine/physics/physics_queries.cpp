@@ -12,13 +12,14 @@ namespace engine {
 
 using physics_detail::Body;
 using physics_detail::BodyKind;
+using physics_detail::toBt;
+using physics_detail::toVec3;
 
-Rigidbody* RaycastHit::rigidbody() const { return collider ? collider->rigidbody() : nullptr; }
+Rigidbody* RaycastHit::rigidbody() const {
+    return collider ? collider->rigidbody() : nullptr;
+}
 
 namespace {
-
-btVector3 bt(const Vec3& v) { return {v.x, v.y, v.z}; }
-Vec3 vec(const btVector3& v) { return {v.x(), v.y(), v.z()}; }
 
 // Rays longer than this are cut: Bullet's broadphase walks the whole segment.
 constexpr float kMaxRayLength = 1e5f;
@@ -45,22 +46,25 @@ struct QueryFilter {
 
 class RayCallback : public btCollisionWorld::RayResultCallback {
 public:
-    RayCallback(QueryFilter filter, bool all, float length) : _filter(filter), _all(all), _length(length) {}
+    RayCallback(QueryFilter filter, bool all, float length)
+        : _filter(filter), _all(all), _length(length) {}
 
     bool needsCollision(btBroadphaseProxy* proxy) const override {
         return _filter.objectPasses(static_cast<const btCollisionObject*>(proxy->m_clientObject));
     }
 
-    btScalar addSingleResult(btCollisionWorld::LocalRayResult& r, bool normalInWorldSpace) override {
+    btScalar addSingleResult(btCollisionWorld::LocalRayResult& r,
+                             bool normalInWorldSpace) override {
         const int child = r.m_localShapeInfo ? r.m_localShapeInfo->m_triangleIndex : -1;
         Collider* c = _filter.colliderPasses(r.m_collisionObject, child);
         if (!c) return m_closestHitFraction;
-        const btVector3 n = normalInWorldSpace
-                                ? r.m_hitNormalLocal
-                                : r.m_collisionObject->getWorldTransform().getBasis() * r.m_hitNormalLocal;
+        const btVector3 n =
+            normalInWorldSpace
+                ? r.m_hitNormalLocal
+                : r.m_collisionObject->getWorldTransform().getBasis() * r.m_hitNormalLocal;
         RaycastHit hit;
         hit.collider = c;
-        hit.normal = glm::normalize(vec(n));
+        hit.normal = glm::normalize(toVec3(n));
         hit.distance = r.m_hitFraction * _length;
         m_collisionObject = r.m_collisionObject;
         if (_all) {
@@ -85,18 +89,21 @@ private:
 
 class OverlapCallback : public btCollisionWorld::ContactResultCallback {
 public:
-    OverlapCallback(const btCollisionObject* self, QueryFilter filter) : _self(self), _filter(filter) {}
+    OverlapCallback(const btCollisionObject* self, QueryFilter filter)
+        : _self(self), _filter(filter) {}
 
     bool needsCollision(btBroadphaseProxy* proxy) const override {
         const auto* o = static_cast<const btCollisionObject*>(proxy->m_clientObject);
         return o != _self && _filter.objectPasses(o);
     }
 
-    btScalar addSingleResult(btManifoldPoint& p, const btCollisionObjectWrapper* w0, int, int index0,
-                             const btCollisionObjectWrapper* w1, int, int index1) override {
+    btScalar addSingleResult(btManifoldPoint& p, const btCollisionObjectWrapper* w0, int,
+                             int index0, const btCollisionObjectWrapper* w1, int,
+                             int index1) override {
         if (p.getDistance() > 0) return 0;
         const bool selfFirst = w0->getCollisionObject() == _self;
-        const btCollisionObject* o = selfFirst ? w1->getCollisionObject() : w0->getCollisionObject();
+        const btCollisionObject* o =
+            selfFirst ? w1->getCollisionObject() : w0->getCollisionObject();
         Collider* c = _filter.colliderPasses(o, selfFirst ? index1 : index0);
         if (c && std::find(found.begin(), found.end(), c) == found.end()) found.push_back(c);
         return 0;
@@ -110,14 +117,15 @@ private:
 };
 
 std::vector<RaycastHit> castRay(PhysicsWorld::Impl& impl, const Vec3& origin, const Vec3& direction,
-                                float maxDistance, std::uint32_t mask, TriggerQuery triggers, bool all) {
+                                float maxDistance, std::uint32_t mask, TriggerQuery triggers,
+                                bool all) {
     const float len = glm::length(direction);
     if (len <= 0 || !(maxDistance > 0)) return {};
     impl.prepare();
     const float length = std::min(maxDistance, kMaxRayLength);
     const Vec3 dir = direction / len;
     RayCallback cb({mask, triggers}, all, length);
-    impl.world->rayTest(bt(origin), bt(origin + dir * length), cb);
+    impl.world->rayTest(toBt(origin), toBt(origin + dir * length), cb);
     for (RaycastHit& h : cb.hits) h.point = origin + dir * h.distance;
     if (all)
         std::sort(cb.hits.begin(), cb.hits.end(),
@@ -125,12 +133,14 @@ std::vector<RaycastHit> castRay(PhysicsWorld::Impl& impl, const Vec3& origin, co
     return std::move(cb.hits);
 }
 
-std::vector<Collider*> overlap(PhysicsWorld::Impl& impl, btCollisionShape& shape, const Vec3& center,
-                               const Quat& rotation, std::uint32_t mask, TriggerQuery triggers) {
+std::vector<Collider*> overlap(PhysicsWorld::Impl& impl, btCollisionShape& shape,
+                               const Vec3& center, const Quat& rotation, std::uint32_t mask,
+                               TriggerQuery triggers) {
     impl.prepare();
     btCollisionObject probe;
     probe.setCollisionShape(&shape);
-    probe.setWorldTransform(btTransform(btQuaternion(rotation.x, rotation.y, rotation.z, rotation.w), bt(center)));
+    probe.setWorldTransform(
+        btTransform(btQuaternion(rotation.x, rotation.y, rotation.z, rotation.w), toBt(center)));
     OverlapCallback cb(&probe, {mask, triggers});
     impl.world->contactTest(&probe, cb);
     return std::move(cb.found);
@@ -138,28 +148,31 @@ std::vector<Collider*> overlap(PhysicsWorld::Impl& impl, btCollisionShape& shape
 
 }  // namespace
 
-std::optional<RaycastHit> PhysicsWorld::raycast(const Vec3& origin, const Vec3& direction, float maxDistance,
-                                                std::uint32_t layerMask, TriggerQuery triggers) {
+std::optional<RaycastHit> PhysicsWorld::raycast(const Vec3& origin, const Vec3& direction,
+                                                float maxDistance, std::uint32_t layerMask,
+                                                TriggerQuery triggers) {
     auto hits = castRay(*_impl, origin, direction, maxDistance, layerMask, triggers, false);
     if (hits.empty()) return std::nullopt;
     return hits.front();
 }
 
-std::vector<RaycastHit> PhysicsWorld::raycastAll(const Vec3& origin, const Vec3& direction, float maxDistance,
-                                                 std::uint32_t layerMask, TriggerQuery triggers) {
+std::vector<RaycastHit> PhysicsWorld::raycastAll(const Vec3& origin, const Vec3& direction,
+                                                 float maxDistance, std::uint32_t layerMask,
+                                                 TriggerQuery triggers) {
     return castRay(*_impl, origin, direction, maxDistance, layerMask, triggers, true);
 }
 
-std::vector<Collider*> PhysicsWorld::overlapSphere(const Vec3& center, float radius, std::uint32_t layerMask,
-                                                   TriggerQuery triggers) {
+std::vector<Collider*> PhysicsWorld::overlapSphere(const Vec3& center, float radius,
+                                                   std::uint32_t layerMask, TriggerQuery triggers) {
     btSphereShape sphere(std::max(radius, 1e-4f));
     return overlap(*_impl, sphere, center, Quat(1, 0, 0, 0), layerMask, triggers);
 }
 
-std::vector<Collider*> PhysicsWorld::overlapBox(const Vec3& center, const Vec3& halfExtents, const Quat& rotation,
-                                                std::uint32_t layerMask, TriggerQuery triggers) {
+std::vector<Collider*> PhysicsWorld::overlapBox(const Vec3& center, const Vec3& halfExtents,
+                                                const Quat& rotation, std::uint32_t layerMask,
+                                                TriggerQuery triggers) {
     const Vec3 h = glm::max(glm::abs(halfExtents), Vec3(1e-4f));
-    btBoxShape box(bt(h));
+    btBoxShape box(toBt(h));
     box.setMargin(std::min(0.04f, 0.2f * std::min({h.x, h.y, h.z})));
     return overlap(*_impl, box, center, rotation, layerMask, triggers);
 }

@@ -14,7 +14,9 @@ class Rigidbody;
 namespace LayerMask {
 inline constexpr std::uint32_t all = 0xFFFFFFFFu;
 inline constexpr std::uint32_t none = 0u;
-constexpr std::uint32_t of(int layer) { return layer >= 0 && layer < 32 ? 1u << layer : 0u; }
+constexpr std::uint32_t of(int layer) {
+    return layer >= 0 && layer < 32 ? 1u << layer : 0u;
+}
 }  // namespace LayerMask
 
 /// How addForce / addTorque read their vector: a force (N) or an acceleration (m/s²) acting over

@@ -1,8 +1,8 @@
 #include "engine/physics/physics_world.h"
 
-#include <btBulletDynamicsCommon.h>
 #include <BulletCollision/CollisionDispatch/btCompoundCollisionAlgorithm.h>
 #include <BulletCollision/CollisionDispatch/btCompoundCompoundCollisionAlgorithm.h>
+#include <btBulletDynamicsCommon.h>
 
 #include "engine/core/log.h"
 #include "engine/physics/physics_internal.h"
@@ -20,8 +20,10 @@ class LayerFilter : public btOverlapFilterCallback {
 public:
     explicit LayerFilter(const LayerMatrix& matrix) : _matrix(matrix) {}
     bool needBroadphaseCollision(btBroadphaseProxy* p0, btBroadphaseProxy* p1) const override {
-        const auto* a = static_cast<const Body*>(static_cast<btCollisionObject*>(p0->m_clientObject)->getUserPointer());
-        const auto* b = static_cast<const Body*>(static_cast<btCollisionObject*>(p1->m_clientObject)->getUserPointer());
+        const auto* a = static_cast<const Body*>(
+            static_cast<btCollisionObject*>(p0->m_clientObject)->getUserPointer());
+        const auto* b = static_cast<const Body*>(
+            static_cast<btCollisionObject*>(p1->m_clientObject)->getUserPointer());
         if (!a || !b)
             return (p0->m_collisionFilterGroup & p1->m_collisionFilterMask) != 0 &&
                    (p1->m_collisionFilterGroup & p0->m_collisionFilterMask) != 0;
@@ -50,8 +52,8 @@ PhysicsWorld::Impl::Impl() {
     dispatcher = std::make_unique<btCollisionDispatcher>(configuration.get());
     broadphase = std::make_unique<btDbvtBroadphase>();
     solver = std::make_unique<btSequentialImpulseConstraintSolver>();
-    world = std::make_unique<btDiscreteDynamicsWorld>(dispatcher.get(), broadphase.get(), solver.get(),
-                                                      configuration.get());
+    world = std::make_unique<btDiscreteDynamicsWorld>(dispatcher.get(), broadphase.get(),
+                                                      solver.get(), configuration.get());
     physics_detail::configureWorld(*world);
     world->setGravity(btVector3(gravity.x, gravity.y, gravity.z));
     filter = std::make_unique<physics_detail::LayerFilter>(matrix);
@@ -98,9 +100,13 @@ void PhysicsWorld::Impl::step(float dt) {
 PhysicsWorld::PhysicsWorld() : _impl(std::make_unique<Impl>()) {}
 PhysicsWorld::~PhysicsWorld() = default;
 
-PhysicsWorld& PhysicsWorld::instance() { return Engine::current().ensureSystem<PhysicsWorld>(); }
+PhysicsWorld& PhysicsWorld::instance() {
+    return Engine::current().ensureSystem<PhysicsWorld>();
+}
 
-Vec3 PhysicsWorld::gravity() const { return _impl->gravity; }
+Vec3 PhysicsWorld::gravity() const {
+    return _impl->gravity;
+}
 
 void PhysicsWorld::setGravity(const Vec3& gravity) {
     _impl->gravity = gravity;
@@ -137,13 +143,21 @@ void PhysicsWorld::resetLayerCollisions() {
     _impl->matrixChanged = true;
 }
 
-void PhysicsWorld::fixedStep(float dt) { _impl->step(dt); }
+void PhysicsWorld::fixedStep(float dt) {
+    _impl->step(dt);
+}
 
-void PhysicsWorld::syncTransforms() { _impl->prepare(); }
+void PhysicsWorld::syncTransforms() {
+    _impl->prepare();
+}
 
-std::uint64_t PhysicsWorld::stepCount() const { return _impl->steps; }
+std::uint64_t PhysicsWorld::stepCount() const {
+    return _impl->steps;
+}
 
-int PhysicsWorld::bodyCount() const { return static_cast<int>(_impl->bodies.size()); }
+int PhysicsWorld::bodyCount() const {
+    return static_cast<int>(_impl->bodies.size());
+}
 
 int PhysicsWorld::awakeBodyCount() const {
     int n = 0;

@@ -12,11 +12,10 @@ namespace engine {
 using physics_detail::Access;
 using physics_detail::Body;
 using physics_detail::BodyKind;
+using physics_detail::toBt;
+using physics_detail::toVec3;
 
 namespace {
-
-btVector3 bt(const Vec3& v) { return {v.x, v.y, v.z}; }
-Vec3 vec(const btVector3& v) { return {v.x(), v.y(), v.z()}; }
 
 // The Bullet body when it is built and dynamic as the component says; null while a rebuild
 // (a new body, a kinematic switch) is pending, when values wait in the component.
@@ -96,18 +95,19 @@ void Rigidbody::setConstraints(RigidbodyConstraints constraints) {
 
 void Rigidbody::setContinuousCollision(bool on) {
     _continuous = on;
-    if (btRigidBody* rb = liveDynamic(_body)) physics_detail::configureCcd(*rb, _body->innerRadius, on);
+    if (btRigidBody* rb = liveDynamic(_body))
+        physics_detail::configureCcd(*rb, _body->innerRadius, on);
 }
 
 Vec3 Rigidbody::velocity() const {
     if (_hasPendingVelocity || !_body || _body->rebuild || !_body->rb) return _pendingVelocity;
-    return vec(_body->rb->getLinearVelocity());
+    return toVec3(_body->rb->getLinearVelocity());
 }
 
 void Rigidbody::setVelocity(const Vec3& velocity) {
     if (_kinematic) return;
     if (btRigidBody* rb = liveDynamic(_body)) {
-        rb->setLinearVelocity(bt(velocity) * rb->getLinearFactor());
+        rb->setLinearVelocity(toBt(velocity) * rb->getLinearFactor());
         rb->activate(true);
         Access::impl(*_world).overrideVelocity(*_body);
         return;
@@ -117,14 +117,15 @@ void Rigidbody::setVelocity(const Vec3& velocity) {
 }
 
 Vec3 Rigidbody::angularVelocity() const {
-    if (_hasPendingAngularVelocity || !_body || _body->rebuild || !_body->rb) return _pendingAngularVelocity;
-    return vec(_body->rb->getAngularVelocity());
+    if (_hasPendingAngularVelocity || !_body || _body->rebuild || !_body->rb)
+        return _pendingAngularVelocity;
+    return toVec3(_body->rb->getAngularVelocity());
 }
 
 void Rigidbody::setAngularVelocity(const Vec3& velocity) {
     if (_kinematic) return;
     if (btRigidBody* rb = liveDynamic(_body)) {
-        rb->setAngularVelocity(bt(velocity) * rb->getAngularFactor());
+        rb->setAngularVelocity(toBt(velocity) * rb->getAngularFactor());
         rb->activate(true);
         return;
     }
@@ -140,7 +141,7 @@ void Rigidbody::addForce(const Vec3& force, ForceMode mode) {
         case ForceMode::Acceleration: {
             const Vec3 f = mode == ForceMode::Force ? force : force * _mass;
             if (rb)
-                rb->applyCentralForce(bt(f));
+                rb->applyCentralForce(toBt(f));
             else
                 _pendingForce += f;
             break;
@@ -149,7 +150,7 @@ void Rigidbody::addForce(const Vec3& force, ForceMode mode) {
         case ForceMode::VelocityChange: {
             const Vec3 dv = mode == ForceMode::Impulse ? force / _mass : force;
             if (rb) {
-                rb->setLinearVelocity(rb->getLinearVelocity() + bt(dv) * rb->getLinearFactor());
+                rb->setLinearVelocity(rb->getLinearVelocity() + toBt(dv) * rb->getLinearFactor());
             } else {
                 _pendingVelocity = velocity() + dv;
                 _hasPendingVelocity = true;
@@ -168,24 +169,38 @@ void Rigidbody::addTorque(const Vec3& torque, ForceMode mode) {
         return;  // impulses before the body exists have no inertia to act on
     }
     switch (mode) {
-        case ForceMode::Force: rb->applyTorque(bt(torque)); break;
+        case ForceMode::Force:
+            rb->applyTorque(toBt(torque));
+            break;
         case ForceMode::Acceleration: {
             const btMatrix3x3 inverse = rb->getInvInertiaTensorWorld();
-            rb->applyTorque(inverse.determinant() != 0 ? inverse.inverse() * bt(torque) : btVector3(0, 0, 0));
+            rb->applyTorque(inverse.determinant() != 0 ? inverse.inverse() * toBt(torque)
+                                                       : btVector3(0, 0, 0));
             break;
         }
-        case ForceMode::Impulse: rb->applyTorqueImpulse(bt(torque)); break;
+        case ForceMode::Impulse:
+            rb->applyTorqueImpulse(toBt(torque));
+            break;
         case ForceMode::VelocityChange:
-            rb->setAngularVelocity(rb->getAngularVelocity() + bt(torque) * rb->getAngularFactor());
+            rb->setAngularVelocity(rb->getAngularVelocity() +
+                                   toBt(torque) * rb->getAngularFactor());
             break;
     }
     rb->activate(true);
 }
 
-Vec3 Rigidbody::position() const { return transform().position(); }
-Quat Rigidbody::rotation() const { return transform().rotation(); }
-void Rigidbody::movePosition(const Vec3& position) { transform().setPosition(position); }
-void Rigidbody::moveRotation(const Quat& rotation) { transform().setRotation(rotation); }
+Vec3 Rigidbody::position() const {
+    return transform().position();
+}
+Quat Rigidbody::rotation() const {
+    return transform().rotation();
+}
+void Rigidbody::movePosition(const Vec3& position) {
+    transform().setPosition(position);
+}
+void Rigidbody::moveRotation(const Quat& rotation) {
+    transform().setRotation(rotation);
+}
 
 void Rigidbody::wakeUp() {
     if (_body && _body->rb && _body->kind != BodyKind::Static) _body->rb->activate(true);
@@ -200,7 +215,8 @@ void Rigidbody::sleep() {
 }
 
 bool Rigidbody::isSleeping() const {
-    return _body && _body->rb && !_body->rebuild && _body->rb->getActivationState() == ISLAND_SLEEPING;
+    return _body && _body->rb && !_body->rebuild &&
+           _body->rb->getActivationState() == ISLAND_SLEEPING;
 }
 
 }  // namespace engine

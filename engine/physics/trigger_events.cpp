@@ -8,10 +8,10 @@
 // Events are collected first and delivered afterwards, each call re-checking that both colliders
 // are alive, enabled and active, so a callback may destroy, deactivate or re-layer anything.
 #include <btBulletDynamicsCommon.h>
+#include <fmt/format.h>
 
 #include <algorithm>
 #include <exception>
-#include <fmt/format.h>
 
 #include "engine/core/game_object.h"
 #include "engine/core/log.h"
@@ -32,9 +32,12 @@ std::uint64_t keyOf(const Collider* c) {
 
 const char* nameOf(TriggerPhase phase) {
     switch (phase) {
-        case TriggerPhase::Enter: return "onTriggerEnter";
-        case TriggerPhase::Stay: return "onTriggerStay";
-        case TriggerPhase::Exit: return "onTriggerExit";
+        case TriggerPhase::Enter:
+            return "onTriggerEnter";
+        case TriggerPhase::Stay:
+            return "onTriggerStay";
+        case TriggerPhase::Exit:
+            return "onTriggerExit";
     }
     return "onTrigger";
 }
@@ -42,12 +45,19 @@ const char* nameOf(TriggerPhase phase) {
 void call(Component& target, TriggerPhase phase, Collider& other) {
     try {
         switch (phase) {
-            case TriggerPhase::Enter: target.onTriggerEnter(other); break;
-            case TriggerPhase::Stay: target.onTriggerStay(other); break;
-            case TriggerPhase::Exit: target.onTriggerExit(other); break;
+            case TriggerPhase::Enter:
+                target.onTriggerEnter(other);
+                break;
+            case TriggerPhase::Stay:
+                target.onTriggerStay(other);
+                break;
+            case TriggerPhase::Exit:
+                target.onTriggerExit(other);
+                break;
         }
     } catch (const std::exception& e) {
-        Log::error(fmt::format("{} of '{}': exception: {}", nameOf(phase), target.name(), e.what()));
+        Log::error(
+            fmt::format("{} of '{}': exception: {}", nameOf(phase), target.name(), e.what()));
     } catch (...) {
         Log::error(fmt::format("{} of '{}': unknown exception", nameOf(phase), target.name()));
     }
