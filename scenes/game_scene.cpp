@@ -29,6 +29,7 @@
 #include "game/motion/moves.h"
 #include "game/themes/color_palette.h"
 #include "scenes/game_assets.h"
+#include "scenes/game_hud.h"
 #include "scenes/game_templates.h"
 
 namespace scenes {
@@ -256,6 +257,8 @@ void buildGame(engine::Scene& s) {
     drone->camHolder = camHolder;
     drone->bg = bg;
     drone->defaultbg = defaultbg;
+
+    buildGameHud(s);
 }
 
 }  // namespace scenes

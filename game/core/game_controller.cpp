@@ -26,6 +26,11 @@
 #include "game/hole/pool.h"
 #include "game/hole/pool_extentions.h"
 #include "game/motion/moves.h"
+#include "game/services/ad_manager.h"
+#include "game/themes/haptic.h"
+#include "game/ui/clock.h"
+#include "game/ui/coin_master.h"
+#include "game/ui/interface_controller.h"
 
 Velmora_GameController* Velmora_GameController::instance = nullptr;
 int Velmora_GameController::count = 0;
@@ -195,8 +200,14 @@ void Velmora_GameController::sendGameSignal() {
 }
 
 void Velmora_GameController::startGame() {
-    if (bonusMode()) {
-        // Connected to the bonus clock when the interface lands.
+    if (bonusMode() && Velmora_Clock::Instance) {
+        const int bonusTime = Velmora_Constants::BonusTime;
+        engine::Ref<Velmora_GameController> self = this;
+        Velmora_Clock::Instance->startTimer(float(bonusTime), [self, bonusTime](float f) {
+            if (!self) return;
+            self->updateTimer(f);
+            if (f == float(bonusTime)) self->bonusEnd();
+        });
     }
     engine::Trace::emit("event", "onGameStarted");
     onGameStarted.invoke();
@@ -205,6 +216,7 @@ void Velmora_GameController::startGame() {
 void Velmora_GameController::objectFallen(engine::GameObject* obj) {
     if (auto* player = Velmora_PlayerController::Instance; player && player->_gameStarted != 1) {
         player->_gameStarted = 1;
+        if (auto* ui = Velmora_InterfaceController::Instance) ui->hideButtons();
         startGame();
     }
     if (!obj || !velmoraLevel) return;
@@ -229,6 +241,7 @@ void Velmora_GameController::objectFallen(engine::GameObject* obj) {
     }
     if (!object) return;
     obj->setLayer(int(Velmora_Layers::Default));
+    Velmora_Haptic::Vibrate(Velmora_HapticTypes::MediumImpact);
     scene().destroy(obj);
     if (_splash && velmoraPool) {
         if (Velmora_Drop* drop = velmoraPool->get()) {
@@ -274,7 +287,7 @@ void Velmora_GameController::gameWin() {
     ++Velmora_GameConfig::LevelToOpen;
     if (_bonusLevelData.find(fmt::format("|{}|", Velmora_GameConfig::LevelToOpen)) != std::string::npos) {
         Velmora_GameConfig::Mode = Velmora_GameMode::Bonus;
-        // The coin counter's LastCoins is reset here once the coins land.
+        Velmora_CoinMaster::LastCoins = 0;
     }
     Velmora_PrefsManager::OnLevelEnd(Velmora_GameConfig::LevelToOpen);
     Velmora_GameConfig::LevelIndex = 0;
@@ -287,13 +300,16 @@ void Velmora_GameController::gameWin() {
 void Velmora_GameController::gameOver() {
     if (_over) return;
     if (!bonusMode()) _over = true;
+    if (bonusMode() && Velmora_Clock::Instance) Velmora_Clock::Instance->stopTimer();
     engine::Trace::emit("event", "onGameOver", {{"level", Velmora_GameConfig::LevelIndex}});
     onGameOver.invoke();
 }
 
 void Velmora_GameController::continueGame() {
+    if (auto* ui = Velmora_InterfaceController::Instance; ui && ui->gameOverPopup) ui->gameOverPopup->setActive(false);
     _over = false;
     if (auto* player = Velmora_PlayerController::Instance) player->enableInput();
+    if (Velmora_Clock::Instance) Velmora_Clock::Instance->stopTimer();
     enableFall();
     if (velmoraLevel && velmoraLevel->killBricks().empty()) {
         if (isLastLevel())
@@ -304,7 +320,7 @@ void Velmora_GameController::continueGame() {
 }
 
 void Velmora_GameController::OnClickCountiButton() {
-    // Asks the advertisement front for the "CountinueLevel" reward once it lands.
+    if (AdManager::instance) AdManager::instance->Reward(AdManager::ContinueReward);
 }
 
 void Velmora_GameController::skipLevel() {
@@ -322,6 +338,7 @@ void Velmora_GameController::restartGame() {
 }
 
 void Velmora_GameController::bonusEnd() {
+    if (Velmora_Clock::Instance) Velmora_Clock::Instance->stopTimer();
     if (detector) detector->onObjectTriggerEnter.clear();
     engine::Trace::emit("event", "onBonusEnd");
     onBonusEnd.invoke();
