@@ -83,7 +83,9 @@ TEST_F(ProgressBarTest, SegmentsLieBetweenLeftAndRightWithAGapBetweenNeighbours)
         EXPECT_NEAR(rect(chain - 1).anchorMax.x, B::right - B::gap / 2, 1e-5f);
         for (int i = 0; i < chain; ++i) {
             EXPECT_NEAR(rect(i).anchorMax.x - rect(i).anchorMin.x, w, 1e-6f);
-            if (i > 0) EXPECT_NEAR(rect(i).anchorMin.x - rect(i - 1).anchorMax.x, B::gap, 1e-6f);
+            if (i > 0) {
+                EXPECT_NEAR(rect(i).anchorMin.x - rect(i - 1).anchorMax.x, B::gap, 1e-6f);
+            }
             EXPECT_EQ(rect(i).anchorMin.y, 0.2f) << "the template's y is kept";
             EXPECT_EQ(rect(i).anchorMax.y, 0.8f);
             EXPECT_EQ(rect(i).offsetMin(), engine::Vec2(0));

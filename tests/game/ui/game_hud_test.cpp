@@ -1,0 +1,133 @@
+// The game's heads-up interface as built for the scene: every reference wired, and every button
+// inside the safe area and reachable by a tap on phones of different shapes.
+#include <gtest/gtest.h>
+
+#include <filesystem>
+
+#include "engine/app/application.h"
+#include "engine/core/scene.h"
+#include "engine/ui/button.h"
+#include "engine/ui/canvas_group.h"
+#include "engine/ui/image.h"
+#include "engine/ui/canvas.h"
+#include "engine/ui/event_system.h"
+#include "engine/ui/label.h"
+#include "engine/ui/rect_transform.h"
+#include "game/motion/popup_controller.h"
+#include "game/services/fake_services.h"
+#include "game/themes/nimb_canvas_scaler.h"
+#include "game/themes/settings_menu.h"
+#include "game/ui/dormant_game.h"
+#include "game/ui/interface_controller.h"
+#include "game/ui/ui_test_context.h"
+#include "scenes/game_hud.h"
+
+namespace {
+
+struct Screen {
+    int w, h;
+    engine::Rect safe;
+};
+
+class GameHudTest : public ::testing::TestWithParam<Screen> {
+protected:
+    uitest::LaunchState launch;
+    uitest::Context ctx;
+    FakeServices services;
+    uitest::DormantGame game{ctx.scene()};
+
+    void SetUp() override {
+        const Screen& s = GetParam();
+        engine::Screen::set(s.w, s.h, s.safe);
+        engine::Application::setDeviceIdPath(
+            (std::filesystem::path(::testing::TempDir()) / "velmora-hud-test-device-id").string());
+        scenes::buildGameHud(ctx.scene());
+        ctx.frame();
+    }
+    void TearDown() override { engine::Screen::set(1080, 2340, {0, 0, 1080, 2340}); }
+
+    engine::Canvas* canvas() { return ctx.scene().findObjectOfType<engine::Canvas>(); }
+    /// The buttons of the heads-up display (the popups are hidden).
+    std::vector<engine::Button*> buttons() {
+        return Velmora_NimbCanvasScaler::instance->gameObject().getComponentsInChildren<engine::Button>();
+    }
+
+    void expectTappable(engine::Button* b, const engine::RectTransform::Box& area) {
+        const auto box = b->getComponent<engine::RectTransform>()->canvasBox();
+        const std::string name = b->transform().parent() ? b->transform().parent()->gameObject().name : b->name();
+        EXPECT_GE(box.min.x, area.min.x - 0.5f) << name;
+        EXPECT_GE(box.min.y, area.min.y - 0.5f) << name;
+        EXPECT_LE(box.max.x, area.max.x + 0.5f) << name;
+        EXPECT_LE(box.max.y, area.max.y + 0.5f) << name;
+        const engine::Vec2 pixel = canvas()->canvasToScreenPoint(box.center());
+        EXPECT_EQ(engine::UiEventSystem::handlerAt(ctx.scene(), pixel), b) << name << " is covered";
+    }
+    engine::RectTransform::Box safeBox() {
+        return Velmora_NimbCanvasScaler::instance->getComponent<engine::RectTransform>()->canvasBox();
+    }
+};
+
+TEST_P(GameHudTest, EveryReferenceIsWired) {
+    auto* ui = Velmora_InterfaceController::Instance;
+    ASSERT_NE(ui, nullptr);
+    for (const auto* o : {&ui->settingsButton, &ui->MoreGame, &ui->noAdButton, &ui->shopButton, &ui->skipButton,
+                          &ui->bonusWinText, &ui->bonusLostText, &ui->bonusWinButton, &ui->bonusLostButton,
+                          &ui->SettingPanel, &ui->ShopPanel, &ui->gameOverPopup, &ui->gameWinPopup,
+                          &ui->bonusWinPopup, &ui->noThanksText, &ui->Countdawon, &ui->CountButton})
+        EXPECT_TRUE(*o);
+    EXPECT_TRUE(ui->swipeImage && ui->swipeText && ui->bonusImage && ui->timerImg && ui->timerText);
+    ASSERT_NE(game->timeText, nullptr);
+    EXPECT_NE(game->timeText->transform().parent(), nullptr) << "its parent is the countdown's display group";
+    auto* coins = Velmora_CoinMaster::Instance;
+    EXPECT_TRUE(coins->bonusCoinText && coins->totalBonusCoinText && coins->shopCoinText);
+    EXPECT_TRUE(Velmora_PopupController::instance->fade && Velmora_PopupController::instance->holder);
+    auto* menu = Velmora_SettingsMenu::Instance;
+    EXPECT_TRUE(menu->id && menu->hapticOn && menu->hapticOff && menu->vibrationLine);
+    EXPECT_EQ(menu->id->text.rfind("V ", 0), 0u);
+}
+
+TEST_P(GameHudTest, MenuButtonsLieInTheSafeAreaAndTakeTheirTaps) {
+    for (engine::Button* b : buttons()) expectTappable(b, safeBox());
+    EXPECT_GE(buttons().size(), 5u);
+}
+
+TEST_P(GameHudTest, MenuButtonsLeaveTheScreenWhenPlayStarts) {
+    auto* ui = Velmora_InterfaceController::Instance;
+    ui->hideButtons();
+    ctx.simulate(0.5);
+    const float right = canvas()->size().x;
+    for (const auto& b : {ui->settingsButton, ui->noAdButton, ui->shopButton, ui->MoreGame})
+        EXPECT_GT(b->getComponent<engine::RectTransform>()->canvasBox().min.x, right) << b->name;
+}
+
+TEST_P(GameHudTest, PopupButtonsAreReachableOnEveryScreen) {
+    auto* ui = Velmora_InterfaceController::Instance;
+    const engine::RectTransform::Box screen{{0, 0}, canvas()->size()};
+    struct Case {
+        engine::Ref<engine::GameObject> popup;
+        bool bonusLost;  // the bonus popup's retry group instead of its next button
+    };
+    for (const Case& c : {Case{ui->gameWinPopup, false}, Case{ui->gameOverPopup, false},
+                          Case{ui->bonusWinPopup, false}, Case{ui->bonusWinPopup, true}, Case{ui->ShopPanel, false}}) {
+        SCOPED_TRACE(c.popup->name + (c.bonusLost ? " (lost)" : ""));
+        ui->bonusWinButton->setActive(!c.bonusLost);
+        ui->bonusLostButton->setActive(c.bonusLost);
+        c.popup->setActive(true);
+        ctx.frame();
+        int reachable = 0;
+        for (engine::Button* b : c.popup->getComponentsInChildren<engine::Button>()) {
+            expectTappable(b, screen);
+            ++reachable;
+        }
+        EXPECT_GE(reachable, 1);
+        c.popup->setActive(false);
+    }
+}
+
+INSTANTIATE_TEST_SUITE_P(Phones, GameHudTest,
+                         ::testing::Values(Screen{1080, 1920, {0, 0, 1080, 1920}},
+                                           Screen{1080, 2340, {0, 100, 1080, 2140}},
+                                           Screen{720, 1600, {0, 48, 720, 1480}},
+                                           Screen{1536, 2048, {0, 0, 1536, 2048}}));
+
+}  // namespace

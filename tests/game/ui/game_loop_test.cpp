@@ -1,0 +1,184 @@
+// End to end on the real launch and Game scenes with the interface, headless: win a chain and
+// press next into the next chain with the progress stored; lose, watch the continue countdown,
+// press no thanks and land in the restarted chain. Presses are taps at the buttons' pixels, and
+// the trace shows the whole loop.
+#include <gtest/gtest.h>
+#include <unistd.h>
+
+#include <filesystem>
+#include <fstream>
+#include <nlohmann/json.hpp>
+
+#include "engine/app/application.h"
+#include "engine/assets/assets.h"
+#include "engine/core/scene.h"
+#include "engine/core/time.h"
+#include "engine/core/trace.h"
+#include "engine/prefs/preferences.h"
+#include "engine/ui/canvas.h"
+#include "engine/ui/event_system.h"
+#include "engine/ui/image.h"
+#include "engine/ui/label.h"
+#include "engine/ui/rect_transform.h"
+#include "engine/ui/selectable.h"
+#include "game/core/brick.h"
+#include "game/core/level.h"
+#include "game/hole/object_detector.h"
+#include "game/services/fake_services.h"
+#include "game/ui/dormant_game.h"
+#include "game/ui/interface_controller.h"
+#include "game/ui/progress_bar.h"
+#include "game/ui/ui_test_context.h"
+#include "scenes/game_hud.h"
+#include "scenes/game_scene.h"
+#include "scenes/launch_scene.h"
+
+namespace {
+
+namespace fs = std::filesystem;
+
+class GameLoopTest : public ::testing::Test {
+protected:
+    uitest::LaunchState launch;
+    uitest::Context ctx;
+    FakeServices services;
+    fs::path root = fs::temp_directory_path() / ("velmora-loop-" + std::to_string(::getpid()));
+    fs::path tracePath = root / "trace.jsonl";
+    std::string previousAssets = engine::Assets::root();
+
+    void SetUp() override {
+        engine::Screen::set(1080, 2340, {0, 0, 1080, 2340});
+        engine::Application::setDeviceIdPath((root / "device-id").string());
+        fs::create_directories(root / "Levels");
+        // Chains 0 and 1 of the catalogue: "1,2" and "3,4". Two kill boxes and a save box each.
+        for (const char* name : {"1", "2", "3", "4"})
+            std::ofstream(root / "Levels" / (std::string(name) + ".txt"))
+                << "B,0.45@0.45@0.45,-1@0.225@1,0,0;B,0.45@0.45@0.45,1@0.225@1,0,0;"
+                   "B,0.45@0.45@0.45,0@0.225@3,0,1;";
+        engine::Assets::setRoot(root.string());
+        ASSERT_TRUE(engine::Trace::open(tracePath.string()));
+        ctx.engine.scenes().add("Launch", 0, scenes::buildLaunch);
+        ctx.engine.scenes().add("Game", 1, [](engine::Scene& s) {
+            scenes::buildGame(s);
+            if (!s.find("hud canvas")) scenes::buildGameHud(s);  // until the Game scene builds it
+        });
+    }
+    void TearDown() override {
+        engine::Trace::close();
+        engine::Assets::setRoot(previousAssets);
+        fs::remove_all(root);
+    }
+
+    Velmora_GameController& game() { return *Velmora_GameController::instance; }
+    Velmora_InterfaceController& ui() { return *Velmora_InterfaceController::Instance; }
+
+    /// Swallows one object as the fall detector would report it.
+    void fall(Velmora_Brick* brick) {
+        ASSERT_NE(brick, nullptr);
+        game().detector->onObjectTriggerEnter.invoke(&brick->gameObject());
+        ctx.frame();
+    }
+    void winLevel() {
+        while (!game().velmoraLevel->killBricks().empty()) fall(game().velmoraLevel->killBricks().front().get());
+    }
+
+    /// Taps the middle of a button as a finger would, over two frames.
+    void tap(engine::GameObject* object) {
+        ASSERT_TRUE(object && object->activeInHierarchy());
+        engine::GameObject* face = object->transform().find("face") ? &object->transform().find("face")->gameObject()
+                                                                    : object;
+        auto* canvas = face->getComponentInParent<engine::Canvas>();
+        const auto box = face->getComponent<engine::RectTransform>()->canvasBox();
+        const engine::Vec2 pixel = canvas->canvasToScreenPoint(box.center());
+        auto* handler = engine::UiEventSystem::handlerAt(ctx.scene(), pixel);
+        ASSERT_NE(handler, nullptr) << object->name << " takes no press at its centre";
+        EXPECT_EQ(&handler->gameObject(), face) << "something covers " << object->name;
+        ctx.tap(pixel);
+        ctx.frame();
+        ctx.frame();
+    }
+
+    std::vector<nlohmann::json> traced(const std::string& kind) {
+        std::vector<nlohmann::json> out;
+        std::ifstream in(tracePath);
+        for (std::string line; std::getline(in, line);) {
+            auto j = nlohmann::json::parse(line);
+            if (j["kind"] == kind) out.push_back(std::move(j));
+        }
+        return out;
+    }
+};
+
+TEST_F(GameLoopTest, WinNextLoseCountdownNoThanksRestart) {
+    // Launch: the splash for 3.5 s, then the game.
+    ctx.engine.scenes().loadNow(ctx.scene(), 0);
+    ctx.simulate(3.4);
+    EXPECT_EQ(ctx.engine.scenes().activeName(), "Launch");
+    ctx.simulate(0.3);
+    ASSERT_EQ(ctx.engine.scenes().activeName(), "Game");
+    ctx.simulate(0.2);
+    EXPECT_EQ(Velmora_ProgressBar::Instance->currentLevel->text, "1");
+    EXPECT_TRUE(ui().swipeImage->color().a > 0.9f);
+
+    // Win the chain "1,2": the first fall starts play, the buttons slide away.
+    winLevel();
+    ctx.simulate(0.4);
+    EXPECT_LT(ui().swipeImage->color().a, 0.01f);
+    EXPECT_GT(ui().settingsButton->getComponent<engine::RectTransform>()->anchoredPosition.x, 200);
+    EXPECT_FLOAT_EQ(Velmora_ProgressBar::Instance->fills[0]->fillAmount, 1.0f);
+    ctx.simulate(2.2);  // the flight to the next platform; falls are ignored meanwhile
+    ASSERT_EQ(game().velmoraLevel->index, 1);
+    winLevel();
+    ASSERT_TRUE(ui().gameWinPopup->activeSelf());
+    EXPECT_EQ(engine::Prefs::getInt("level", 0), 1) << "the won chain is stored";
+
+    // Next: the next chain, "3,4", with the progress shown.
+    tap(ui().gameWinPopup->transform().find("card/next") ? &ui().gameWinPopup->transform().find("card/next")->gameObject()
+                                                          : nullptr);
+    ctx.simulate(0.2);
+    EXPECT_EQ(Velmora_GameConfig::LevelToOpen, 1);
+    EXPECT_EQ(game().levelNames, (std::vector<std::string>{"3", "4"}));
+    EXPECT_EQ(Velmora_ProgressBar::Instance->currentLevel->text, "2");
+    EXPECT_EQ(Velmora_ProgressBar::Instance->nextLevel->text, "3");
+    EXPECT_FALSE(ui().gameWinPopup->activeSelf());
+
+    // Lose: a pink object falls; the countdown opens half a second later.
+    fall(game().velmoraLevel->saveBricks().front().get());
+    ctx.simulate(0.6);
+    ASSERT_TRUE(ui().gameOverPopup->activeSelf());
+    ctx.simulate(0.6);
+    EXPECT_EQ(ui().timerText->text, "4");
+    ctx.simulate(2);
+    EXPECT_EQ(ui().timerText->text, "2");
+    EXPECT_NEAR(ui().timerImg->fillAmount, 2.4f / 5, 0.05f);
+    EXPECT_FALSE(ui().noThanksText->activeSelf());
+    ctx.simulate(2.5);
+    EXPECT_TRUE(ui().noThanksText->activeSelf());
+    EXPECT_FALSE(ui().CountButton->activeSelf());
+
+    // No thanks: an interstitial, then the same chain from its start.
+    const int interstitials = services.ads.interstitials;
+    tap(ui().noThanksText.get());
+    ctx.simulate(0.2);
+    EXPECT_EQ(services.ads.interstitials, interstitials + 1);
+    EXPECT_EQ(Velmora_GameConfig::LevelIndex, 0);
+    EXPECT_EQ(Velmora_GameConfig::LevelToOpen, 1);
+    EXPECT_EQ(game().levelNames, (std::vector<std::string>{"3", "4"}));
+    EXPECT_FALSE(ui().gameOverPopup->activeSelf());
+    EXPECT_TRUE(ui().swipeImage->color().a > 0.9f) << "the menu state again";
+
+    // The trace tells the same story.
+    std::vector<std::string> scenesLoaded;
+    for (const auto& j : traced("scene")) scenesLoaded.push_back(j["name"]);
+    EXPECT_EQ(scenesLoaded, (std::vector<std::string>{"Launch", "Game", "Game", "Game"}));
+    std::vector<std::string> story;
+    for (const auto& j : traced("ui")) {
+        const std::string name = j["name"];
+        if (name == "press") story.push_back("press " + j["data"]["button"].get<std::string>());
+        if (name == "popup.open") story.push_back("open " + j["data"]["popup"].get<std::string>());
+    }
+    EXPECT_EQ(story, (std::vector<std::string>{"open win popup", "press next", "open game over popup",
+                                               "press no thanks"}));
+}
+
+}  // namespace
