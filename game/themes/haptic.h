@@ -17,6 +17,8 @@ public:
     /// Plays one vibration through the haptic service, unless the switch is off or the last one
     /// passed less than CoolDown seconds ago.
     static void Vibrate(Velmora_HapticTypes type);
+    /// Forgets the last vibration: for a new run in the same process (tests, tools).
+    static void ResetCoolDown() { _lastVibrationTime = 0; }
 
 private:
     static inline float _lastVibrationTime = 0;

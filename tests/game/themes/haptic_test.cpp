@@ -18,6 +18,7 @@ class HapticTest : public ::testing::Test {
 protected:
     engine::Engine engine;
     FakeHaptics& haptics = FakeHaptics::install();
+    void SetUp() override { Velmora_Haptic::ResetCoolDown(); }
     void TearDown() override { HapticService::install(nullptr); }
 };
 

@@ -25,7 +25,8 @@ protected:
         engine::Application::setDeviceIdPath(
             (std::filesystem::path(::testing::TempDir()) / "velmora-settings-test-device-id").string());
         Velmora_Haptic::HapticOn = false;
-        ctx.simulate(1);  // well past the haptic cool-down of any earlier vibration
+        Velmora_Haptic::ResetCoolDown();
+        ctx.simulate(1);  // past the cool-down measured from the start
     }
     void TearDown() override { HapticService::install(nullptr); }
     void create() {
