@@ -19,6 +19,7 @@
 #include "game/services/ad_manager.h"
 #include "game/themes/fps_controller.h"
 #include "game/themes/nimb_canvas_scaler.h"
+#include "game/themes/quality_tester.h"
 #include "game/themes/settings_menu.h"
 #include "game/ui/back_button_controller.h"
 #include "game/ui/click_listener.h"
@@ -76,6 +77,7 @@ hud::Systems buildSystems(engine::Scene& s) {
     systems->addComponent<Velmora_BackButtonController>();
     systems->addComponent<Velmora_Clock>();
     systems->addComponent<Velmora_FPSController>();
+    systems->addComponent<Velmora_QualityTester>();
     sys.clicks = systems->addComponent<Velmora_ClickListener>();
     sys.coins = systems->addComponent<Velmora_CoinMaster>();
     sys.ui = systems->addComponent<Velmora_InterfaceController>();
@@ -227,6 +229,10 @@ void buildSwipeHint(engine::Scene& s, engine::Transform* t, const hud::Systems& 
 }  // namespace
 
 void buildGameHud(engine::Scene& s) {
+    if (s.find("hud canvas")) {
+        engine::Log::warning("interface: the scene already has its heads-up display; not built twice");
+        return;
+    }
     // Creation callbacks wait until every reference below is set (also outside a scene load).
     s.beginBuild();
     Velmora_GameController* game = Velmora_GameController::instance;
