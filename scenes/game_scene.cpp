@@ -194,7 +194,7 @@ void buildGame(engine::Scene& s) {
     auto* light = sun->addComponent<engine::Light>();
     light->intensity = 0.55f;
     light->ambientColor = {0.58f, 0.6f, 0.66f, 1};
-    light->shadowStrength = 0.35f;
+    light->shadowStrength = 0.6f;
     light->shadowDistance = 18;
     light->shadowResolution = 2048;
 
