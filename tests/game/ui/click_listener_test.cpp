@@ -23,13 +23,18 @@ protected:
     FakeServices services;
     uitest::DormantGame game{ctx.scene()};
     int gameLoads = 0;
-    Velmora_ClickListener* clicks = nullptr;
 
     void SetUp() override {
-        ctx.engine.scenes().add("Game", 1, [this](engine::Scene&) { ++gameLoads; });
-        ctx.scene().createObject("ads")->addComponent<AdManager>();
-        clicks = ctx.scene().createObject("clicks")->addComponent<Velmora_ClickListener>();
+        ctx.scene().createObject("ads")->addComponent<AdManager>();  // survives the reloads
+        // Each load of "Game" brings a new listener, as the real scene does.
+        ctx.engine.scenes().add("Game", 1, [this](engine::Scene& s) {
+            ++gameLoads;
+            s.createObject("clicks")->addComponent<Velmora_ClickListener>();
+        });
+        ctx.engine.scenes().loadNow(ctx.scene(), "Game");
+        gameLoads = 0;
     }
+    Velmora_ClickListener* clicks() const { return Velmora_ClickListener::Instance; }
     /// Runs the frame in which a scene load asked for takes effect.
     void endFrame() { ctx.frame(); }
     int reward() const { return engine::Prefs::getInt("Reward", 0); }
@@ -38,21 +43,21 @@ protected:
 TEST_F(ClickListenerTest, RetryWorksOncePerLevelUntilTheNextLevelResetsIt) {
     engine::LogCapture log;
     Velmora_GameConfig::LevelIndex = 1;  // the lost level's position is kept for the replay
-    clicks->onRetryClicked();
+    clicks()->onRetryClicked();
     endFrame();
     EXPECT_EQ(gameLoads, 1);
     EXPECT_EQ(reward(), 1);
     EXPECT_TRUE(log.contains("0"));
     EXPECT_EQ(Velmora_GameConfig::LevelIndex, 1);
 
-    clicks->onRetryClicked();
+    clicks()->onRetryClicked();
     endFrame();
     EXPECT_EQ(gameLoads, 1) << "the second retry of a level is refused";
     EXPECT_EQ(reward(), 1);
 
     Velmora_GameConfig::Mode = Velmora_GameMode::Bonus;
     engine::Prefs::setInt("bonus_level", 2);
-    clicks->onNextLevelClicked();
+    clicks()->onNextLevelClicked();
     endFrame();
     EXPECT_EQ(gameLoads, 2);
     EXPECT_EQ(reward(), 0);
@@ -61,15 +66,15 @@ TEST_F(ClickListenerTest, RetryWorksOncePerLevelUntilTheNextLevelResetsIt) {
     EXPECT_EQ(engine::Prefs::getInt("bonus_level", 0), 3);
     EXPECT_EQ(services.promo.requested, 1);
 
-    clicks->onRetryClicked();
+    clicks()->onRetryClicked();
     endFrame();
     EXPECT_EQ(gameLoads, 3) << "a new level has its own retry";
 }
 
 TEST_F(ClickListenerTest, ADamagedNegativeRetryCountBuysNoExtraRetries) {
     engine::Prefs::setInt("Reward", -4);
-    clicks->onRetryClicked();
-    clicks->onRetryClicked();
+    clicks()->onRetryClicked();
+    clicks()->onRetryClicked();
     endFrame();
     EXPECT_EQ(gameLoads, 1);
     EXPECT_EQ(reward(), 1);
@@ -77,7 +82,7 @@ TEST_F(ClickListenerTest, ADamagedNegativeRetryCountBuysNoExtraRetries) {
 
 TEST_F(ClickListenerTest, SkipHappensOnlyWhenTheRewardedVideoPays) {
     Velmora_GameConfig::LevelToOpen = 6;
-    clicks->OnClickSkipButtton();
+    clicks()->OnClickSkipButtton();
     EXPECT_EQ(services.ads.rewarded, std::vector<std::string>{"levelskip"});
     endFrame();
     EXPECT_EQ(gameLoads, 0);
@@ -92,7 +97,7 @@ TEST_F(ClickListenerTest, SkipHappensOnlyWhenTheRewardedVideoPays) {
 
 TEST_F(ClickListenerTest, NoThanksShowsAnInterstitialAndRestartsTheChain) {
     Velmora_GameConfig::LevelIndex = 1;
-    clicks->onNoThanksClicked();
+    clicks()->onNoThanksClicked();
     endFrame();
     EXPECT_EQ(services.ads.interstitials, 1);
     EXPECT_EQ(services.promo.requested, 1);
@@ -102,9 +107,9 @@ TEST_F(ClickListenerTest, NoThanksShowsAnInterstitialAndRestartsTheChain) {
 
 TEST_F(ClickListenerTest, RateOpensTheStorePageOfThisApp) {
     engine::LogCapture log;
-    clicks->OpenRate();
-    EXPECT_EQ(clicks->storePage(), "https://play.google.com/store/apps/details?id=" + engine::Application::identifier());
-    EXPECT_TRUE(log.contains("open url: " + clicks->storePage()));
+    clicks()->OpenRate();
+    EXPECT_EQ(clicks()->storePage(), "https://play.google.com/store/apps/details?id=" + engine::Application::identifier());
+    EXPECT_TRUE(log.contains("open url: " + clicks()->storePage()));
 }
 
 TEST_F(ClickListenerTest, SpaceKeyAsksForTheScreenshot) {
@@ -117,8 +122,8 @@ TEST_F(ClickListenerTest, SpaceKeyAsksForTheScreenshot) {
 TEST_F(ClickListenerTest, HandlersWithoutTheirSingletonsLogInsteadOfCrashing) {
     engine::LogCapture log;
     Velmora_GameController::instance = nullptr;
-    clicks->onRestartClicked();
-    clicks->onSettingsClicked();
+    clicks()->onRestartClicked();
+    clicks()->onSettingsClicked();
     EXPECT_TRUE(log.contains("restart: no game controller"));
     EXPECT_TRUE(log.contains("settings: no interface controller"));
 }

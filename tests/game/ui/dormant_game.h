@@ -47,6 +47,7 @@ public:
     explicit DormantGame(engine::Scene& scene) {
         engine::GameObject* obj = scene.createObject("dormant game");
         obj->setActive(false);
+        scene.dontDestroyOnLoad(obj);  // tests reload scenes; the controller stays
         controller = obj->addComponent<Velmora_GameController>();
         Velmora_GameController::instance = controller;
     }
