@@ -64,7 +64,11 @@ void BM_HudLayoutAndMesh(benchmark::State& state) {
     state.counters["quads"] = static_cast<double>(quads);
     state.counters["widgets"] = static_cast<double>(hud.nodes.size());
 }
-BENCHMARK(BM_HudLayoutAndMesh)->Arg(0)->Arg(1)->ArgNames({"gameOver"})->Unit(benchmark::kMicrosecond);
+BENCHMARK(BM_HudLayoutAndMesh)
+    ->Arg(0)
+    ->Arg(1)
+    ->ArgNames({"gameOver"})
+    ->Unit(benchmark::kMicrosecond);
 
 void BM_HudWholeFrame(benchmark::State& state) {
     HudScene hud(state.range(0) != 0);

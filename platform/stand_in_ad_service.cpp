@@ -16,7 +16,9 @@ AdService& AdService::current() {
     return *s;
 }
 
-void AdService::install(std::unique_ptr<AdService> service) { installed() = std::move(service); }
+void AdService::install(std::unique_ptr<AdService> service) {
+    installed() = std::move(service);
+}
 
 void StandInAdService::showInterstitial() {
     engine::Log::info("ads (stand-in): interstitial requested");
@@ -24,7 +26,8 @@ void StandInAdService::showInterstitial() {
 }
 
 void StandInAdService::showRewarded(const std::string& kind, RewardCallback onReward) {
-    engine::Log::info(fmt::format("ads (stand-in): rewarded video '{}' requested, reward granted", kind));
+    engine::Log::info(
+        fmt::format("ads (stand-in): rewarded video '{}' requested, reward granted", kind));
     engine::Trace::emit("ads", "rewarded", {{"kind", kind}});
     if (onReward) onReward(kind);
 }

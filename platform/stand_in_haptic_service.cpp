@@ -21,30 +21,46 @@ struct Rumble {
 // Impacts are short single knocks; notifications are longer and stronger, as phone haptics feel.
 Rumble rumbleFor(HapticKind kind) {
     switch (kind) {
-        case HapticKind::Selection: return {0.15f, 0.10f, 15};
-        case HapticKind::Success: return {0.45f, 0.45f, 70};
-        case HapticKind::Warning: return {0.60f, 0.30f, 100};
-        case HapticKind::Failure: return {0.85f, 0.60f, 150};
-        case HapticKind::LightImpact: return {0.25f, 0.00f, 20};
-        case HapticKind::MediumImpact: return {0.50f, 0.20f, 35};
-        case HapticKind::HeavyImpact: return {0.90f, 0.50f, 50};
+        case HapticKind::Selection:
+            return {0.15f, 0.10f, 15};
+        case HapticKind::Success:
+            return {0.45f, 0.45f, 70};
+        case HapticKind::Warning:
+            return {0.60f, 0.30f, 100};
+        case HapticKind::Failure:
+            return {0.85f, 0.60f, 150};
+        case HapticKind::LightImpact:
+            return {0.25f, 0.00f, 20};
+        case HapticKind::MediumImpact:
+            return {0.50f, 0.20f, 35};
+        case HapticKind::HeavyImpact:
+            return {0.90f, 0.50f, 50};
     }
     return {0.50f, 0.20f, 35};
 }
 
-Uint16 motor(float strength) { return static_cast<Uint16>(strength * 0xFFFF); }
+Uint16 motor(float strength) {
+    return static_cast<Uint16>(strength * 0xFFFF);
+}
 
 }  // namespace
 
 std::string_view hapticKindName(HapticKind kind) {
     switch (kind) {
-        case HapticKind::Selection: return "Selection";
-        case HapticKind::Success: return "Success";
-        case HapticKind::Warning: return "Warning";
-        case HapticKind::Failure: return "Failure";
-        case HapticKind::LightImpact: return "LightImpact";
-        case HapticKind::MediumImpact: return "MediumImpact";
-        case HapticKind::HeavyImpact: return "HeavyImpact";
+        case HapticKind::Selection:
+            return "Selection";
+        case HapticKind::Success:
+            return "Success";
+        case HapticKind::Warning:
+            return "Warning";
+        case HapticKind::Failure:
+            return "Failure";
+        case HapticKind::LightImpact:
+            return "LightImpact";
+        case HapticKind::MediumImpact:
+            return "MediumImpact";
+        case HapticKind::HeavyImpact:
+            return "HeavyImpact";
     }
     return "Unknown";
 }
@@ -55,7 +71,9 @@ HapticService& HapticService::current() {
     return *s;
 }
 
-void HapticService::install(std::unique_ptr<HapticService> service) { installed() = std::move(service); }
+void HapticService::install(std::unique_ptr<HapticService> service) {
+    installed() = std::move(service);
+}
 
 StandInHapticService::~StandInHapticService() {
     // After SDL_Quit the controller is already gone; closing it again would touch freed memory.

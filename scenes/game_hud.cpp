@@ -63,7 +63,8 @@ protected:
     }
 };
 
-GameObject* iconIn(engine::Scene& s, engine::Transform* parent, engine::Icon i, engine::Color col, Vec2 at, float size) {
+GameObject* iconIn(engine::Scene& s, engine::Transform* parent, engine::Icon i, engine::Color col,
+                   Vec2 at, float size) {
     GameObject* o = ui::node(s, "icon", parent, {{0.5f, 0.5f}, at, {size, size}});
     ui::icon(o, i, col);
     return o;
@@ -73,7 +74,8 @@ hud::Systems buildSystems(engine::Scene& s) {
     GameObject* systems = s.createObject("interface");
     hud::Systems sys;
     if (!s.findObjectOfType<Velmora_Moves>(true)) systems->addComponent<Velmora_Moves>();
-    if (!s.findObjectOfType<Velmora_ColorManager>(true)) systems->addComponent<Velmora_ColorManager>();
+    if (!s.findObjectOfType<Velmora_ColorManager>(true))
+        systems->addComponent<Velmora_ColorManager>();
     systems->addComponent<Velmora_BackButtonController>();
     systems->addComponent<Velmora_Clock>();
     systems->addComponent<Velmora_FPSController>();
@@ -118,7 +120,8 @@ void buildMenuButtons(engine::Scene& s, engine::Transform* t, const hud::Systems
     const engine::Color tiles[] = {c::pink, c::yellow, c::lightBlue, c::ink};
     for (int i = 0; i < 4; ++i) {
         const Vec2 at{(i % 2 ? 22.0f : -22.0f), (i < 2 ? 22.0f : -22.0f)};
-        ui::rounded(ui::node(s, "tile", &more->transform(), {{0.5f, 0.5f}, at, {36, 36}}), tiles[i], 10);
+        ui::rounded(ui::node(s, "tile", &more->transform(), {{0.5f, 0.5f}, at, {36, 36}}), tiles[i],
+                    10);
     }
 
     sys.ui->settingsButton = settings;
@@ -130,14 +133,17 @@ void buildMenuButtons(engine::Scene& s, engine::Transform* t, const hud::Systems
 
 void buildSkipButton(engine::Scene& s, engine::Transform* t, const hud::Systems& sys) {
     engine::Ref<Velmora_ClickListener> clicks = sys.clicks;
-    GameObject* skip = ui::button(s, "skip", t, {{0, 1}, {140, -300}, {200, 110}}, c::white, 55, [clicks] {
-        if (clicks) clicks->OnClickSkipButtton();
-    });
+    GameObject* skip =
+        ui::button(s, "skip", t, {{0, 1}, {140, -300}, {200, 110}}, c::white, 55, [clicks] {
+            if (clicks) clicks->OnClickSkipButtton();
+        });
     iconIn(s, &skip->transform(), engine::Icon::Play, c::pink, {-22, 0}, 60);
     iconIn(s, &skip->transform(), engine::Icon::Play, c::pink, {14, 0}, 60);
-    ui::rounded(ui::node(s, "bar", &skip->transform(), {{0.5f, 0.5f}, {44, 0}, {12, 44}}), c::pink, 6);
+    ui::rounded(ui::node(s, "bar", &skip->transform(), {{0.5f, 0.5f}, {44, 0}, {12, 44}}), c::pink,
+                6);
     // A video badge: the skip is paid for with a rewarded video.
-    GameObject* badge = ui::node(s, "video badge", &skip->transform(), {{1, 1}, {-6, -4}, {64, 46}});
+    GameObject* badge =
+        ui::node(s, "video badge", &skip->transform(), {{1, 1}, {-6, -4}, {64, 46}});
     ui::rounded(badge, c::yellow, 14);
     iconIn(s, &badge->transform(), engine::Icon::Play, c::white, {3, 0}, 30);
     sys.ui->skipButton = skip;
@@ -153,46 +159,59 @@ void buildProgressBar(engine::Scene& s, engine::Transform* t) {
         r->anchorMin = {0, 0.32f};
         r->anchorMax = {0, 0.68f};
         ui::rounded(&root, {1, 1, 1, 0.9f}, 20);
-        auto* fill = ui::rounded(ui::stretched(root.scene(), "fill", &root.transform()), c::yellow, 20);
+        auto* fill =
+            ui::rounded(ui::stretched(root.scene(), "fill", &root.transform()), c::yellow, 20);
         fill->fillMethod = engine::FillMethod::Horizontal;
         fill->fillAmount = 0;
     });
-    GameObject* current = ui::node(s, "current level", &bar->transform(), {{0, 0.5f}, {60, 0}, {120, 120}});
+    GameObject* current =
+        ui::node(s, "current level", &bar->transform(), {{0, 0.5f}, {60, 0}, {120, 120}});
     ui::circle(current, c::pink);
-    progress->currentLevel = ui::text(ui::stretched(s, "number", &current->transform()), "1", 58, c::white);
-    GameObject* next = ui::node(s, "next level", &bar->transform(), {{1, 0.5f}, {-60, 0}, {120, 120}});
+    progress->currentLevel =
+        ui::text(ui::stretched(s, "number", &current->transform()), "1", 58, c::white);
+    GameObject* next =
+        ui::node(s, "next level", &bar->transform(), {{1, 0.5f}, {-60, 0}, {120, 120}});
     ui::circle(next, c::white);
     ui::ring(ui::stretched(s, "rim", &next->transform()), c::pink, 8);
-    progress->nextLevel = ui::text(ui::stretched(s, "number", &next->transform()), "2", 58, c::pink);
+    progress->nextLevel =
+        ui::text(ui::stretched(s, "number", &next->transform()), "2", 58, c::pink);
 }
 
-void buildBonusParts(engine::Scene& s, engine::Transform* t, const hud::Systems& sys, Velmora_GameController* game) {
+void buildBonusParts(engine::Scene& s, engine::Transform* t, const hud::Systems& sys,
+                     Velmora_GameController* game) {
     // The bonus countdown; the game controller shows its group in bonus mode only.
     GameObject* clock = ui::node(s, "bonus clock", t, {{0.5f, 1}, {0, -110}, {360, 120}});
     ui::rounded(clock, c::white, 60);
     GameObject* dial = ui::node(s, "dial", &clock->transform(), {{0, 0.5f}, {62, 0}, {78, 78}});
     ui::ring(dial, c::pink, 10);
-    ui::rounded(ui::node(s, "hand", &dial->transform(), {{0.5f, 0.5f}, {0, 12}, {10, 30}}), c::pink, 5);
-    GameObject* timeObject = ui::node(s, "time", &clock->transform(), {{0.5f, 0.5f}, {34, 4}, {260, 110}});
+    ui::rounded(ui::node(s, "hand", &dial->transform(), {{0.5f, 0.5f}, {0, 12}, {10, 30}}), c::pink,
+                5);
+    GameObject* timeObject =
+        ui::node(s, "time", &clock->transform(), {{0.5f, 0.5f}, {34, 4}, {260, 110}});
     auto* time = ui::text(timeObject, "30<size=40>.00</size>", 76, c::ink);
-    if (game) game->timeText = time;
-    else engine::Log::warning("interface: no game controller yet; the bonus countdown has no label");
+    if (game)
+        game->timeText = time;
+    else
+        engine::Log::warning("interface: no game controller yet; the bonus countdown has no label");
 
     GameObject* counter = ui::node(s, "bonus coins", t, {{0, 1}, {150, -110}, {250, 104}});
     ui::rounded(counter, c::white, 52);
     iconIn(s, &counter->transform(), engine::Icon::Coin, c::yellow, {-78, 0}, 78);
-    GameObject* countObject = ui::node(s, "count", &counter->transform(), {{0.5f, 0.5f}, {36, 2}, {160, 100}});
-    sys.coins->bonusCoinText = ui::text(countObject, "0", 60, c::ink, true, engine::TextAlignment::MiddleLeft);
+    GameObject* countObject =
+        ui::node(s, "count", &counter->transform(), {{0.5f, 0.5f}, {36, 2}, {160, 100}});
+    sys.coins->bonusCoinText =
+        ui::text(countObject, "0", 60, c::ink, true, engine::TextAlignment::MiddleLeft);
 
     // Below the menu buttons' column on the right, which it must not touch.
     GameObject* banner = ui::node(s, "bonus banner", t, {{0.5f, 1}, {-30, -560}, {700, 160}});
     auto* group = banner->addComponent<engine::CanvasGroup>();
     ui::dropShadow(s, &banner->transform(), {{0.5f, 0.5f}, {0, 0}, {700, 160}}, 80);
     ui::rounded(ui::stretched(s, "ribbon", &banner->transform()), c::yellow, 80);
-    ui::text(ui::node(s, "caption", &banner->transform(), {{0.5f, 0.5f}, {0, 4}, {520, 150}}), "BONUS", 88,
-             c::white);
+    ui::text(ui::node(s, "caption", &banner->transform(), {{0.5f, 0.5f}, {0, 4}, {520, 150}}),
+             "BONUS", 88, c::white);
     for (float side : {-1.0f, 1.0f}) {
-        GameObject* coin = ui::node(s, "coin", &banner->transform(), {{0.5f, 0.5f}, {side * 272, 0}, {112, 112}});
+        GameObject* coin =
+            ui::node(s, "coin", &banner->transform(), {{0.5f, 0.5f}, {side * 272, 0}, {112, 112}});
         ui::circle(coin, c::white);
         iconIn(s, &coin->transform(), engine::Icon::Coin, c::yellow, {0, 0}, 92);
     }
@@ -202,15 +221,17 @@ void buildBonusParts(engine::Scene& s, engine::Transform* t, const hud::Systems&
 void buildSwipeHint(engine::Scene& s, engine::Transform* t, const hud::Systems& sys) {
     GameObject* hint = ui::node(s, "swipe hint", t, {{0.5f, 0}, {0, 360}, {600, 400}});
     auto* motion = hint->addComponent<SwipeHintMotion>();
-    auto* track = ui::rounded(ui::node(s, "track", &hint->transform(), {{0.5f, 0.5f}, {0, 90}, {420, 16}}),
-                              c::white, 8);
+    auto* track = ui::rounded(
+        ui::node(s, "track", &hint->transform(), {{0.5f, 0.5f}, {0, 90}, {420, 16}}), c::white, 8);
     motion->followers.push_back(track);
     for (float side : {-1.0f, 1.0f}) {
-        GameObject* arrow = iconIn(s, &hint->transform(), engine::Icon::Play, c::white, {side * 240, 90}, 56);
+        GameObject* arrow =
+            iconIn(s, &hint->transform(), engine::Icon::Play, c::white, {side * 240, 90}, 56);
         if (side < 0) arrow->transform().setLocalEulerAngles({0, 0, 180});
         motion->followers.push_back(arrow->getComponent<engine::Image>());
     }
-    GameObject* hand = ui::node(s, "hand", &hint->transform(), {{0.5f, 0.5f}, {0, -10}, {210, 210}});
+    GameObject* hand =
+        ui::node(s, "hand", &hint->transform(), {{0.5f, 0.5f}, {0, -10}, {210, 210}});
     hand->getComponent<engine::RectTransform>()->pivot = {0.4f, 0.85f};  // the fingertip leads
     // A dark outline keeps the white hand readable on the yellow platform.
     GameObject* outline = ui::stretched(s, "outline", &hand->transform(), -9);
@@ -218,10 +239,12 @@ void buildSwipeHint(engine::Scene& s, engine::Transform* t, const hud::Systems& 
     GameObject* palm = ui::stretched(s, "palm", &hand->transform());
     motion->hand = ui::icon(palm, engine::Icon::Hand, c::white);
     motion->mover = hand;
-    motion->textShadow = ui::text(ui::node(s, "text shadow", &hint->transform(), {{0.5f, 0.5f}, {0, -177}, {700, 90}}),
-                                  "SWIPE TO MOVE", 58, c::ink);
-    motion->text = ui::text(ui::node(s, "text", &hint->transform(), {{0.5f, 0.5f}, {0, -170}, {700, 90}}),
-                            "SWIPE TO MOVE", 58, c::white);
+    motion->textShadow = ui::text(
+        ui::node(s, "text shadow", &hint->transform(), {{0.5f, 0.5f}, {0, -177}, {700, 90}}),
+        "SWIPE TO MOVE", 58, c::ink);
+    motion->text =
+        ui::text(ui::node(s, "text", &hint->transform(), {{0.5f, 0.5f}, {0, -170}, {700, 90}}),
+                 "SWIPE TO MOVE", 58, c::white);
     sys.ui->swipeImage = motion->hand;
     sys.ui->swipeText = motion->text;
 }
@@ -230,7 +253,8 @@ void buildSwipeHint(engine::Scene& s, engine::Transform* t, const hud::Systems& 
 
 void buildGameHud(engine::Scene& s) {
     if (s.find("hud canvas")) {
-        engine::Log::warning("interface: the scene already has its heads-up display; not built twice");
+        engine::Log::warning(
+            "interface: the scene already has its heads-up display; not built twice");
         return;
     }
     // Creation callbacks wait until every reference below is set (also outside a scene load).

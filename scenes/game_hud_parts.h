@@ -48,11 +48,11 @@ engine::GameObject* card(engine::Scene& s, engine::Transform* parent, float widt
 engine::GameObject* popupRoot(engine::Scene& s, engine::Transform* canvas, const char* name);
 /// A wide rounded button at `position` in `parent` with a caption and, when given, an icon after
 /// it; presses are traced with `name`.
-engine::GameObject* pillButton(engine::Scene& s, const char* name, engine::Transform* parent, engine::Vec2 position,
-                               engine::Color face, const char* caption, engine::Icon after,
-                               std::function<void()> action);
+engine::GameObject* pillButton(engine::Scene& s, const char* name, engine::Transform* parent,
+                               engine::Vec2 position, engine::Color face, const char* caption,
+                               engine::Icon after, std::function<void()> action);
 /// A small round close button (a cross) at the top-right corner of a card.
-engine::GameObject* closeButton(engine::Scene& s, engine::Transform* cardTransform, const char* name,
-                                std::function<void()> action);
+engine::GameObject* closeButton(engine::Scene& s, engine::Transform* cardTransform,
+                                const char* name, std::function<void()> action);
 
 }  // namespace scenes::hud

@@ -29,27 +29,31 @@ using ui::Place;
 // Traces a popup's opening and closing whoever shows or hides it.
 class PopupTrace : public engine::Component {
 protected:
-    void onEnable() override { engine::Trace::emit("ui", "popup.open", {{"popup", gameObject().name}}); }
-    void onDisable() override { engine::Trace::emit("ui", "popup.close", {{"popup", gameObject().name}}); }
+    void onEnable() override {
+        engine::Trace::emit("ui", "popup.open", {{"popup", gameObject().name}});
+    }
+    void onDisable() override {
+        engine::Trace::emit("ui", "popup.close", {{"popup", gameObject().name}});
+    }
 };
 
-GameObject* title(engine::Scene& s, engine::Transform* parent, const char* name, const char* t, float y,
-                  engine::Color color, float size = 110) {
+GameObject* title(engine::Scene& s, engine::Transform* parent, const char* name, const char* t,
+                  float y, engine::Color color, float size = 110) {
     GameObject* o = ui::node(s, name, parent, {{0.5f, 0.5f}, {0, y}, {800, 150}});
     ui::text(o, t, size, color);
     return o;
 }
 
-GameObject* iconAt(engine::Scene& s, engine::Transform* parent, engine::Icon i, engine::Color col, Vec2 at,
-                   float size) {
+GameObject* iconAt(engine::Scene& s, engine::Transform* parent, engine::Icon i, engine::Color col,
+                   Vec2 at, float size) {
     GameObject* o = ui::node(s, "icon", parent, {{0.5f, 0.5f}, at, {size, size}});
     ui::icon(o, i, col);
     return o;
 }
 
 // A text-only button: the caption over a transparent face that takes the press.
-GameObject* linkButton(engine::Scene& s, const char* name, engine::Transform* parent, Vec2 at, const char* caption,
-                       std::function<void()> action) {
+GameObject* linkButton(engine::Scene& s, const char* name, engine::Transform* parent, Vec2 at,
+                       const char* caption, std::function<void()> action) {
     GameObject* o = ui::node(s, name, parent, {{0.5f, 0.5f}, at, {520, 110}});
     ui::fill(o, {1, 1, 1, 0})->raycastTarget = true;
     ui::onPress(o->addComponent<engine::Button>(), name, std::move(action));
@@ -76,10 +80,13 @@ GameObject* popupRoot(engine::Scene& s, engine::Transform* canvas, const char* n
 }
 
 GameObject* pillButton(engine::Scene& s, const char* name, engine::Transform* parent, Vec2 position,
-                       engine::Color face, const char* caption, engine::Icon after, std::function<void()> action) {
-    GameObject* b = ui::button(s, name, parent, {{0.5f, 0.5f}, position, {640, 170}}, face, 85, std::move(action));
+                       engine::Color face, const char* caption, engine::Icon after,
+                       std::function<void()> action) {
+    GameObject* b = ui::button(s, name, parent, {{0.5f, 0.5f}, position, {640, 170}}, face, 85,
+                               std::move(action));
     const bool withIcon = after != engine::Icon::None;
-    GameObject* label = ui::node(s, "caption", &b->transform(), {{0.5f, 0.5f}, {withIcon ? -40.0f : 0.0f, 4}, {480, 150}});
+    GameObject* label = ui::node(s, "caption", &b->transform(),
+                                 {{0.5f, 0.5f}, {withIcon ? -40.0f : 0.0f, 4}, {480, 150}});
     ui::text(label, caption, 72, c::white);
     if (withIcon) iconAt(s, &b->transform(), after, c::white, {215, 0}, 96);
     return b;
@@ -126,19 +133,22 @@ void buildGameOverPopup(engine::Scene& s, engine::Transform* canvas, const Syste
     ringFill->fillAmount = 1;
     auto* seconds = ui::text(ui::stretched(s, "seconds", &count->transform()), "5", 170, c::ink);
 
-    GameObject* cont = pillButton(s, "continue", t, {0, -250}, c::yellow, "CONTINUE", engine::Icon::None, [] {
-        if (auto* g = Velmora_GameController::instance) g->OnClickCountiButton();
-    });
+    GameObject* cont =
+        pillButton(s, "continue", t, {0, -250}, c::yellow, "CONTINUE", engine::Icon::None, [] {
+            if (auto* g = Velmora_GameController::instance) g->OnClickCountiButton();
+        });
     // A video badge on the continue button: it is paid for with a rewarded video.
     ui::rect(&cont->transform().find("caption")->gameObject()).anchoredPosition.x = 60;
-    GameObject* badge = ui::node(s, "video badge", &cont->transform(), {{0.5f, 0.5f}, {-225, 0}, {100, 74}});
+    GameObject* badge =
+        ui::node(s, "video badge", &cont->transform(), {{0.5f, 0.5f}, {-225, 0}, {100, 74}});
     ui::rounded(badge, c::white, 20);
     iconAt(s, &badge->transform(), engine::Icon::Play, c::yellow, {4, 0}, 48);
 
     engine::Ref<Velmora_ClickListener> clicks = sys.clicks;
-    GameObject* noThanks = pillButton(s, "no thanks", t, {0, -250}, c::pink, "NO THANKS", engine::Icon::None, [clicks] {
-        if (clicks) clicks->onNoThanksClicked();
-    });
+    GameObject* noThanks = pillButton(s, "no thanks", t, {0, -250}, c::pink, "NO THANKS",
+                                      engine::Icon::None, [clicks] {
+                                          if (clicks) clicks->onNoThanksClicked();
+                                      });
     noThanks->setActive(false);
 
     auto* ui = sys.ui;
@@ -161,17 +171,20 @@ void buildBonusPopup(engine::Scene& s, engine::Transform* canvas, const Systems&
     GameObject* coins = ui::node(s, "coins", t, {{0.5f, 0.5f}, {0, 110}, {640, 220}});
     ui::rounded(coins, {1, 0.7647f, 0.0039f, 0.16f}, 110);
     iconAt(s, &coins->transform(), engine::Icon::Coin, c::yellow, {-180, 0}, 160);
-    GameObject* totalObject = ui::node(s, "total", &coins->transform(), {{0.5f, 0.5f}, {80, 0}, {360, 200}});
+    GameObject* totalObject =
+        ui::node(s, "total", &coins->transform(), {{0.5f, 0.5f}, {80, 0}, {360, 200}});
     auto* total = ui::text(totalObject, "0", 130, c::ink, true, engine::TextAlignment::MiddleLeft);
 
     engine::Ref<Velmora_ClickListener> clicks = sys.clicks;
-    GameObject* next = pillButton(s, "bonus next", t, {0, -200}, c::yellow, "NEXT", engine::Icon::Arrow, [clicks] {
-        if (clicks) clicks->onNextLevelClicked();
-    });
+    GameObject* next =
+        pillButton(s, "bonus next", t, {0, -200}, c::yellow, "NEXT", engine::Icon::Arrow, [clicks] {
+            if (clicks) clicks->onNextLevelClicked();
+        });
     GameObject* lost = ui::node(s, "bonus retry group", t, {{0.5f, 0.5f}, {0, -200}, {600, 170}});
-    pillButton(s, "bonus retry", &lost->transform(), {0, 0}, c::pink, "RETRY", engine::Icon::Play, [clicks] {
-        if (clicks) clicks->onRetryClicked();
-    });
+    pillButton(s, "bonus retry", &lost->transform(), {0, 0}, c::pink, "RETRY", engine::Icon::Play,
+               [clicks] {
+                   if (clicks) clicks->onRetryClicked();
+               });
     linkButton(s, "bonus no thanks", &lost->transform(), {0, -170}, "No thanks", [clicks] {
         if (clicks) clicks->onNextLevelClicked();
     });
@@ -194,8 +207,10 @@ void phoneIcon(engine::Scene& s, engine::Transform* parent, engine::Color disc, 
     ui::rounded(ui::node(s, "screen", parent, {{0.5f, 0.5f}, {0, 4}, {60, 100}}), disc, 10);
     if (!buzzing) return;
     for (float side : {-1.0f, 1.0f}) {
-        ui::rounded(ui::node(s, "buzz", parent, {{0.5f, 0.5f}, {side * 70, 0}, {14, 56}}), c::white, 7);
-        ui::rounded(ui::node(s, "buzz", parent, {{0.5f, 0.5f}, {side * 96, 0}, {14, 34}}), c::white, 7);
+        ui::rounded(ui::node(s, "buzz", parent, {{0.5f, 0.5f}, {side * 70, 0}, {14, 56}}), c::white,
+                    7);
+        ui::rounded(ui::node(s, "buzz", parent, {{0.5f, 0.5f}, {side * 96, 0}, {14, 34}}), c::white,
+                    7);
     }
 }
 
@@ -206,7 +221,8 @@ void buildSettingsPanel(engine::Scene& s, engine::Transform* canvas, const Syste
     GameObject* box = card(s, &panel->transform(), 820, 860);
     engine::Transform* t = &box->transform();
     iconAt(s, t, engine::Icon::Gear, c::ink, {-230, 330}, 90);
-    ui::text(ui::node(s, "title", t, {{0.5f, 0.5f}, {50, 330}, {460, 120}}), "SETTINGS", 72, c::ink);
+    ui::text(ui::node(s, "title", t, {{0.5f, 0.5f}, {50, 330}, {460, 120}}), "SETTINGS", 72,
+             c::ink);
     engine::Ref<Velmora_ClickListener> clicks = sys.clicks;
     closeButton(s, t, "settings close", [clicks] {
         if (clicks) clicks->onSettingsCloseClicked();
@@ -226,10 +242,12 @@ void buildSettingsPanel(engine::Scene& s, engine::Transform* canvas, const Syste
     GameObject* off = ui::stretched(s, "haptic off", &toggle->transform());
     ui::circle(off, c::mist);
     phoneIcon(s, &off->transform(), c::mist, false);
-    GameObject* line = ui::node(s, "vibration line", &toggle->transform(), {{0.5f, 0.5f}, {0, 0}, {250, 24}});
+    GameObject* line =
+        ui::node(s, "vibration line", &toggle->transform(), {{0.5f, 0.5f}, {0, 0}, {250, 24}});
     ui::rounded(line, c::pink, 12);
     line->transform().setLocalEulerAngles({0, 0, 45});
-    ui::text(ui::node(s, "haptic caption", t, {{0.5f, 0.5f}, {0, -140}, {600, 90}}), "VIBRATION", 56, c::ink);
+    ui::text(ui::node(s, "haptic caption", t, {{0.5f, 0.5f}, {0, -140}, {600, 90}}), "VIBRATION",
+             56, c::ink);
 
     GameObject* idObject = ui::node(s, "id", t, {{0.5f, 0}, {0, 110}, {760, 120}});
     auto* id = ui::text(idObject, "", 32, c::mist, false);
@@ -258,8 +276,9 @@ void buildShopPanel(engine::Scene& s, engine::Transform* canvas, const Systems& 
     GameObject* balance = ui::node(s, "balance", t, {{0.5f, 0.5f}, {0, 250}, {420, 120}});
     ui::rounded(balance, {1, 0.7647f, 0.0039f, 0.18f}, 60);
     iconAt(s, &balance->transform(), engine::Icon::Coin, c::yellow, {-130, 0}, 90);
-    auto* coins = ui::text(ui::node(s, "coins", &balance->transform(), {{0.5f, 0.5f}, {50, 0}, {260, 110}}), "0", 72,
-                           c::ink, true, engine::TextAlignment::MiddleLeft);
+    auto* coins =
+        ui::text(ui::node(s, "coins", &balance->transform(), {{0.5f, 0.5f}, {50, 0}, {260, 110}}),
+                 "0", 72, c::ink, true, engine::TextAlignment::MiddleLeft);
 
     // The scenery themes, locked until the shop sells them.
     const engine::Color themes[] = {c::lightBlue, {0.36f, 0.28f, 0.62f, 1}, c::pink, c::yellow};

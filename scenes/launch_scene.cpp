@@ -59,18 +59,22 @@ void buildLaunch(engine::Scene& s) {
     engine::GameObject* logo = ui::node(s, "logo", t, {{0.5f, 0.5f}, {0, 250}, {520, 520}});
     ui::circle(ui::node(s, "glow", &logo->transform(), {{0.5f, 0.5f}, {0, 0}, {520, 520}}),
                {1, 1, 1, 0.35f});
-    ui::circle(ui::node(s, "platform", &logo->transform(), {{0.5f, 0.5f}, {0, 0}, {440, 440}}), c::yellow);
+    ui::circle(ui::node(s, "platform", &logo->transform(), {{0.5f, 0.5f}, {0, 0}, {440, 440}}),
+               c::yellow);
     ui::circle(ui::node(s, "hole", &logo->transform(), {{0.5f, 0.5f}, {0, -30}, {260, 260}}),
                {0.13f, 0.13f, 0.16f, 1});
-    engine::GameObject* cube = ui::node(s, "cube", &logo->transform(), {{0.5f, 0.5f}, {-40, 60}, {130, 130}});
+    engine::GameObject* cube =
+        ui::node(s, "cube", &logo->transform(), {{0.5f, 0.5f}, {-40, 60}, {130, 130}});
     ui::rounded(cube, c::white, 22);
-    ui::rounded(ui::node(s, "pink cube", &logo->transform(), {{0.5f, 0.5f}, {120, 130}, {90, 90}}), c::pink, 18);
+    ui::rounded(ui::node(s, "pink cube", &logo->transform(), {{0.5f, 0.5f}, {120, 130}, {90, 90}}),
+                c::pink, 18);
 
     engine::GameObject* title = ui::node(s, "title", t, {{0.5f, 0.5f}, {0, -120}, {1000, 220}});
-    ui::text(ui::node(s, "title shadow", &title->transform(), {{0.5f, 0.5f}, {0, -10}, {1000, 220}}), "Velmora",
-             170, c::pink);
-    ui::text(ui::node(s, "title text", &title->transform(), {{0.5f, 0.5f}, {0, 0}, {1000, 220}}), "Velmora", 170,
-             c::white);
+    ui::text(
+        ui::node(s, "title shadow", &title->transform(), {{0.5f, 0.5f}, {0, -10}, {1000, 220}}),
+        "Velmora", 170, c::pink);
+    ui::text(ui::node(s, "title text", &title->transform(), {{0.5f, 0.5f}, {0, 0}, {1000, 220}}),
+             "Velmora", 170, c::white);
 
     engine::GameObject* track = ui::node(s, "loading", t, {{0.5f, 0}, {0, 300}, {560, 36}});
     ui::rounded(track, {1, 1, 1, 0.45f}, 18);

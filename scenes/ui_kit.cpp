@@ -10,7 +10,8 @@
 
 namespace scenes::ui {
 
-engine::GameObject* node(engine::Scene& s, const std::string& name, engine::Transform* parent, const Place& p) {
+engine::GameObject* node(engine::Scene& s, const std::string& name, engine::Transform* parent,
+                         const Place& p) {
     engine::GameObject* o = s.createObject(name, parent);
     auto* r = o->addComponent<engine::RectTransform>();
     r->anchorMin = r->anchorMax = p.anchor;
@@ -20,7 +21,8 @@ engine::GameObject* node(engine::Scene& s, const std::string& name, engine::Tran
     return o;
 }
 
-engine::GameObject* stretched(engine::Scene& s, const std::string& name, engine::Transform* parent, float inset) {
+engine::GameObject* stretched(engine::Scene& s, const std::string& name, engine::Transform* parent,
+                              float inset) {
     engine::GameObject* o = s.createObject(name, parent);
     auto* r = o->addComponent<engine::RectTransform>();
     r->stretch();
@@ -29,7 +31,9 @@ engine::GameObject* stretched(engine::Scene& s, const std::string& name, engine:
     return o;
 }
 
-engine::RectTransform& rect(engine::GameObject* o) { return *o->getComponent<engine::RectTransform>(); }
+engine::RectTransform& rect(engine::GameObject* o) {
+    return *o->getComponent<engine::RectTransform>();
+}
 
 engine::Image* fill(engine::GameObject* o, engine::Color c) {
     auto* img = o->addComponent<engine::Image>();
@@ -65,8 +69,8 @@ engine::Image* icon(engine::GameObject* o, engine::Icon i, engine::Color c) {
     return img;
 }
 
-engine::Label* text(engine::GameObject* o, const std::string& t, float size, engine::Color c, bool bold,
-                    engine::TextAlignment a) {
+engine::Label* text(engine::GameObject* o, const std::string& t, float size, engine::Color c,
+                    bool bold, engine::TextAlignment a) {
     auto* l = o->addComponent<engine::Label>();
     l->text = t;
     l->fontSize = size;
@@ -90,8 +94,9 @@ void onPress(engine::Button* b, const std::string& name, std::function<void()> a
     });
 }
 
-engine::GameObject* button(engine::Scene& s, const std::string& name, engine::Transform* parent, const Place& p,
-                           engine::Color face, float radius, std::function<void()> action) {
+engine::GameObject* button(engine::Scene& s, const std::string& name, engine::Transform* parent,
+                           const Place& p, engine::Color face, float radius,
+                           std::function<void()> action) {
     // The shadow is a sibling drawn first, so the object that slides or hides is the face; the
     // shadow follows because both sit under one holder.
     engine::GameObject* holder = node(s, name, parent, p);

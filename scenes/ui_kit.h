@@ -39,7 +39,8 @@ struct Place {
 };
 
 /// A new object with a RectTransform placed as given.
-engine::GameObject* node(engine::Scene& s, const std::string& name, engine::Transform* parent, const Place& p);
+engine::GameObject* node(engine::Scene& s, const std::string& name, engine::Transform* parent,
+                         const Place& p);
 /// A new object stretched over its parent, inset by `inset` on every side.
 engine::GameObject* stretched(engine::Scene& s, const std::string& name, engine::Transform* parent,
                               float inset = 0);
@@ -50,7 +51,8 @@ engine::Image* rounded(engine::GameObject* o, engine::Color c, float radius);
 engine::Image* circle(engine::GameObject* o, engine::Color c);
 engine::Image* ring(engine::GameObject* o, engine::Color c, float thickness);
 engine::Image* icon(engine::GameObject* o, engine::Icon i, engine::Color c);
-engine::Label* text(engine::GameObject* o, const std::string& t, float size, engine::Color c, bool bold = true,
+engine::Label* text(engine::GameObject* o, const std::string& t, float size, engine::Color c,
+                    bool bold = true,
                     engine::TextAlignment a = engine::TextAlignment::MiddleCenter);
 
 /// A soft drop shadow under a rounded shape: a darker copy offset down, drawn first.
@@ -58,8 +60,9 @@ void dropShadow(engine::Scene& s, engine::Transform* parent, const Place& p, flo
 
 /// A rounded button with its shadow; presses are traced as "ui"/"press" with `name`, then `action`
 /// runs. Returns the button's object (its Image is the face).
-engine::GameObject* button(engine::Scene& s, const std::string& name, engine::Transform* parent, const Place& p,
-                           engine::Color face, float radius, std::function<void()> action);
+engine::GameObject* button(engine::Scene& s, const std::string& name, engine::Transform* parent,
+                           const Place& p, engine::Color face, float radius,
+                           std::function<void()> action);
 /// Traces presses of an existing button, then runs `action`.
 void onPress(engine::Button* b, const std::string& name, std::function<void()> action);
 

@@ -14,10 +14,14 @@
 #include "game/ui/back_button_controller.h"
 
 namespace {
-std::string nameOf(const engine::GameObject* obj) { return obj ? obj->name : std::string(); }
+std::string nameOf(const engine::GameObject* obj) {
+    return obj ? obj->name : std::string();
+}
 }  // namespace
 
-void Velmora_PopupController::awake() { instance = this; }
+void Velmora_PopupController::awake() {
+    instance = this;
+}
 
 void Velmora_PopupController::onDestroy() {
     if (instance == this) instance = nullptr;
@@ -69,10 +73,12 @@ void Velmora_PopupController::scale(engine::GameObject* target, float to, bool c
 void Velmora_PopupController::bindBackKey() {
     auto* back = Velmora_BackButtonController::instance;
     if (!back) return;
-    if (fadeClosable) back->onBackClicked = [self = engine::Ref<Velmora_PopupController>(this)] {
-        if (self) self->popOut();
-    };
-    else back->onBackClicked = nullptr;
+    if (fadeClosable)
+        back->onBackClicked = [self = engine::Ref<Velmora_PopupController>(this)] {
+            if (self) self->popOut();
+        };
+    else
+        back->onBackClicked = nullptr;
 }
 
 void Velmora_PopupController::popIn() {

@@ -25,7 +25,9 @@ void AdManager::onDestroy() {
     if (instance == this) instance = nullptr;
 }
 
-bool AdManager::noAds() { return engine::Prefs::getInt(NoAdKey, 0) == NoAdValue; }
+bool AdManager::noAds() {
+    return engine::Prefs::getInt(NoAdKey, 0) == NoAdValue;
+}
 
 void AdManager::Inter() {
     engine::Trace::emit("ui", "ad.inter", {{"noAds", noAds()}});
@@ -43,11 +45,16 @@ void AdManager::Reward(const std::string& rt) {
 
 void AdManager::routeReward(const std::string& rt) {
     if (rt == SkipReward) {
-        if (Velmora_ClickListener::Instance) Velmora_ClickListener::Instance->onSkipClicked();
-        else engine::Log::warning("reward 'levelskip' earned with no click listener in the scene");
+        if (Velmora_ClickListener::Instance)
+            Velmora_ClickListener::Instance->onSkipClicked();
+        else
+            engine::Log::warning("reward 'levelskip' earned with no click listener in the scene");
     } else if (rt == ContinueReward) {
-        if (Velmora_GameController::instance) Velmora_GameController::instance->continueGame();
-        else engine::Log::warning("reward 'CountinueLevel' earned with no game controller in the scene");
+        if (Velmora_GameController::instance)
+            Velmora_GameController::instance->continueGame();
+        else
+            engine::Log::warning(
+                "reward 'CountinueLevel' earned with no game controller in the scene");
     } else {
         engine::Log::info(fmt::format("reward '{}' pays nothing", rt));
     }

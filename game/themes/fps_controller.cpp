@@ -7,4 +7,6 @@ void Velmora_FPSController::start() {
     engine::Application::setTargetFrameRate(HighFrameRate);
 }
 
-void Velmora_FPSController::switchToHigh() { engine::Application::setTargetFrameRate(HighFrameRate); }
+void Velmora_FPSController::switchToHigh() {
+    engine::Application::setTargetFrameRate(HighFrameRate);
+}

@@ -7,8 +7,10 @@
 namespace {
 constexpr const char* kHapticKey = "haptic";
 
-static_assert(static_cast<int>(Velmora_HapticTypes::Selection) == static_cast<int>(HapticKind::Selection));
-static_assert(static_cast<int>(Velmora_HapticTypes::HeavyImpact) == static_cast<int>(HapticKind::HeavyImpact));
+static_assert(static_cast<int>(Velmora_HapticTypes::Selection) ==
+              static_cast<int>(HapticKind::Selection));
+static_assert(static_cast<int>(Velmora_HapticTypes::HeavyImpact) ==
+              static_cast<int>(HapticKind::HeavyImpact));
 }  // namespace
 
 bool Velmora_Haptic::GetHaptic() {
@@ -16,7 +18,9 @@ bool Velmora_Haptic::GetHaptic() {
     return HapticOn;
 }
 
-void Velmora_Haptic::InitHaptic() { HapticOn = GetHaptic(); }
+void Velmora_Haptic::InitHaptic() {
+    HapticOn = GetHaptic();
+}
 
 void Velmora_Haptic::SetHaptic(bool isOn) {
     HapticOn = isOn;

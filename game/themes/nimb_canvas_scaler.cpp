@@ -29,22 +29,26 @@ void Velmora_NimbCanvasScaler::calculateSafeArea() {
     _height = engine::Screen::height();
     _safe = engine::Screen::safeArea();
     if (_width <= 0 || _height <= 0) {
-        engine::Log::warning(fmt::format("screen fit: no screen size ({} x {}); the layout is left as it is", _width, _height));
+        engine::Log::warning(fmt::format(
+            "screen fit: no screen size ({} x {}); the layout is left as it is", _width, _height));
         return;
     }
     engine::Canvas* canvas = nullptr;
-    if (engine::Transform* parent = transform().parent()) canvas = parent->gameObject().getComponent<engine::Canvas>();
+    if (engine::Transform* parent = transform().parent())
+        canvas = parent->gameObject().getComponent<engine::Canvas>();
     const float aspect = static_cast<float>(_width) / static_cast<float>(_height);
     velmoraFit = aspect >= referenceRatio ? Velmora_Fit::height : Velmora_Fit::width;
-    if (canvas) canvas->matchWidthOrHeight = velmoraFit == Velmora_Fit::height ? 1.0f : 0.0f;
-    else engine::Log::warning("screen fit: the safe-area panel has no canvas above it");
+    if (canvas)
+        canvas->matchWidthOrHeight = velmoraFit == Velmora_Fit::height ? 1.0f : 0.0f;
+    else
+        engine::Log::warning("screen fit: the safe-area panel has no canvas above it");
 
     auto* rect = getComponent<engine::RectTransform>();
     if (!rect) rect = gameObject().addComponent<engine::RectTransform>();
     rect->anchorMin = rect->anchorMax = rect->pivot = engine::Vec2(0);
     const engine::Vec2 reference = canvas ? canvas->referenceResolution : engine::Vec2(1080, 1920);
     const float k = velmoraFit == Velmora_Fit::width ? reference.x / static_cast<float>(_width)
-                                                      : reference.y / static_cast<float>(_height);
+                                                     : reference.y / static_cast<float>(_height);
     rect->sizeDelta = {_safe.width * k, _safe.height * k};
     rect->anchoredPosition = {_safe.x * k, _safe.y * k};
     offsetMin = rect->anchoredPosition;

@@ -1,12 +1,15 @@
 #include "game/themes/quality_tester.h"
 
-#include <algorithm>
 #include <fmt/format.h>
+
+#include <algorithm>
 
 #include "engine/core/log.h"
 #include "engine/core/time.h"
 
-void Velmora_QualityTester::awake() { Instance = this; }
+void Velmora_QualityTester::awake() {
+    Instance = this;
+}
 
 void Velmora_QualityTester::onDestroy() {
     if (Instance == this) Instance = nullptr;
@@ -21,7 +24,9 @@ engine::Routine Velmora_QualityTester::probe() {
         const float spent = engine::Time::realtimeSinceStartup() - begin;
         lastFps = spent > 0 ? kFrames / spent : 0;
         engine::Log::info(fmt::format("test result  {}", lastFps));
-        if (lastFps > 56) qualityLevel = std::min(qualityLevel + 1, MaxQualityLevel);
-        else if (lastFps < 30) qualityLevel = std::max(qualityLevel - 1, 0);
+        if (lastFps > 56)
+            qualityLevel = std::min(qualityLevel + 1, MaxQualityLevel);
+        else if (lastFps < 30)
+            qualityLevel = std::max(qualityLevel - 1, 0);
     }
 }

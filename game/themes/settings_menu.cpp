@@ -17,7 +17,9 @@ void Velmora_SettingsMenu::onDestroy() {
     if (Instance == this) Instance = nullptr;
 }
 
-void Velmora_SettingsMenu::toggleHaptic() { toggleHaptic(!Velmora_Haptic::GetHaptic()); }
+void Velmora_SettingsMenu::toggleHaptic() {
+    toggleHaptic(!Velmora_Haptic::GetHaptic());
+}
 
 void Velmora_SettingsMenu::toggleHaptic(bool isOn) {
     if (hapticOn) hapticOn->setActive(isOn);

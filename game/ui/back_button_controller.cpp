@@ -3,7 +3,9 @@
 #include "engine/core/input.h"
 #include "engine/core/trace.h"
 
-void Velmora_BackButtonController::awake() { instance = this; }
+void Velmora_BackButtonController::awake() {
+    instance = this;
+}
 
 void Velmora_BackButtonController::onDestroy() {
     if (instance == this) instance = nullptr;

@@ -1,7 +1,8 @@
 #include "game/ui/click_listener.h"
 
-#include <algorithm>
 #include <fmt/format.h>
+
+#include <algorithm>
 
 #include "engine/app/application.h"
 #include "engine/core/game_object.h"
@@ -35,13 +36,16 @@ Velmora_GameController* game(const char* action) {
 }
 
 AdManager* ads(const char* action) {
-    if (!AdManager::instance) engine::Log::warning(fmt::format("{}: no advertisement front", action));
+    if (!AdManager::instance)
+        engine::Log::warning(fmt::format("{}: no advertisement front", action));
     return AdManager::instance;
 }
 
 }  // namespace
 
-void Velmora_ClickListener::awake() { Instance = this; }
+void Velmora_ClickListener::awake() {
+    Instance = this;
+}
 
 void Velmora_ClickListener::onDestroy() {
     if (Instance == this) Instance = nullptr;
@@ -87,7 +91,9 @@ std::string Velmora_ClickListener::storePage() const {
     return storeAddress + "/store/apps/details?id=" + engine::Application::identifier();
 }
 
-void Velmora_ClickListener::OpenRate() { engine::Application::openURL(storePage()); }
+void Velmora_ClickListener::OpenRate() {
+    engine::Application::openURL(storePage());
+}
 
 void Velmora_ClickListener::onNoThanksClicked() {
     if (auto* a = ads("no thanks")) a->Inter();

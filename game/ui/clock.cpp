@@ -2,7 +2,9 @@
 
 #include "engine/core/time.h"
 
-void Velmora_Clock::awake() { Instance = this; }
+void Velmora_Clock::awake() {
+    Instance = this;
+}
 
 void Velmora_Clock::onDestroy() {
     if (Instance == this) Instance = nullptr;

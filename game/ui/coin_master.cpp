@@ -37,9 +37,13 @@ void Velmora_CoinMaster::onDestroy() {
     if (Instance == this) Instance = nullptr;
 }
 
-int Velmora_CoinMaster::GetCoin() { return engine::Prefs::getInt(CoinKey, 0); }
+int Velmora_CoinMaster::GetCoin() {
+    return engine::Prefs::getInt(CoinKey, 0);
+}
 
-void Velmora_CoinMaster::AddCoin(int coin) { SetCoin(GetCoin() + coin); }
+void Velmora_CoinMaster::AddCoin(int coin) {
+    SetCoin(GetCoin() + coin);
+}
 
 bool Velmora_CoinMaster::UseCoin(int coin) {
     if (coin < 0) {
@@ -57,7 +61,9 @@ void Velmora_CoinMaster::SetCoin(int coin) {
     if (Instance) Instance->updateCoin();
 }
 
-void Velmora_CoinMaster::updateCoin() { setCounter(shopCoinText.get(), GetCoin()); }
+void Velmora_CoinMaster::updateCoin() {
+    setCounter(shopCoinText.get(), GetCoin());
+}
 
 void Velmora_CoinMaster::setCounter(engine::Label* label, int value) {
     if (label) label->text = std::to_string(value);

@@ -26,7 +26,9 @@
 
 namespace {
 
-bool bonusMode() { return Velmora_GameConfig::Mode == Velmora_GameMode::Bonus; }
+bool bonusMode() {
+    return Velmora_GameConfig::Mode == Velmora_GameMode::Bonus;
+}
 
 void show(const engine::Ref<engine::GameObject>& obj, bool on) {
     if (obj) obj->setActive(on);
@@ -57,7 +59,8 @@ void Velmora_InterfaceController::start() {
         g->onBonusEnd.add(this, &Velmora_InterfaceController::handlBonusEnd);
         _subscribed = true;
     } else {
-        engine::Log::warning("interface: no game controller to listen to; the popups will not open");
+        engine::Log::warning(
+            "interface: no game controller to listen to; the popups will not open");
     }
     if (!bonusMode() && bonusImage) bonusImage->gameObject().setActive(false);
     show(skipButton, !bonusMode());
@@ -106,7 +109,9 @@ void Velmora_InterfaceController::fadeOut(engine::CanvasGroup* grp) {
     Velmora_ColorManager::instance->fadeCanvas(grp, 0, Velmora_Constants::uiAnimTime, 0);
 }
 
-void Velmora_InterfaceController::handGameStarted() { hideButtons(); }
+void Velmora_InterfaceController::handGameStarted() {
+    hideButtons();
+}
 
 void Velmora_InterfaceController::handleGameWin() {
     show(gameWinPopup, true);
@@ -168,13 +173,17 @@ void Velmora_InterfaceController::Next() {
     CrossPromoService::current().newPromotion();
 }
 
-void Velmora_InterfaceController::openGameWin() { engine::SceneManager::loadScene("Game"); }
+void Velmora_InterfaceController::openGameWin() {
+    engine::SceneManager::loadScene("Game");
+}
 
 void Velmora_InterfaceController::ShowInter() {
     if (AdManager::instance) AdManager::instance->Inter();
 }
 
-void Velmora_InterfaceController::ShowCrosspromo() { CrossPromoService::current().newPromotion(); }
+void Velmora_InterfaceController::ShowCrosspromo() {
+    CrossPromoService::current().newPromotion();
+}
 
 void Velmora_InterfaceController::ONSerting() {
     show(SettingPanel, true);
@@ -186,9 +195,13 @@ void Velmora_InterfaceController::ONShop() {
     CrossPromoService::current().closePromotion();
 }
 
-void Velmora_InterfaceController::enableSkip() { show(skipButton, !bonusMode()); }
+void Velmora_InterfaceController::enableSkip() {
+    show(skipButton, !bonusMode());
+}
 
-void Velmora_InterfaceController::disableSkip() { show(skipButton, false); }
+void Velmora_InterfaceController::disableSkip() {
+    show(skipButton, false);
+}
 
 void Velmora_InterfaceController::openSettings() {
     auto* popup = Velmora_PopupController::instance;

@@ -1,7 +1,8 @@
 #include "game/ui/progress_bar.h"
 
-#include <algorithm>
 #include <fmt/format.h>
+
+#include <algorithm>
 
 #include "engine/core/game_object.h"
 #include "engine/core/log.h"
@@ -15,7 +16,9 @@
 #include "game/core/level.h"
 #include "game/core/prefs_manager.h"
 
-void Velmora_ProgressBar::awake() { Instance = this; }
+void Velmora_ProgressBar::awake() {
+    Instance = this;
+}
 
 void Velmora_ProgressBar::start() {
     if (Velmora_GameConfig::Mode == Velmora_GameMode::Bonus) {
@@ -56,8 +59,10 @@ void Velmora_ProgressBar::build() {
         Velmora_TransformExtentions::ResetTransform(clone);
         if (clone->transform().childCount() > 0)
             fills[i] = clone->transform().child(0)->gameObject().getComponent<engine::Image>();
-        if (!fills[i]) engine::Log::warning("progress bar: the segment template has no fill image");
-        else fills[i]->fillAmount = 0;
+        if (!fills[i])
+            engine::Log::warning("progress bar: the segment template has no fill image");
+        else
+            fills[i]->fillAmount = 0;
         if (auto* rect = clone->getComponent<engine::RectTransform>()) {
             const float minX = left + gap / 2 + static_cast<float>(i) * (w + gap);
             rect->anchorMin.x = minX;
@@ -77,7 +82,8 @@ engine::Image* Velmora_ProgressBar::segment(int index) {
     if (fills.empty()) return nullptr;
     const int last = static_cast<int>(fills.size()) - 1;
     if (index < 0 || index > last) {
-        engine::Log::warning(fmt::format("progress bar: level {} is outside a chain of {}", index, last + 1));
+        engine::Log::warning(
+            fmt::format("progress bar: level {} is outside a chain of {}", index, last + 1));
         index = std::clamp(index, 0, last);
     }
     return fills[static_cast<std::size_t>(index)].get();

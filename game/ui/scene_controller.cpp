@@ -2,6 +2,10 @@
 
 #include "engine/core/scene_manager.h"
 
-void Velmora_SceneController::OpenGame() { engine::SceneManager::loadScene(GameScene); }
+void Velmora_SceneController::OpenGame() {
+    engine::SceneManager::loadScene(GameScene);
+}
 
-void Velmora_SceneController::OpenMenu() { engine::SceneManager::loadScene(MenuScene); }
+void Velmora_SceneController::OpenMenu() {
+    engine::SceneManager::loadScene(MenuScene);
+}

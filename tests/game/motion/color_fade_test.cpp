@@ -20,7 +20,8 @@ protected:
         ctx.scene().createObject("colors")->addComponent<Velmora_ColorManager>();
     engine::Image* image = ctx.scene().createObject("image")->addComponent<engine::Image>();
     engine::Label* label = ctx.scene().createObject("label")->addComponent<engine::Label>();
-    engine::CanvasGroup* group = ctx.scene().createObject("group")->addComponent<engine::CanvasGroup>();
+    engine::CanvasGroup* group =
+        ctx.scene().createObject("group")->addComponent<engine::CanvasGroup>();
 };
 
 TEST_F(ColorFadeTest, ColourChangeBeginsNextFrameAndEndsOnTheEndColourAboutAnimTimeLater) {

@@ -1,12 +1,13 @@
 // The shared popup: open and close timing, the dimmed area and the back key, and what happens
 // to the content afterwards.
+#include "game/motion/popup_controller.h"
+
 #include <gtest/gtest.h>
 
 #include "engine/core/scene.h"
 #include "engine/ui/image.h"
 #include "game/motion/color_manager.h"
 #include "game/motion/moves.h"
-#include "game/motion/popup_controller.h"
 #include "game/ui/back_button_controller.h"
 #include "game/ui/ui_test_context.h"
 
@@ -26,7 +27,8 @@ protected:
     void SetUp() override {
         ctx.scene().createObject("moves")->addComponent<Velmora_Moves>();
         ctx.scene().createObject("colors")->addComponent<Velmora_ColorManager>();
-        auto* fade = ctx.scene().createObject("fade", &root->transform())->addComponent<engine::Image>();
+        auto* fade =
+            ctx.scene().createObject("fade", &root->transform())->addComponent<engine::Image>();
         fade->setColor({0, 0, 0, 0});
         fade->raycastTarget = false;
         popup->fade = fade;

@@ -1,12 +1,13 @@
 // The advertisement front: the no-ads switch, one front per run, and the routing of earned
 // rewards back into the game.
+#include "game/services/ad_manager.h"
+
 #include <gtest/gtest.h>
 
 #include "engine/core/log.h"
 #include "engine/core/scene.h"
 #include "engine/prefs/preferences.h"
 #include "game/core/level.h"
-#include "game/services/ad_manager.h"
 #include "game/services/fake_services.h"
 #include "game/ui/dormant_game.h"
 #include "game/ui/ui_test_context.h"

@@ -42,10 +42,10 @@ TEST_F(CanvasScalerTest, AspectDecidesWhichDimensionIsFollowed) {
         float match;
     };
     const Case cases[] = {
-        {1080, 1920, Velmora_Fit::height, 1},  // 0.5625, just above the switch
-        {1080, 2340, Velmora_Fit::width, 0},   // 0.4615
+        {1080, 1920, Velmora_Fit::height, 1},         // 0.5625, just above the switch
+        {1080, 2340, Velmora_Fit::width, 0},          // 0.4615
         {5613772, 10000000, Velmora_Fit::height, 1},  // exactly the switch ratio
-        {1536, 2048, Velmora_Fit::height, 1},  // a tablet
+        {1536, 2048, Velmora_Fit::height, 1},         // a tablet
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.h);

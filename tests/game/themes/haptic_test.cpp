@@ -1,5 +1,7 @@
 // The haptic switch and cool-down, against a fake haptic service; and the desktop stand-in
 // recording a request when no controller can rumble.
+#include "game/themes/haptic.h"
+
 #include <gtest/gtest.h>
 
 #include <vector>
@@ -7,10 +9,9 @@
 #include "engine/core/engine.h"
 #include "engine/core/log.h"
 #include "engine/prefs/preferences.h"
-#include "game/themes/haptic.h"
+#include "game/themes/fake_haptics.h"
 #include "platform/haptic_service.h"
 #include "platform/stand_in_haptic_service.h"
-#include "game/themes/fake_haptics.h"
 
 namespace {
 
@@ -57,7 +58,8 @@ TEST_F(HapticTest, ABurstOfFallsGivesAtMostOneVibrationPerCoolDown) {
     engine.simulate(1);
     haptics.played.clear();
     for (int frame = 0; frame < 60; ++frame) {
-        for (int fall = 0; fall < 4; ++fall) Velmora_Haptic::Vibrate(Velmora_HapticTypes::MediumImpact);
+        for (int fall = 0; fall < 4; ++fall)
+            Velmora_Haptic::Vibrate(Velmora_HapticTypes::MediumImpact);
         engine.frame();
     }
     // One second of frames, 0.08 s apart at the closest: 5-frame spacing gives 12.

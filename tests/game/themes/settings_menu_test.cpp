@@ -1,4 +1,6 @@
 // The settings popup's haptic switch and the identifier label.
+#include "game/themes/settings_menu.h"
+
 #include <gtest/gtest.h>
 
 #include <filesystem>
@@ -9,7 +11,6 @@
 #include "engine/ui/label.h"
 #include "game/themes/fake_haptics.h"
 #include "game/themes/haptic.h"
-#include "game/themes/settings_menu.h"
 #include "game/ui/ui_test_context.h"
 
 namespace {
@@ -23,7 +24,8 @@ protected:
 
     void SetUp() override {
         engine::Application::setDeviceIdPath(
-            (std::filesystem::path(::testing::TempDir()) / "velmora-settings-test-device-id").string());
+            (std::filesystem::path(::testing::TempDir()) / "velmora-settings-test-device-id")
+                .string());
         Velmora_Haptic::HapticOn = false;
         Velmora_Haptic::ResetCoolDown();
         ctx.simulate(1);  // past the cool-down measured from the start
@@ -33,7 +35,8 @@ protected:
         engine::GameObject* host = ctx.scene().createObject("settings");
         host->setActive(false);
         menu = host->addComponent<Velmora_SettingsMenu>();
-        menu->id = ctx.scene().createObject("id", &host->transform())->addComponent<engine::Label>();
+        menu->id =
+            ctx.scene().createObject("id", &host->transform())->addComponent<engine::Label>();
         on = ctx.scene().createObject("on", &host->transform());
         off = ctx.scene().createObject("off", &host->transform());
         line = ctx.scene().createObject("line", &host->transform());
@@ -80,7 +83,8 @@ TEST_F(SettingsMenuTest, StoredOffIsShownOffWithoutVibration) {
 
 TEST_F(SettingsMenuTest, IdentifierLabelShowsVersionAndDeviceId) {
     create();
-    EXPECT_EQ(menu->id->text, "V " + engine::Application::version() + "\n" + engine::Application::deviceId());
+    EXPECT_EQ(menu->id->text,
+              "V " + engine::Application::version() + "\n" + engine::Application::deviceId());
     EXPECT_EQ(engine::Application::deviceId().size(), 32u);
 }
 

@@ -1,8 +1,9 @@
 // The back key runs the current close action on release only, and keeps it after use.
+#include "game/ui/back_button_controller.h"
+
 #include <gtest/gtest.h>
 
 #include "engine/core/scene.h"
-#include "game/ui/back_button_controller.h"
 #include "game/ui/ui_test_context.h"
 
 namespace {

@@ -1,5 +1,7 @@
 // The button handlers: retry once per level, next level, skip paid by a rewarded video, no
 // thanks, the store page and the screenshot key.
+#include "game/ui/click_listener.h"
+
 #include <gtest/gtest.h>
 
 #include "engine/app/application.h"
@@ -10,7 +12,6 @@
 #include "game/core/game_config.h"
 #include "game/services/ad_manager.h"
 #include "game/services/fake_services.h"
-#include "game/ui/click_listener.h"
 #include "game/ui/dormant_game.h"
 #include "game/ui/ui_test_context.h"
 
@@ -108,7 +109,8 @@ TEST_F(ClickListenerTest, NoThanksShowsAnInterstitialAndRestartsTheChain) {
 TEST_F(ClickListenerTest, RateOpensTheStorePageOfThisApp) {
     engine::LogCapture log;
     clicks()->OpenRate();
-    EXPECT_EQ(clicks()->storePage(), "https://play.google.com/store/apps/details?id=" + engine::Application::identifier());
+    EXPECT_EQ(clicks()->storePage(),
+              "https://play.google.com/store/apps/details?id=" + engine::Application::identifier());
     EXPECT_TRUE(log.contains("open url: " + clicks()->storePage()));
 }
 

@@ -1,11 +1,12 @@
 // The countdown clock: ticks every frame with the elapsed game time, ends on exactly its
 // length, and only the latest countdown can be stopped.
+#include "game/ui/clock.h"
+
 #include <gtest/gtest.h>
 
 #include <vector>
 
 #include "engine/core/scene.h"
-#include "game/ui/clock.h"
 #include "game/ui/ui_test_context.h"
 
 namespace {

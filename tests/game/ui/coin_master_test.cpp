@@ -1,10 +1,11 @@
 // Coins: the stored balance, payments, and bonus coins banked only when the bonus time runs out.
+#include "game/ui/coin_master.h"
+
 #include <gtest/gtest.h>
 
 #include "engine/core/scene.h"
 #include "engine/prefs/preferences.h"
 #include "engine/ui/label.h"
-#include "game/ui/coin_master.h"
 #include "game/ui/dormant_game.h"
 #include "game/ui/ui_test_context.h"
 
@@ -53,7 +54,8 @@ TEST_F(CoinMasterTest, PaymentsNeedTheBalanceAndRefreshTheShopLabel) {
         bool paid;
         int left;
     };
-    for (const Case c : {Case{3, 5, false, 3}, Case{5, 5, true, 0}, Case{9, 4, true, 5}, Case{5, -2, false, 5}}) {
+    for (const Case c :
+         {Case{3, 5, false, 3}, Case{5, 5, true, 0}, Case{9, 4, true, 5}, Case{5, -2, false, 5}}) {
         SCOPED_TRACE(c.pay);
         engine::Prefs::setInt(CM::CoinKey, c.balance);
         EXPECT_EQ(CM::UseCoin(c.pay), c.paid);

@@ -52,7 +52,8 @@ public:
         Velmora_GameController::instance = controller;
     }
     ~DormantGame() {
-        if (Velmora_GameController::instance == controller) Velmora_GameController::instance = nullptr;
+        if (Velmora_GameController::instance == controller)
+            Velmora_GameController::instance = nullptr;
     }
     DormantGame(const DormantGame&) = delete;
     DormantGame& operator=(const DormantGame&) = delete;

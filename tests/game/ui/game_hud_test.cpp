@@ -1,5 +1,7 @@
 // The game's heads-up interface as built for the scene: every reference wired, and every button
 // inside the safe area and reachable by a tap on phones of different shapes.
+#include "scenes/game_hud.h"
+
 #include <gtest/gtest.h>
 
 #include <filesystem>
@@ -7,10 +9,10 @@
 #include "engine/app/application.h"
 #include "engine/core/scene.h"
 #include "engine/ui/button.h"
-#include "engine/ui/canvas_group.h"
-#include "engine/ui/image.h"
 #include "engine/ui/canvas.h"
+#include "engine/ui/canvas_group.h"
 #include "engine/ui/event_system.h"
+#include "engine/ui/image.h"
 #include "engine/ui/label.h"
 #include "engine/ui/rect_transform.h"
 #include "game/motion/popup_controller.h"
@@ -20,7 +22,6 @@
 #include "game/ui/dormant_game.h"
 #include "game/ui/interface_controller.h"
 #include "game/ui/ui_test_context.h"
-#include "scenes/game_hud.h"
 
 namespace {
 
@@ -49,12 +50,14 @@ protected:
     engine::Canvas* canvas() { return ctx.scene().findObjectOfType<engine::Canvas>(); }
     /// The buttons of the heads-up display (the popups are hidden).
     std::vector<engine::Button*> buttons() {
-        return Velmora_NimbCanvasScaler::instance->gameObject().getComponentsInChildren<engine::Button>();
+        return Velmora_NimbCanvasScaler::instance->gameObject()
+            .getComponentsInChildren<engine::Button>();
     }
 
     void expectTappable(engine::Button* b, const engine::RectTransform::Box& area) {
         const auto box = b->getComponent<engine::RectTransform>()->canvasBox();
-        const std::string name = b->transform().parent() ? b->transform().parent()->gameObject().name : b->name();
+        const std::string name =
+            b->transform().parent() ? b->transform().parent()->gameObject().name : b->name();
         EXPECT_GE(box.min.x, area.min.x - 0.5f) << name;
         EXPECT_GE(box.min.y, area.min.y - 0.5f) << name;
         EXPECT_LE(box.max.x, area.max.x + 0.5f) << name;
@@ -63,24 +66,28 @@ protected:
         EXPECT_EQ(engine::UiEventSystem::handlerAt(ctx.scene(), pixel), b) << name << " is covered";
     }
     engine::RectTransform::Box safeBox() {
-        return Velmora_NimbCanvasScaler::instance->getComponent<engine::RectTransform>()->canvasBox();
+        return Velmora_NimbCanvasScaler::instance->getComponent<engine::RectTransform>()
+            ->canvasBox();
     }
 };
 
 TEST_P(GameHudTest, EveryReferenceIsWired) {
     auto* ui = Velmora_InterfaceController::Instance;
     ASSERT_NE(ui, nullptr);
-    for (const auto* o : {&ui->settingsButton, &ui->MoreGame, &ui->noAdButton, &ui->shopButton, &ui->skipButton,
-                          &ui->bonusWinText, &ui->bonusLostText, &ui->bonusWinButton, &ui->bonusLostButton,
-                          &ui->SettingPanel, &ui->ShopPanel, &ui->gameOverPopup, &ui->gameWinPopup,
-                          &ui->bonusWinPopup, &ui->noThanksText, &ui->Countdawon, &ui->CountButton})
+    for (const auto* o :
+         {&ui->settingsButton, &ui->MoreGame, &ui->noAdButton, &ui->shopButton, &ui->skipButton,
+          &ui->bonusWinText, &ui->bonusLostText, &ui->bonusWinButton, &ui->bonusLostButton,
+          &ui->SettingPanel, &ui->ShopPanel, &ui->gameOverPopup, &ui->gameWinPopup,
+          &ui->bonusWinPopup, &ui->noThanksText, &ui->Countdawon, &ui->CountButton})
         EXPECT_TRUE(*o);
     EXPECT_TRUE(ui->swipeImage && ui->swipeText && ui->bonusImage && ui->timerImg && ui->timerText);
     ASSERT_NE(game->timeText, nullptr);
-    EXPECT_NE(game->timeText->transform().parent(), nullptr) << "its parent is the countdown's display group";
+    EXPECT_NE(game->timeText->transform().parent(), nullptr)
+        << "its parent is the countdown's display group";
     auto* coins = Velmora_CoinMaster::Instance;
     EXPECT_TRUE(coins->bonusCoinText && coins->totalBonusCoinText && coins->shopCoinText);
-    EXPECT_TRUE(Velmora_PopupController::instance->fade && Velmora_PopupController::instance->holder);
+    EXPECT_TRUE(Velmora_PopupController::instance->fade &&
+                Velmora_PopupController::instance->holder);
     auto* menu = Velmora_SettingsMenu::Instance;
     EXPECT_TRUE(menu->id && menu->hapticOn && menu->hapticOff && menu->vibrationLine);
     EXPECT_EQ(menu->id->text.rfind("V ", 0), 0u);
@@ -108,7 +115,8 @@ TEST_P(GameHudTest, PopupButtonsAreReachableOnEveryScreen) {
         bool bonusLost;  // the bonus popup's retry group instead of its next button
     };
     for (const Case& c : {Case{ui->gameWinPopup, false}, Case{ui->gameOverPopup, false},
-                          Case{ui->bonusWinPopup, false}, Case{ui->bonusWinPopup, true}, Case{ui->ShopPanel, false}}) {
+                          Case{ui->bonusWinPopup, false}, Case{ui->bonusWinPopup, true},
+                          Case{ui->ShopPanel, false}}) {
         SCOPED_TRACE(c.popup->name + (c.bonusLost ? " (lost)" : ""));
         ui->bonusWinButton->setActive(!c.bonusLost);
         ui->bonusLostButton->setActive(c.bonusLost);

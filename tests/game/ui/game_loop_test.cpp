@@ -79,14 +79,16 @@ protected:
         ctx.frame();
     }
     void winLevel() {
-        while (!game().velmoraLevel->killBricks().empty()) fall(game().velmoraLevel->killBricks().front().get());
+        while (!game().velmoraLevel->killBricks().empty())
+            fall(game().velmoraLevel->killBricks().front().get());
     }
 
     /// Taps the middle of a button as a finger would, over two frames.
     void tap(engine::GameObject* object) {
         ASSERT_TRUE(object && object->activeInHierarchy());
-        engine::GameObject* face = object->transform().find("face") ? &object->transform().find("face")->gameObject()
-                                                                    : object;
+        engine::GameObject* face = object->transform().find("face")
+                                       ? &object->transform().find("face")->gameObject()
+                                       : object;
         auto* canvas = face->getComponentInParent<engine::Canvas>();
         const auto box = face->getComponent<engine::RectTransform>()->canvasBox();
         const engine::Vec2 pixel = canvas->canvasToScreenPoint(box.center());
@@ -133,8 +135,9 @@ TEST_F(GameLoopTest, WinNextLoseCountdownNoThanksRestart) {
     EXPECT_EQ(engine::Prefs::getInt("level", 0), 1) << "the won chain is stored";
 
     // Next: the next chain, "3,4", with the progress shown.
-    tap(ui().gameWinPopup->transform().find("card/next") ? &ui().gameWinPopup->transform().find("card/next")->gameObject()
-                                                          : nullptr);
+    tap(ui().gameWinPopup->transform().find("card/next")
+            ? &ui().gameWinPopup->transform().find("card/next")->gameObject()
+            : nullptr);
     ctx.simulate(0.2);
     EXPECT_EQ(Velmora_GameConfig::LevelToOpen, 1);
     EXPECT_EQ(game().levelNames, (std::vector<std::string>{"3", "4"}));
@@ -177,8 +180,8 @@ TEST_F(GameLoopTest, WinNextLoseCountdownNoThanksRestart) {
         if (name == "press") story.push_back("press " + j["data"]["button"].get<std::string>());
         if (name == "popup.open") story.push_back("open " + j["data"]["popup"].get<std::string>());
     }
-    EXPECT_EQ(story, (std::vector<std::string>{"open win popup", "press next", "open game over popup",
-                                               "press no thanks"}));
+    EXPECT_EQ(story, (std::vector<std::string>{"open win popup", "press next",
+                                               "open game over popup", "press no thanks"}));
 }
 
 }  // namespace

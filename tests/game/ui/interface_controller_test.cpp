@@ -1,5 +1,7 @@
 // The heads-up display's states: what shows before play, the slide and fades when play starts,
 // and the three end popups with the continue countdown.
+#include "game/ui/interface_controller.h"
+
 #include <gtest/gtest.h>
 
 #include <string>
@@ -19,7 +21,6 @@
 #include "game/services/fake_services.h"
 #include "game/ui/clock.h"
 #include "game/ui/dormant_game.h"
-#include "game/ui/interface_controller.h"
 #include "game/ui/ui_test_context.h"
 
 namespace {
@@ -84,7 +85,9 @@ struct InterfaceRig {
     }
 };
 
-bool on(const engine::Ref<GameObject>& o) { return o && o->activeSelf(); }
+bool on(const engine::Ref<GameObject>& o) {
+    return o && o->activeSelf();
+}
 float x(const engine::Ref<GameObject>& o) {
     return o->getComponent<engine::RectTransform>()->anchoredPosition.x;
 }
@@ -214,8 +217,10 @@ TEST_F(InterfaceTest, BonusPopupTextsAndButtonsWithAndWithoutARetryUsed) {
         ui->bonusWinPopup->setActive(false);
         Velmora_GameConfig::Mode = Velmora_GameMode::Bonus;
         engine::Prefs::setInt("Reward", c.reward);
-        if (c.timeUp) game->onBonusEnd.invoke();
-        else game->onGameOver.invoke();
+        if (c.timeUp)
+            game->onBonusEnd.invoke();
+        else
+            game->onGameOver.invoke();
         ctx.simulate(0.6);
         EXPECT_TRUE(on(ui->bonusWinPopup));
         EXPECT_EQ(on(ui->bonusWinText), c.winText);

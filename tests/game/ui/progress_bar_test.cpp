@@ -1,5 +1,7 @@
 // The progress bar: one segment per platform laid out between `left` and `right`, earlier
 // segments full, the current one filling as its kill objects fall, and the two level labels.
+#include "game/ui/progress_bar.h"
+
 #include <gtest/gtest.h>
 
 #include "engine/core/log.h"
@@ -12,7 +14,6 @@
 #include "game/core/brick.h"
 #include "game/core/level.h"
 #include "game/ui/dormant_game.h"
-#include "game/ui/progress_bar.h"
 #include "game/ui/ui_test_context.h"
 
 namespace {
@@ -20,14 +21,16 @@ namespace {
 using B = Velmora_ProgressBar;
 
 engine::Template segmentTemplate() {
-    return {"segment", [](engine::GameObject& root) {
-                auto* rect = root.addComponent<engine::RectTransform>();
-                rect->anchorMin = {0, 0.2f};
-                rect->anchorMax = {0, 0.8f};
-                auto* fill = root.scene().createObject("fill", &root.transform())->addComponent<engine::Image>();
-                fill->fillMethod = engine::FillMethod::Horizontal;
-                fill->fillAmount = 0.5f;  // the bar must reset it
-            }};
+    return {
+        "segment", [](engine::GameObject& root) {
+            auto* rect = root.addComponent<engine::RectTransform>();
+            rect->anchorMin = {0, 0.2f};
+            rect->anchorMax = {0, 0.8f};
+            auto* fill =
+                root.scene().createObject("fill", &root.transform())->addComponent<engine::Image>();
+            fill->fillMethod = engine::FillMethod::Horizontal;
+            fill->fillAmount = 0.5f;  // the bar must reset it
+        }};
 }
 
 class ProgressBarTest : public ::testing::Test {
@@ -44,8 +47,10 @@ protected:
         host->addComponent<engine::RectTransform>();
         bar = host->addComponent<B>();
         bar->fillTemplate = segmentTemplate();
-        bar->currentLevel = ctx.scene().createObject("current", &host->transform())->addComponent<engine::Label>();
-        bar->nextLevel = ctx.scene().createObject("next", &host->transform())->addComponent<engine::Label>();
+        bar->currentLevel =
+            ctx.scene().createObject("current", &host->transform())->addComponent<engine::Label>();
+        bar->nextLevel =
+            ctx.scene().createObject("next", &host->transform())->addComponent<engine::Label>();
         for (int i = 0; i < chain; ++i) levels.push_back(level(kills));
         ctx.frame();  // start: subscriptions
     }
@@ -62,7 +67,11 @@ protected:
     }
     float fill(int i) const { return bar->fills.at(i)->fillAmount; }
     engine::RectTransform& rect(int i) const {
-        return *bar->fills.at(i)->transform().parent()->gameObject().getComponent<engine::RectTransform>();
+        return *bar->fills.at(i)
+                    ->transform()
+                    .parent()
+                    ->gameObject()
+                    .getComponent<engine::RectTransform>();
     }
     void swallowOne(Velmora_Level* l) {
         Velmora_Brick* b = l->killBricks().front().get();

@@ -1,11 +1,12 @@
 // The launch scene's start-up: frame rate and sync, then the scene at build index 1 after 3.5 s
 // of game time.
+#include "game/ui/scene_transmission.h"
+
 #include <gtest/gtest.h>
 
 #include "engine/app/application.h"
 #include "engine/core/scene.h"
 #include "engine/core/time.h"
-#include "game/ui/scene_transmission.h"
 #include "game/ui/ui_test_context.h"
 
 namespace {
