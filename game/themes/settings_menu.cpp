@@ -26,6 +26,6 @@ void Velmora_SettingsMenu::toggleHaptic(bool isOn) {
     if (hapticOff) hapticOff->setActive(!isOn);
     if (vibrationLine) vibrationLine->setActive(!isOn);
     Velmora_Haptic::SetHaptic(isOn);
-    engine::Trace::emit("ui", "haptic.switch", {{"on", isOn}});
+    engine::Trace::emit("ui", "haptic.state", {{"on", isOn}});
     Velmora_Haptic::Vibrate(Velmora_HapticTypes::MediumImpact);
 }

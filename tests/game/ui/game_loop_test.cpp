@@ -78,9 +78,10 @@ protected:
         game().detector->onObjectTriggerEnter.invoke(&brick->gameObject());
         ctx.frame();
     }
+    /// Swallows every kill object of the level in play, and only of that one.
     void winLevel() {
-        while (!game().velmoraLevel->killBricks().empty())
-            fall(game().velmoraLevel->killBricks().front().get());
+        Velmora_Level* level = game().velmoraLevel;
+        while (!level->killBricks().empty()) fall(level->killBricks().front().get());
     }
 
     /// Taps the middle of a button as a finger would, over two frames.
@@ -182,6 +183,40 @@ TEST_F(GameLoopTest, WinNextLoseCountdownNoThanksRestart) {
     }
     EXPECT_EQ(story, (std::vector<std::string>{"open win popup", "press next",
                                                "open game over popup", "press no thanks"}));
+}
+
+TEST_F(GameLoopTest, ContinueAndSkipArePaidWithRewardedVideos) {
+    ctx.engine.scenes().loadNow(ctx.scene(), "Game");
+    ctx.simulate(0.2);
+    fall(game().velmoraLevel->killBricks().front().get());
+    fall(game().velmoraLevel->saveBricks().front().get());
+    ctx.simulate(1.5);
+    ASSERT_TRUE(ui().gameOverPopup->activeSelf());
+
+    // Continue: nothing until the video pays; then the popup goes and the countdown stops.
+    tap(ui().CountButton.get());
+    EXPECT_EQ(services.ads.rewarded, std::vector<std::string>{"CountinueLevel"});
+    EXPECT_TRUE(ui().gameOverPopup->activeSelf());
+    services.ads.earn();
+    ctx.frame();
+    EXPECT_FALSE(ui().gameOverPopup->activeSelf());
+    const std::string shown = ui().timerText->text;
+    ctx.simulate(1.5);
+    EXPECT_EQ(ui().timerText->text, shown) << "the countdown stopped";
+    EXPECT_FALSE(ui().noThanksText->activeSelf());
+    winLevel();  // play goes on: the last kill object of the level still counts
+    EXPECT_EQ(Velmora_GameConfig::LevelIndex, 1);
+
+    // Skip: the chain is skipped only once the video pays.
+    tap(ui().skipButton.get());
+    EXPECT_EQ(services.ads.rewarded.back(), "levelskip");
+    ctx.simulate(0.1);
+    EXPECT_EQ(Velmora_GameConfig::LevelToOpen, 0);
+    services.ads.earn();
+    ctx.simulate(0.1);
+    EXPECT_EQ(Velmora_GameConfig::LevelToOpen, 1);
+    EXPECT_EQ(engine::Prefs::getInt("level", 0), 1);
+    EXPECT_EQ(game().levelNames, (std::vector<std::string>{"3", "4"}));
 }
 
 }  // namespace
