@@ -229,9 +229,10 @@ TEST(PlayerController, TapToPlayClosesThePromotionAndSlidesTheMenuButtonsAway) {
         EXPECT_EQ(rig.player->_gameStarted, 1);
         EXPECT_GE(services.promo.closed, 1);
         rig.ctx.simulate(0.4);
-        if (settings)
+        if (settings) {  // only the run with an interface has buttons to slide
             EXPECT_FLOAT_EQ(settings->anchoredPosition.x,
                             Velmora_InterfaceController::AnimDistance);
+        }
     }
 }
 
