@@ -5,6 +5,7 @@
 #include <sstream>
 
 #include "app/command_line.h"
+#include "app/play_modes.h"
 #include "app/prefs_command.h"
 #include "engine/app/application.h"
 #include "engine/app/platform.h"
@@ -71,8 +72,9 @@ int main(int argc, char** argv) {
     }
     const std::string prefsPath = o.prefsPath.empty() ? engine::PreferenceStore::defaultPath() : o.prefsPath;
     if (!o.prefsCommand.empty()) return app::runPrefsCommand(prefsPath, o.prefsCommand, std::cout, std::cerr);
-    if (!o.extra.empty()) {
-        std::fprintf(stderr, "velmora: unknown option '%s'\n%s", o.extra.front().c_str(), app::usage());
+    const auto mode = app::parsePlayMode(o.extra, error);
+    if (!mode) {
+        std::fprintf(stderr, "velmora: %s\n%s", error.c_str(), app::usage());
         return 2;
     }
 
@@ -80,6 +82,12 @@ int main(int argc, char** argv) {
     if (!o.tracePath.empty() && !engine::Trace::open(o.tracePath)) {
         std::fprintf(stderr, "velmora: cannot write the trace file '%s'\n", o.tracePath.c_str());
         return 1;
+    }
+    if (mode->kind == app::PlayMode::Kind::Autoplay || mode->kind == app::PlayMode::Kind::Preview) {
+        const int rc = mode->kind == app::PlayMode::Kind::Autoplay ? app::runAutoplay(o, *mode, std::cout)
+                                                                   : app::runPreview(o, *mode);
+        engine::Trace::close();
+        return rc;
     }
     auto platform = makePlatform(o);
     if (!platform) return 1;
@@ -89,6 +97,7 @@ int main(int argc, char** argv) {
         if (!script) return 1;
         engine.addInputSource(std::make_unique<engine::ScriptedInput>(std::move(*script)));
     }
+    if (mode->kind == app::PlayMode::Kind::Autopilot) app::startAutopilot(engine, o);
     scenes::registerAll(engine.scenes());
     const bool loaded = o.scene.empty() ? engine.scenes().loadNow(engine.scene(), 0)
                                         : engine.scenes().loadNow(engine.scene(), o.scene);

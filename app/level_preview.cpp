@@ -1,0 +1,132 @@
+// `velmora --preview NAME... --screenshot FILE`: each level's platform as the game camera first
+// shows it, drawn offscreen; several levels make a contact sheet, side by side in rows of four.
+#include <stb_image_write.h>
+
+#include <algorithm>
+#include <cstdio>
+
+#include "app/play_modes.h"
+#include "engine/app/application.h"
+#include "engine/assets/assets.h"
+#include "engine/core/engine.h"
+#include "engine/core/game_object.h"
+#include "engine/core/log.h"
+#include "engine/core/scene.h"
+#include "engine/ui/canvas.h"
+#include "engine/ui/label.h"
+#include "engine/ui/rect_transform.h"
+#include "game/core/game_config.h"
+#include "scenes/scenes.h"
+#include "scenes/ui_kit.h"
+#if __has_include("engine/app/window_platform.h")
+#include "engine/app/window_platform.h"
+#define VELMORA_HAS_WINDOW 1
+#endif
+
+namespace app {
+namespace {
+
+// A preview is a phone screen at half size unless --width / --height say otherwise.
+constexpr int kPreviewWidth = 540, kPreviewHeight = 1170;
+// Frames before the picture: the level starts, the hole is placed, the camera settles.
+constexpr int kSettleFrames = 20;
+constexpr int kSheetColumns = 4;
+constexpr int kSheetGap = 16;
+constexpr std::uint8_t kSheetBackground[4] = {34, 38, 54, 255};
+
+// The game's interface is left out; the level's name goes in the top-left corner instead.
+void caption(engine::Scene& s, const std::string& name) {
+    for (engine::Canvas* c : engine::Canvas::rootCanvases(s)) c->gameObject().setActive(false);
+    engine::GameObject* root = s.createObject("preview caption");
+    root->addComponent<engine::RectTransform>();
+    root->addComponent<engine::Canvas>()->referenceResolution = {1080, 1920};
+    engine::GameObject* label =
+        scenes::ui::node(s, "name", &root->transform(), {{0, 1}, {40, -40}, {700, 140}, {0, 1}});
+    scenes::ui::text(label, "Level " + name, 96, scenes::ui::colors::white, true,
+                     engine::TextAlignment::MiddleLeft);
+}
+
+#ifdef VELMORA_HAS_WINDOW
+// Rows of equal pictures with a gap around each; frame rows come bottom-up, the file's top-down.
+std::vector<std::uint8_t> sheet(const std::vector<engine::FramePixels>& shots, int& width,
+                                int& height) {
+    const int w = shots[0].width, h = shots[0].height;
+    const int columns = std::min<int>(kSheetColumns, int(shots.size()));
+    const int rows = (int(shots.size()) + columns - 1) / columns;
+    width = columns * w + (columns + 1) * kSheetGap;
+    height = rows * h + (rows + 1) * kSheetGap;
+    std::vector<std::uint8_t> out(std::size_t(width) * height * 4);
+    for (std::size_t p = 0; p < out.size(); p += 4)
+        std::copy(kSheetBackground, kSheetBackground + 4, &out[p]);
+    for (std::size_t i = 0; i < shots.size(); ++i) {
+        const int left = kSheetGap + int(i) % columns * (w + kSheetGap);
+        const int top = kSheetGap + int(i) / columns * (h + kSheetGap);
+        for (int y = 0; y < h; ++y) {
+            const std::uint8_t* src = &shots[i].rgba[std::size_t(h - 1 - y) * w * 4];
+            std::uint8_t* dst = &out[(std::size_t(top + y) * width + left) * 4];
+            std::copy(src, src + std::size_t(w) * 4, dst);
+            for (int x = 0; x < w; ++x) dst[x * 4 + 3] = 255;
+        }
+    }
+    return out;
+}
+#endif
+
+}  // namespace
+
+int runPreview(const Options& o, const PlayMode& mode) {
+    if (o.screenshotPath.empty()) {
+        std::fprintf(stderr, "velmora: --preview needs --screenshot FILE\n");
+        return 2;
+    }
+    for (const std::string& name : mode.levels)
+        if (name.find(',') != std::string::npos || !engine::Assets::exists("Levels/" + name)) {
+            std::fprintf(stderr, "velmora: no level named '%s' in %s/Levels\n", name.c_str(),
+                         engine::Assets::root().c_str());
+            return 2;
+        }
+#ifdef VELMORA_HAS_WINDOW
+    engine::WindowOptions wo;
+    wo.width = o.width ? o.width : kPreviewWidth;
+    wo.height = o.height ? o.height : kPreviewHeight;
+    wo.hidden = true;
+    wo.vsync = false;
+    auto platform = engine::createWindowPlatform(wo);
+    if (!platform) return 1;
+    engine::Platform& port = *platform;
+    engine::keepFramePixels(port);
+    engine::Engine engine(std::move(platform), {":memory:", o.seed});
+    scenes::registerAll(engine.scenes());
+    std::vector<engine::FramePixels> shots;
+    for (const std::string& name : mode.levels) {
+        Velmora_GameConfig::CSV = name;
+        Velmora_GameConfig::LevelIndex = 0;
+        Velmora_GameConfig::Mode = Velmora_GameMode::Normal;
+        engine.scenes().loadNow(engine.scene(), "Game");
+        engine.frame();
+        caption(engine.scene(), name);
+        engine.runFrames(kSettleFrames);
+        const engine::FramePixels* frame = engine::lastFramePixels(port);
+        if (!frame || frame->empty()) {
+            std::fprintf(stderr, "velmora: nothing was drawn for level '%s'\n", name.c_str());
+            return 1;
+        }
+        shots.push_back(*frame);
+    }
+    Velmora_GameConfig::CSV.clear();
+    int width = 0, height = 0;
+    const std::vector<std::uint8_t> pixels = sheet(shots, width, height);
+    if (!stbi_write_png(o.screenshotPath.c_str(), width, height, 4, pixels.data(), width * 4)) {
+        std::fprintf(stderr, "velmora: cannot write '%s'\n", o.screenshotPath.c_str());
+        return 1;
+    }
+    engine::Log::info(fmt::format("preview: {} level(s) in {} ({} x {})", shots.size(),
+                                  o.screenshotPath, width, height));
+    return 0;
+#else
+    std::fprintf(stderr, "velmora: this build has no window to draw a preview in\n");
+    return 1;
+#endif
+}
+
+}  // namespace app

@@ -1,0 +1,177 @@
+#include "game/tools/autoplayer.h"
+
+#include <algorithm>
+#include <optional>
+
+#include "engine/core/engine.h"
+#include "engine/core/time.h"
+#include "engine/core/trace.h"
+#include "engine/render/camera.h"
+#include "engine/ui/event_system.h"
+#include "game/core/level.h"  // the hole control's header reads its level inline
+#include "game/hole/player_controller.h"
+#include "game/tools/press_on.h"
+
+namespace {
+
+// The hole control reads pixels as viewport coordinates at this depth in front of the camera
+// (its drag plane); the autoplayer inverts the same conversion.
+constexpr float kDragDepth = 7.49f;
+// A waypoint this close (metres) counts as reached.
+constexpr float kArrived = 0.004f;
+// Waiting at a goal, the plan is looked at again this often at most (frames).
+constexpr int kWaitingReplan = 3;
+// How long an object given up on is left alone, seconds.
+constexpr float kSkipSeconds = 4;
+
+// Ground-plane movement of the hole per pixel of finger movement, and back.
+struct DragMap {
+    glm::mat2 toGround;
+    glm::mat2 toPixels;
+};
+
+std::optional<DragMap> dragMap() {
+    const engine::Camera* cam = engine::Camera::main();
+    const Velmora_PlayerController* player = Velmora_PlayerController::Instance;
+    if (!cam || !player) return std::nullopt;
+    const engine::Vec3 o = cam->viewportToWorldPoint({0, 0, kDragDepth});
+    const engine::Vec3 x = cam->viewportToWorldPoint({1, 0, kDragDepth}) - o;
+    const engine::Vec3 y = cam->viewportToWorldPoint({0, 1, kDragDepth}) - o;
+    const glm::mat2 m = glm::mat2(x.x, x.z, y.x, y.z) * player->touchMultiplier();
+    if (std::abs(glm::determinant(m)) < 1e-14f) return std::nullopt;
+    return DragMap{m, glm::inverse(m)};
+}
+
+bool pressable(engine::Vec2 p) {
+    return !engine::UiEventSystem::isPointerOverWidget(engine::Engine::current().scene(), p);
+}
+
+}  // namespace
+
+Velmora_Autoplayer::Velmora_Autoplayer(std::uint64_t seed, engine::Vec2 screen, Settings settings)
+    : _settings(settings), _finger(seed, screen, settings.finger), _planner(settings.planner) {}
+
+Velmora_Autoplayer::Velmora_Autoplayer(std::uint64_t seed, engine::Vec2 screen)
+    : Velmora_Autoplayer(seed, screen, Settings{}) {}
+
+Velmora_Autoplayer::~Velmora_Autoplayer() = default;
+
+void Velmora_Autoplayer::pressOn(std::unique_ptr<Velmora_PressOn> pressOn) {
+    _pressOn = std::move(pressOn);
+}
+
+void Velmora_Autoplayer::feed(engine::InputState& input, std::uint64_t) {
+    const float dt = engine::Time::deltaTime();
+    if (_pressOn && _pressOn->feed(input, _finger, dt)) {
+        _plan = {};
+        return;
+    }
+    const Velmora_PlayerController* player = Velmora_PlayerController::Instance;
+    auto view = player && player->inputEnabled() ? Velmora_PlatformView::observe() : std::nullopt;
+    if (!view) {
+        // Between platforms or before the game: hands off the screen.
+        idle(input, dt);
+        _plan = {};
+        return;
+    }
+    play(input, *view, dt, engine::Time::time());
+}
+
+void Velmora_Autoplayer::idle(engine::InputState& input, float dt) {
+    if (_finger.down())
+        _finger.lift(input);
+    else
+        _finger.hold(input, dt);
+}
+
+std::vector<std::uint64_t> Velmora_Autoplayer::skipped(float now) {
+    std::erase_if(_skips, [now](const Skip& s) { return s.until <= now; });
+    std::vector<std::uint64_t> ids;
+    for (const Skip& s : _skips) ids.push_back(s.id);
+    return ids;
+}
+
+bool Velmora_Autoplayer::replan(const Velmora_PlatformView& view, float now) {
+    _framesSincePlan = 0;
+    _plan = _planner.plan(view, _aim, skipped(now));
+    if (!_plan.target && !_skips.empty()) {
+        // Everything left was given up on once: try them all again.
+        _skips.clear();
+        _plan = _planner.plan(view, _aim);
+    }
+    if (_plan.target != _aim) {
+        _aim = _plan.target;
+        _aimSince = now;
+        const engine::Vec2 goal = _plan.path.empty() ? view.hole : _plan.path.back();
+        engine::Trace::emit(
+            "autoplay", "aim",
+            {{"target", _aim}, {"x", goal.x}, {"z", goal.y}, {"strokes", _plan.path.size()}});
+    } else if (_aim && now - _aimSince > _settings.giveUpSeconds) {
+        engine::Trace::emit("autoplay", "give up", {{"target", _aim}});
+        _skips.push_back({_aim, now + kSkipSeconds});
+        _aimSince = now;
+    }
+    return !_plan.path.empty();
+}
+
+void Velmora_Autoplayer::countReleased(Velmora_PlatformView& view, float now) {
+    std::vector<Skip> still;
+    for (auto& kill : view.kills) {
+        if (!kill.released) continue;
+        const auto was = std::find_if(_released.begin(), _released.end(),
+                                      [&](const Skip& s) { return s.id == kill.id; });
+        const float since = was == _released.end() ? now : was->until;
+        kill.releasedFor = now - since;
+        still.push_back({kill.id, since});
+    }
+    _released = std::move(still);
+}
+
+void Velmora_Autoplayer::play(engine::InputState& input, Velmora_PlatformView& view, float dt,
+                              float now) {
+    if (view.level != _level) {
+        _level = view.level;
+        _plan = {};
+        _skips.clear();
+        _released.clear();
+        _aim = 0;
+        _killsSeen = view.kills.size();
+    }
+    countReleased(view, now);
+    // Now and then a player takes the finger off after an object went down.
+    const bool swallowed = view.kills.size() < _killsSeen;
+    _killsSeen = view.kills.size();
+    if (swallowed && _finger.down() && _finger.whim() < _settings.liftChance) {
+        _finger.lift(input);
+        return;
+    }
+
+    const bool aimGone =
+        _plan.target && std::none_of(view.kills.begin(), view.kills.end(), [&](const auto& k) {
+            return k.id == _plan.target && (k.released || !k.sunk);
+        });
+    ++_framesSincePlan;
+    if (aimGone || _framesSincePlan >= _settings.replanFrames ||
+        (_plan.path.empty() && _framesSincePlan >= kWaitingReplan))
+        replan(view, now);
+    while (!_plan.path.empty() && glm::length(_plan.path.front() - view.hole) < kArrived)
+        _plan.path.erase(_plan.path.begin());
+    const auto map = dragMap();
+    if (_plan.path.empty() || !map) {
+        _finger.hold(input, dt);
+        return;
+    }
+    const engine::Vec2 goal = _plan.path.front();
+    // The objects moved since the plan, or the hole did not go where it was sent: look again.
+    if (!Velmora_HolePlanner::strokeClear(view, view.hole, goal,
+                                          _settings.planner.margin * 0.25f)) {
+        _plan = {};
+        _finger.hold(input, dt);
+        return;
+    }
+    const bool wasDown = _finger.down();
+    const engine::Vec2 moved =
+        _finger.drag(input, map->toPixels * (goal - view.hole), dt, pressable);
+    if (!wasDown && _finger.down()) ++_strokes;
+    _closestSave = std::min(_closestSave, view.clearance(view.hole + map->toGround * moved));
+}
