@@ -65,6 +65,20 @@ void BM_HeadlessSpeedOverRealTime(benchmark::State& state) {
 }
 BENCHMARK(BM_HeadlessSpeedOverRealTime)->Unit(benchmark::kMillisecond)->Iterations(10);
 
+// The game as shipped: the densest chain of the catalogue, from the real assets.
+void BM_HeadlessSpeedShippedChain(benchmark::State& state) {
+    BenchGame game;
+    engine::Assets::setRoot(VELMORA_ASSETS_DIR);
+    game.load("198,199");
+    for (auto _ : state) {
+        const auto start = std::chrono::steady_clock::now();
+        game.engine.runFrames(60);
+        const double real = std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
+        state.counters["times_real_time"] = 1.0 / real;
+    }
+}
+BENCHMARK(BM_HeadlessSpeedShippedChain)->Unit(benchmark::kMillisecond)->Iterations(10);
+
 void BM_BuildTwoPlatformChain(benchmark::State& state) {
     BenchGame game;
     game.load("dense,dense");
