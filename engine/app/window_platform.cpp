@@ -156,7 +156,8 @@ bool WindowPlatform::open() {
     }
     SDL_GL_MakeCurrent(_window, _context);
     gl::newContext();
-    Log::info(fmt::format("window: {} x {}, {} on {}", w, h, reinterpret_cast<const char*>(glGetString(GL_VERSION)),
+    Log::info(fmt::format("window: {} x {} ({} video), {} on {}", w, h, SDL_GetCurrentVideoDriver(),
+                          reinterpret_cast<const char*>(glGetString(GL_VERSION)),
                           reinterpret_cast<const char*>(glGetString(GL_RENDERER))));
     _renderer = std::make_unique<gl::Renderer>();
     if (!_renderer->init()) {
@@ -289,7 +290,10 @@ void WindowPlatform::render(Scene& scene) {
         }
         if (keepPixels) pixels = std::move(frame);
     }
-    if (!_options.hidden) SDL_GL_SwapWindow(_window);
+    if (_options.hidden)
+        glFlush();  // nothing is presented: hand the frame to the driver so work does not pile up
+    else
+        SDL_GL_SwapWindow(_window);
 }
 
 bool WindowPlatform::openURL(const std::string& url) {

@@ -21,7 +21,9 @@ public:
     float shadowDistance = 40.0f;  ///< shadows are drawn this far in front of the camera
     int shadowResolution = 1024;   ///< shadow map size in texels
     float shadowBias = 0.04f;      ///< depth bias in world units
-    float shadowSoftness = 1.5f;   ///< filter radius in shadow-map texels
+    /// Filter radius in shadow-map texels: 0 takes one bilinear comparison (cheapest), more
+    /// takes four spread over the radius (softer).
+    float shadowSoftness = 1.5f;
 
     Vec3 direction() const;
     static Light* main();

@@ -28,13 +28,18 @@ public:
     std::vector<Vec3> normals;  ///< one per position (empty: computed by recalculateNormals)
     std::vector<Vec2> uvs;      ///< one per position, or empty (all zero)
     std::vector<std::uint32_t> indices;  ///< three per triangle
+    /// A coarser stand-in drawn into the shadow map instead of this mesh (null: this mesh).
+    /// The round built-ins have one: small objects' shadows need no detail.
+    std::shared_ptr<Mesh> shadowProxy;
 
     /// A mesh from code. Empty normals are computed (smooth, from the triangles).
     static std::shared_ptr<Mesh> create(std::vector<Vec3> positions, std::vector<Vec3> normals,
                                         std::vector<Vec2> uvs, std::vector<std::uint32_t> indices,
                                         std::string name = "mesh");
 
-    // Built-ins, one shared instance each (recolour materials, not meshes).
+    // Built-ins, one shared instance each (recolour materials, not meshes). Round ones are cut
+    // for small objects seen on a phone (16 segments around); sphere(lon, lat) and
+    // cylinder(segments) make finer ones.
     static const std::shared_ptr<Mesh>& cube();      ///< ±0.5 on every axis
     static const std::shared_ptr<Mesh>& sphere();    ///< radius 0.5
     static const std::shared_ptr<Mesh>& cylinder();  ///< radius 0.5, height 1 along y

@@ -163,16 +163,22 @@ const std::shared_ptr<Mesh>& Mesh::cube() {
     static const auto m = makeCube();
     return m;
 }
+template <typename Make>
+std::shared_ptr<Mesh> withProxy(std::shared_ptr<Mesh> mesh, Make coarse) {
+    mesh->shadowProxy = coarse();
+    return mesh;
+}
+
 const std::shared_ptr<Mesh>& Mesh::sphere() {
-    static const auto m = makeSphere(32, 16);
+    static const auto m = withProxy(makeSphere(16, 10), [] { return makeSphere(8, 6); });
     return m;
 }
 const std::shared_ptr<Mesh>& Mesh::cylinder() {
-    static const auto m = makeCylinder(32);
+    static const auto m = withProxy(makeCylinder(16), [] { return makeCylinder(8); });
     return m;
 }
 const std::shared_ptr<Mesh>& Mesh::cone() {
-    static const auto m = makeCone(32);
+    static const auto m = withProxy(makeCone(16), [] { return makeCone(8); });
     return m;
 }
 const std::shared_ptr<Mesh>& Mesh::pyramid() {

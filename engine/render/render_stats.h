@@ -12,7 +12,8 @@ struct RenderStats {
     int culled = 0;          ///< mesh renderers skipped by frustum culling
     int particles = 0;       ///< particles drawn
     int uiQuads = 0;         ///< interface quads (glyphs, images)
-    double submitMs = 0;     ///< CPU time spent building and submitting the frame (no GPU wait)
+    double submitMs = 0;     ///< main-thread time of building and submitting the frame, GL calls included
+    double prepareMs = 0;    ///< of which the engine's own work (culling, batching, interface geometry)
     std::uint64_t frame = 0; ///< frames drawn so far
 
     /// The figures of the last frame drawn by any renderer (zero before the first).

@@ -69,8 +69,13 @@ void newContext() {
 }
 void contextLost() { g_alive = false; }
 
-GLuint compileProgram(const char* name, const char* vs, const char* fs) {
-    const GLuint v = compile(GL_VERTEX_SHADER, name, vs), f = compile(GL_FRAGMENT_SHADER, name, fs);
+GLuint compileProgram(const char* name, const char* vs, const char* fs, const std::string& defines) {
+    auto source = [&](const char* body) {
+        const std::string b(body);
+        return b.rfind("#version", 0) == 0 ? b : "#version 300 es\n" + defines + b;
+    };
+    const std::string vsText = source(vs), fsText = source(fs);
+    const GLuint v = compile(GL_VERTEX_SHADER, name, vsText.c_str()), f = compile(GL_FRAGMENT_SHADER, name, fsText.c_str());
     if (!v || !f) return 0;
     const GLuint p = glCreateProgram();
     glAttachShader(p, v);

@@ -21,7 +21,10 @@ std::uint64_t contextGeneration();
 void newContext();
 void contextLost();
 
-GLuint compileProgram(const char* name, const char* vertexSource, const char* fragmentSource);
+/// Compiles and links; sources without a "#version" line get "#version 300 es" and the defines
+/// (text such as "#define LIT 1\n") in front.
+GLuint compileProgram(const char* name, const char* vertexSource, const char* fragmentSource,
+                      const std::string& defines = "");
 
 /// Binds the mesh's vertex array (vertex buffer on attributes 0..2 and its index buffer),
 /// uploading first when needed; returns the index count (0: nothing to draw).

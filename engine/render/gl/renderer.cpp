@@ -86,8 +86,8 @@ GLuint makeTexture(int w, int h, const std::uint8_t* rgba) {
 Renderer::Renderer() : _u(std::make_unique<Uniforms>()) {}
 
 Renderer::~Renderer() {
-    glDeleteProgram(_meshProgram);
-    glDeleteProgram(_shadowProgram);
+    for (auto& p : _meshPrograms) glDeleteProgram(p.id);
+    for (auto& p : _shadowPrograms) glDeleteProgram(p.id);
     glDeleteProgram(_particleProgram);
     glDeleteProgram(_uiProgram);
     const GLuint buffers[] = {_instanceBuffer, _particleQuad, _particleInstances, _uiVertices, _uiIndices};
@@ -101,29 +101,26 @@ Renderer::~Renderer() {
 }
 
 bool Renderer::init() {
-    _meshProgram = compileProgram("mesh", shaders::kMeshVertex, shaders::kMeshFragment);
-    _shadowProgram = compileProgram("shadow", shaders::kShadowVertex, shaders::kShadowFragment);
     _particleProgram = compileProgram("particle", shaders::kParticleVertex, shaders::kParticleFragment);
     _uiProgram = compileProgram("interface", shaders::kUiVertex, shaders::kUiFragment);
-    if (!_meshProgram || !_shadowProgram || !_particleProgram || !_uiProgram) return false;
+    for (int cut = 0; cut < 2; ++cut) {
+        ShadowProgram& sp = _shadowPrograms[cut];
+        sp.id = compileProgram("shadow", shaders::kShadowVertex, shaders::kShadowFragment, cut ? "#define CUTOUT 1\n" : "");
+        if (!sp.id) return false;
+        sp.viewProj = glGetUniformLocation(sp.id, "uViewProj");
+        sp.uvTransform = glGetUniformLocation(sp.id, "uUvTransform");
+        sp.cutoff = glGetUniformLocation(sp.id, "uCutoff");
+        sp.alpha = glGetUniformLocation(sp.id, "uAlpha");
+        glUseProgram(sp.id);
+        glUniform1i(glGetUniformLocation(sp.id, "uMainTex"), 0);
+    }
+    if (!_particleProgram || !_uiProgram || !meshProgram(kLit | kShadows)) return false;
 
     auto& u = *_u;
     auto L = [](GLuint p, const char* n) { return glGetUniformLocation(p, n); };
-    u.mesh = {L(_meshProgram, "uViewProj"),   L(_meshProgram, "uShadowMatrix"), L(_meshProgram, "uUvTransform"),
-              L(_meshProgram, "uColor"),      L(_meshProgram, "uToLight"),      L(_meshProgram, "uLightColor"),
-              L(_meshProgram, "uAmbient"),    L(_meshProgram, "uLit"),          L(_meshProgram, "uReceiveShadows"),
-              L(_meshProgram, "uCutoff"),     L(_meshProgram, "uShadowStrength"), L(_meshProgram, "uShadowOffset"),
-              L(_meshProgram, "uShadowBias")};
-    u.shadow = {L(_shadowProgram, "uViewProj"), L(_shadowProgram, "uUvTransform"), L(_shadowProgram, "uCutoff"),
-                L(_shadowProgram, "uAlpha")};
     u.particle = {L(_particleProgram, "uViewProj"), L(_particleProgram, "uCameraRight"),
                   L(_particleProgram, "uCameraUp"), L(_particleProgram, "uTint")};
     u.ui = {L(_uiProgram, "uCanvasSize")};
-    glUseProgram(_meshProgram);
-    glUniform1i(L(_meshProgram, "uMainTex"), 0);
-    glUniform1i(L(_meshProgram, "uShadowMap"), 1);
-    glUseProgram(_shadowProgram);
-    glUniform1i(L(_shadowProgram, "uMainTex"), 0);
     glUseProgram(_particleProgram);
     glUniform1i(L(_particleProgram, "uTex"), 0);
     glUseProgram(_uiProgram);
@@ -183,6 +180,46 @@ bool Renderer::init() {
     return true;
 }
 
+Renderer::MeshProgram* Renderer::meshProgram(int flags) {
+    MeshProgram& p = _meshPrograms[flags & 31];
+    if (p.tried) return p.id ? &p : nullptr;
+    p.tried = true;
+    std::string defines;
+    if (flags & kLit) defines += "#define LIT 1\n";
+    if (flags & kShadows) defines += "#define SHADOWS 1\n";
+    if (flags & kCutout) defines += "#define CUTOUT 1\n";
+    if (flags & kTextured) defines += "#define TEXTURED 1\n";
+    if (flags & kSoft) defines += "#define SOFT 1\n";
+    p.id = compileProgram("mesh", shaders::kMeshVertex, shaders::kMeshFragment, defines);
+    if (!p.id) return nullptr;
+    auto L = [&](const char* n) { return glGetUniformLocation(p.id, n); };
+    p.viewProj = L("uViewProj");
+    p.shadowMatrix = L("uShadowMatrix");
+    p.uvTransform = L("uUvTransform");
+    p.color = L("uColor");
+    p.toLight = L("uToLight");
+    p.lightColor = L("uLightColor");
+    p.ambient = L("uAmbient");
+    p.cutoff = L("uCutoff");
+    p.shadowStrength = L("uShadowStrength");
+    p.shadowOffset = L("uShadowOffset");
+    p.shadowBias = L("uShadowBias");
+    glUseProgram(p.id);
+    glUniform1i(L("uMainTex"), 0);
+    glUniform1i(L("uShadowMap"), 1);
+    _currentProgram = nullptr;
+    return &p;
+}
+
+int Renderer::materialFlags(const Material& m, bool receiveShadows) const {
+    int flags = 0;
+    if (m.lit) flags |= kLit;
+    if (m.lit && receiveShadows && _shadowsOn) flags |= kShadows | (_softShadows ? kSoft : 0);
+    if (m.renderMode == RenderMode::Cutout) flags |= kCutout;
+    if (m.mainTexture) flags |= kTextured;
+    return flags;
+}
+
 Renderer::Batch& Renderer::batchFor(std::unordered_map<BatchKey, std::size_t, KeyHash>& index,
                                     std::vector<Batch>& list, const BatchKey& key) {
     auto [it, inserted] = index.try_emplace(key, list.size());
@@ -208,6 +245,23 @@ void Renderer::collect(Scene& scene, const Camera* camera, const Light* light, c
     Vec4 planes[6];
     frustumPlanes(viewProj, planes);
     const bool casting = light && _shadowsOn;
+    if (casting) {
+        const Vec3 L = light->direction();
+        const Vec3 up = std::abs(L.y) > 0.99f ? Vec3(0, 0, 1) : Vec3(0, 1, 0);
+        _lightView = glm::lookAtLH(Vec3(0), L, up);
+    }
+    _receiverMin = Vec3(1e30f);
+    _receiverMax = Vec3(-1e30f);
+    _casterMinZ = 1e30f;
+    // World box of a mesh's bounds under m, in the light's frame: centre and half extents.
+    const glm::mat3 lightRot(_lightView);
+    auto lightBox = [&](const MeshBounds& bb, const Mat4& m, Vec3& lo, Vec3& hi) {
+        const glm::mat3 r = lightRot * glm::mat3(m);
+        const glm::mat3 a{glm::abs(r[0]), glm::abs(r[1]), glm::abs(r[2])};
+        const Vec3 c = lightRot * Vec3(m * Vec4(bb.center(), 1)), e = a * bb.extents();
+        lo = c - e;
+        hi = c + e;
+    };
     const Vec3 camPos = camera ? camera->transform().position() : Vec3(0);
     const Vec3 camFwd = camera ? camera->transform().forward() : Vec3(0, 0, 1);
     for (const MeshRenderer* r : MeshRenderer::all()) {
@@ -216,11 +270,19 @@ void Renderer::collect(Scene& scene, const Camera* camera, const Light* light, c
         const Material& mat = *r->material;
         const Mat4& m = r->transform().localToWorldMatrix();
         if (casting && r->castShadows && mat.renderMode != RenderMode::Transparent) {
-            const void* cut = mat.renderMode == RenderMode::Cutout && mat.mainTexture ? &mat : nullptr;
-            Batch& b = batchFor(_casterIndex, _casters, {&mesh, cut, false});
-            b.mesh = &mesh;
+            // Cut-out casters keep their own mesh and material (the texture cuts the shadow);
+            // the others draw the mesh's coarse stand-in, culled on the side away from the light
+            // unless the material is double-sided.
+            const bool cut = mat.renderMode == RenderMode::Cutout && mat.mainTexture;
+            const Mesh& caster = !cut && mesh.shadowProxy ? *mesh.shadowProxy : mesh;
+            const void* key = cut || mat.doubleSided ? static_cast<const void*>(&mat) : nullptr;
+            Batch& b = batchFor(_casterIndex, _casters, {&caster, key, false});
+            b.mesh = &caster;
             b.material = &mat;
             b.matrices.push_back(m);
+            Vec3 lo, hi;
+            lightBox(mesh.bounds(), m, lo, hi);
+            _casterMinZ = std::min(_casterMinZ, lo.z);
         }
         const MeshBounds& bb = mesh.bounds();
         const Vec3 centre = Vec3(m * Vec4(bb.center(), 1));
@@ -232,6 +294,12 @@ void Renderer::collect(Scene& scene, const Camera* camera, const Light* light, c
         if (mat.renderMode == RenderMode::Transparent) {
             _transparent.push_back({glm::dot(centre - camPos, camFwd), r, nullptr});
             continue;
+        }
+        if (casting && r->receiveShadows && mat.lit) {
+            Vec3 lo, hi;
+            lightBox(mesh.bounds(), m, lo, hi);
+            _receiverMin = glm::min(_receiverMin, lo);
+            _receiverMax = glm::max(_receiverMax, hi);
         }
         Batch& b = batchFor(_batchIndex, _batches, {&mesh, &mat, r->receiveShadows});
         b.mesh = &mesh;
@@ -262,10 +330,9 @@ void Renderer::uploadInstances() {
     if (_instanceData.empty()) return;
     glBindBuffer(GL_ARRAY_BUFFER, _instanceBuffer);
     const auto bytes = GLsizeiptr(_instanceData.size() * sizeof(Mat4));
-    if (_instanceData.size() > _instanceCapacity) {
-        _instanceCapacity = _instanceData.size() * 2;
-        glBufferData(GL_ARRAY_BUFFER, GLsizeiptr(_instanceCapacity * sizeof(Mat4)), nullptr, GL_STREAM_DRAW);
-    }
+    // Fresh storage every frame (orphaning): the driver never waits for last frame's draws.
+    _instanceCapacity = std::max(_instanceCapacity, _instanceData.size());
+    glBufferData(GL_ARRAY_BUFFER, GLsizeiptr(_instanceCapacity * sizeof(Mat4)), nullptr, GL_STREAM_DRAW);
     glBufferSubData(GL_ARRAY_BUFFER, 0, bytes, _instanceData.data());
 }
 
@@ -276,7 +343,7 @@ void Renderer::bindInstanceAttributes(std::size_t first) {
                               reinterpret_cast<void*>(first * sizeof(Mat4) + i * sizeof(Vec4)));
 }
 
-void Renderer::drawBatch(const Batch& b, GLuint, bool shadow) {
+void Renderer::drawBatch(const Batch& b, bool shadow) {
     if (b.matrices.empty()) return;
     const GLsizei count = bindMesh(*b.mesh);
     if (count == 0) return;
@@ -297,8 +364,10 @@ void Renderer::shadowPass(const Light& light, const Camera& camera) {
         glBindTexture(GL_TEXTURE_2D, _shadowTexture);
         glTexImage2D(GL_TEXTURE_2D, 0, GL_DEPTH_COMPONENT24, size, size, 0, GL_DEPTH_COMPONENT, GL_UNSIGNED_INT,
                      nullptr);
-        glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MIN_FILTER, GL_LINEAR);
-        glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MAG_FILTER, GL_LINEAR);
+        // Nearest comparisons, filtered in the shader: software renderers are much slower at
+        // bilinear depth comparison, and the few taps give the soft edge anyway.
+        glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MIN_FILTER, GL_NEAREST);
+        glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MAG_FILTER, GL_NEAREST);
         glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_WRAP_S, GL_CLAMP_TO_EDGE);
         glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_WRAP_T, GL_CLAMP_TO_EDGE);
         glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_COMPARE_MODE, GL_COMPARE_REF_TO_TEXTURE);
@@ -313,34 +382,37 @@ void Renderer::shadowPass(const Light& light, const Camera& camera) {
             Log::error("renderer: the shadow framebuffer is incomplete");
     }
 
-    // Fit an orthographic box around the camera's view up to the shadow distance, snapped to
-    // whole texels so shadows do not shimmer as the camera moves.
-    const Vec3 L = light.direction();
+    // An orthographic box in the light's frame around what needs shadows: the receivers in view
+    // (bounds gathered by collect), within the camera's view up to the shadow distance. Its size
+    // is rounded up to whole units and its centre snapped to whole texels, so the map's texels
+    // stay put on the ground while the camera moves (no shimmering).
     const float nearD = camera.nearClip, farD = std::min(light.shadowDistance, camera.farClip);
-    Vec3 corners[8];
-    int k = 0;
+    Vec3 sliceMin(1e30f), sliceMax(-1e30f);
     for (float d : {nearD, farD})
         for (float vx : {0.0f, 1.0f})
-            for (float vy : {0.0f, 1.0f}) corners[k++] = camera.viewportToWorldPoint({vx, vy, d});
-    Vec3 centre(0);
-    for (const auto& c : corners) centre += c / 8.0f;
-    float radius = 0;
-    for (const auto& c : corners) radius = std::max(radius, glm::length(c - centre));
-    radius = std::ceil(radius * 4.0f) / 4.0f;
-    const float back = radius + 60.0f;  // casters between the light and the box still cast
-    const Vec3 up = std::abs(L.y) > 0.99f ? Vec3(0, 0, 1) : Vec3(0, 1, 0);
-    const Mat4 view = glm::lookAtLH(centre - L * back, centre, up);
-    Mat4 proj = glm::orthoLH_NO(-radius, radius, -radius, radius, 0.0f, back + radius);
-    const Vec4 origin = proj * view * Vec4(0, 0, 0, 1);
-    const Vec2 texels = Vec2(origin) * (float(size) * 0.5f);
-    const Vec2 snap = (glm::round(texels) - texels) * (2.0f / float(size));
-    proj[3][0] += snap.x;
-    proj[3][1] += snap.y;
-    const Mat4 lightViewProj = proj * view;
+            for (float vy : {0.0f, 1.0f}) {
+                const Vec3 p = Vec3(_lightView * Vec4(camera.viewportToWorldPoint({vx, vy, d}), 1));
+                sliceMin = glm::min(sliceMin, p);
+                sliceMax = glm::max(sliceMax, p);
+            }
+    Vec2 lo = glm::max(Vec2(sliceMin), Vec2(_receiverMin)), hi = glm::min(Vec2(sliceMax), Vec2(_receiverMax));
+    if (lo.x >= hi.x || lo.y >= hi.y) {  // nothing in view receives: a map that shadows nothing
+        lo = Vec2(sliceMin);
+        hi = Vec2(sliceMax);
+    }
+    const float extent = std::ceil(std::max(hi.x - lo.x, hi.y - lo.y) + 0.5f);
+    const float texel = extent / float(size);
+    const Vec2 centre = glm::round((lo + hi) * 0.5f / texel) * texel;
+    // Depth: from the nearest caster (or receiver) to the farthest receiver.
+    const float zNear = std::min(_casterMinZ, _receiverMin.z) - 1.0f;
+    const float zFar = std::max(_receiverMax.z, zNear + 1.0f) + 1.0f;
+    const Mat4 proj = glm::orthoLH_NO(centre.x - extent * 0.5f, centre.x + extent * 0.5f, centre.y - extent * 0.5f,
+                                      centre.y + extent * 0.5f, zNear, zFar);
+    const Mat4 lightViewProj = proj * _lightView;
     const Mat4 bias = glm::translate(Mat4(1), Vec3(0.5f)) * glm::scale(Mat4(1), Vec3(0.5f));
     _shadowMatrix = bias * lightViewProj;
     _shadowTexel = 1.0f / float(size);
-    _depthRange = back + radius;
+    _depthRange = zFar - zNear;
 
     // The map must not stay bound for sampling while it is drawn into.
     glActiveTexture(GL_TEXTURE1);
@@ -350,37 +422,67 @@ void Renderer::shadowPass(const Light& light, const Camera& camera) {
     glViewport(0, 0, size, size);
     glDepthMask(GL_TRUE);
     glClear(GL_DEPTH_BUFFER_BIT);
-    glDisable(GL_CULL_FACE);
+    glEnable(GL_CULL_FACE);
     glEnable(GL_POLYGON_OFFSET_FILL);
     glPolygonOffset(1.5f, 3.0f);
-    glUseProgram(_shadowProgram);
-    glUniformMatrix4fv(_u->shadow.viewProj, 1, GL_FALSE, glm::value_ptr(lightViewProj));
-    glActiveTexture(GL_TEXTURE0);
+    int bound = -1;
     for (const Batch& b : _casters) {
         if (b.matrices.empty()) continue;
         const Material& m = *b.material;
-        const bool cut = m.renderMode == RenderMode::Cutout && m.mainTexture;
-        glUniform1f(_u->shadow.cutoff, cut ? m.alphaCutoff : 0.0f);
-        glUniform1f(_u->shadow.alpha, m.color().a);
-        const Vec2 s = m.mainTextureScale(), o = m.mainTextureOffset();
-        glUniform4f(_u->shadow.uvTransform, s.x, s.y, o.x, o.y);
-        glBindTexture(GL_TEXTURE_2D, cut ? textureName(*m.mainTexture) : _whiteTexture);
-        drawBatch(b, _shadowProgram, true);
+        const int cut = m.renderMode == RenderMode::Cutout && m.mainTexture ? 1 : 0;
+        const ShadowProgram& sp = _shadowPrograms[cut];
+        if (cut != bound) {
+            glUseProgram(sp.id);
+            glUniformMatrix4fv(sp.viewProj, 1, GL_FALSE, glm::value_ptr(lightViewProj));
+            bound = cut;
+        }
+        if (m.doubleSided || cut)
+            glDisable(GL_CULL_FACE);
+        else
+            glEnable(GL_CULL_FACE);
+        if (cut) {
+            glUniform1f(sp.cutoff, m.alphaCutoff);
+            glUniform1f(sp.alpha, m.color().a);
+            const Vec2 s = m.mainTextureScale(), o = m.mainTextureOffset();
+            glUniform4f(sp.uvTransform, s.x, s.y, o.x, o.y);
+            glActiveTexture(GL_TEXTURE0);
+            glBindTexture(GL_TEXTURE_2D, textureName(*m.mainTexture));
+        }
+        drawBatch(b, true);
     }
+    _currentProgram = nullptr;
     glDisable(GL_POLYGON_OFFSET_FILL);
     glBindFramebuffer(GL_FRAMEBUFFER, GLuint(_targetFramebuffer));
 }
 
 void Renderer::setMaterial(const Material& m, bool receiveShadows) {
+    MeshProgram* p = meshProgram(materialFlags(m, receiveShadows));
+    if (!p) return;
+    if (p != _currentProgram) {
+        glUseProgram(p->id);
+        _currentProgram = p;
+    }
+    if (p->frame != _stats.frame) {  // the values shared by the frame, once per program
+        p->frame = _stats.frame;
+        const FrameValues& f = _frame;
+        glUniformMatrix4fv(p->viewProj, 1, GL_FALSE, glm::value_ptr(f.viewProj));
+        glUniformMatrix4fv(p->shadowMatrix, 1, GL_FALSE, glm::value_ptr(_shadowMatrix));
+        glUniform3f(p->toLight, f.toLight.x, f.toLight.y, f.toLight.z);
+        glUniform3f(p->lightColor, f.lightColor.x, f.lightColor.y, f.lightColor.z);
+        glUniform3f(p->ambient, f.ambient.x, f.ambient.y, f.ambient.z);
+        glUniform1f(p->shadowStrength, f.shadowStrength);
+        glUniform2f(p->shadowOffset, f.shadowOffset.x, f.shadowOffset.y);
+        glUniform1f(p->shadowBias, f.shadowBias);
+    }
     const Color c = m.color();
-    glUniform4f(_u->mesh.color, c.r, c.g, c.b, c.a);
+    glUniform4f(p->color, c.r, c.g, c.b, c.a);
     const Vec2 s = m.mainTextureScale(), o = m.mainTextureOffset();
-    glUniform4f(_u->mesh.uvTransform, s.x, s.y, o.x, o.y);
-    glUniform1i(_u->mesh.lit, m.lit ? 1 : 0);
-    glUniform1i(_u->mesh.receive, receiveShadows && _shadowsOn ? 1 : 0);
-    glUniform1f(_u->mesh.cutoff, m.renderMode == RenderMode::Cutout ? m.alphaCutoff : -1.0f);
-    glActiveTexture(GL_TEXTURE0);
-    glBindTexture(GL_TEXTURE_2D, m.mainTexture ? textureName(*m.mainTexture) : _whiteTexture);
+    glUniform4f(p->uvTransform, s.x, s.y, o.x, o.y);
+    glUniform1f(p->cutoff, m.alphaCutoff);
+    if (m.mainTexture) {
+        glActiveTexture(GL_TEXTURE0);
+        glBindTexture(GL_TEXTURE_2D, textureName(*m.mainTexture));
+    }
     if (m.doubleSided)
         glDisable(GL_CULL_FACE);
     else
@@ -388,59 +490,60 @@ void Renderer::setMaterial(const Material& m, bool receiveShadows) {
 }
 
 void Renderer::meshPass(const Camera& camera, const Light* light, const Mat4& viewProj) {
-    glUseProgram(_meshProgram);
-    glUniformMatrix4fv(_u->mesh.viewProj, 1, GL_FALSE, glm::value_ptr(viewProj));
-    glUniformMatrix4fv(_u->mesh.shadowMatrix, 1, GL_FALSE, glm::value_ptr(_shadowMatrix));
+    FrameValues& f = _frame;
+    f.viewProj = viewProj;
     if (light) {
-        const Vec3 to = -light->direction();
         const Color lc = light->color, ac = light->ambientColor;
-        glUniform3f(_u->mesh.toLight, to.x, to.y, to.z);
-        glUniform3f(_u->mesh.lightColor, lc.r * light->intensity, lc.g * light->intensity, lc.b * light->intensity);
-        glUniform3f(_u->mesh.ambient, ac.r, ac.g, ac.b);
-        glUniform1f(_u->mesh.shadowStrength, std::clamp(light->shadowStrength, 0.0f, 1.0f));
-        const float o = light->shadowSoftness * _shadowTexel * 0.5f;
-        glUniform2f(_u->mesh.shadowOffset, o, o);
-        glUniform1f(_u->mesh.shadowBias, _depthRange > 0 ? light->shadowBias / _depthRange : 0.0f);
+        f.toLight = -light->direction();
+        f.lightColor = Vec3(lc.r, lc.g, lc.b) * light->intensity;
+        f.ambient = {ac.r, ac.g, ac.b};
+        f.shadowStrength = std::clamp(light->shadowStrength, 0.0f, 1.0f);
+        f.shadowOffset = Vec2(light->shadowSoftness * _shadowTexel);
+        f.shadowBias = _depthRange > 0 ? light->shadowBias / _depthRange : 0.0f;
     } else {
-        glUniform3f(_u->mesh.toLight, 0, 1, 0);
-        glUniform3f(_u->mesh.lightColor, 0, 0, 0);
-        glUniform3f(_u->mesh.ambient, 1, 1, 1);
-        glUniform1f(_u->mesh.shadowStrength, 0);
+        f = FrameValues{};
+        f.viewProj = viewProj;
     }
+    _currentProgram = nullptr;
     glActiveTexture(GL_TEXTURE1);
     glBindTexture(GL_TEXTURE_2D, _shadowTexture);
+    glActiveTexture(GL_TEXTURE0);
 
     glDisable(GL_BLEND);
     glDepthMask(GL_TRUE);
-    for (RenderMode mode : {RenderMode::Opaque, RenderMode::Cutout})
-        for (const Batch& b : _batches) {
-            if (b.matrices.empty() || b.material->renderMode != mode) continue;
-            setMaterial(*b.material, b.receiveShadows);
-            drawBatch(b, _meshProgram, false);
-        }
+    // Opaque, then cut-out; within each, grouped by program variant.
+    _order.clear();
+    for (std::size_t i = 0; i < _batches.size(); ++i)
+        if (!_batches[i].matrices.empty()) _order.push_back(i);
+    std::sort(_order.begin(), _order.end(), [&](std::size_t a, std::size_t b) {
+        const Batch &x = _batches[a], &y = _batches[b];
+        const int cx = x.material->renderMode == RenderMode::Cutout, cy = y.material->renderMode == RenderMode::Cutout;
+        if (cx != cy) return cx < cy;
+        const int fx = materialFlags(*x.material, x.receiveShadows), fy = materialFlags(*y.material, y.receiveShadows);
+        return fx != fy ? fx < fy : a < b;
+    });
+    for (std::size_t i : _order) {
+        setMaterial(*_batches[i].material, _batches[i].receiveShadows);
+        drawBatch(_batches[i], false);
+    }
 
     // Transparent meshes and particle systems, back to front.
     glEnable(GL_BLEND);
     glBlendFuncSeparate(GL_SRC_ALPHA, GL_ONE_MINUS_SRC_ALPHA, GL_ONE, GL_ONE_MINUS_SRC_ALPHA);
     glDepthMask(GL_FALSE);
-    bool meshProgram = true;
     for (const Sorted& t : _transparent) {
         if (t.renderer) {
-            if (!meshProgram) {
-                glUseProgram(_meshProgram);
-                glBlendFuncSeparate(GL_SRC_ALPHA, GL_ONE_MINUS_SRC_ALPHA, GL_ONE, GL_ONE_MINUS_SRC_ALPHA);
-                meshProgram = true;
-            }
+            glBlendFuncSeparate(GL_SRC_ALPHA, GL_ONE_MINUS_SRC_ALPHA, GL_ONE, GL_ONE_MINUS_SRC_ALPHA);
             Batch one;
             one.mesh = t.renderer->mesh.get();
             one.material = t.renderer->material.get();
             one.matrices.resize(1);
             one.firstInstance = t.instance;
             setMaterial(*one.material, t.renderer->receiveShadows);
-            drawBatch(one, _meshProgram, false);
+            drawBatch(one, false);
         } else {
             drawParticles(*t.particles, camera, viewProj);
-            meshProgram = false;
+            _currentProgram = nullptr;
         }
     }
     glDepthMask(GL_TRUE);
@@ -476,10 +579,8 @@ void Renderer::drawParticles(const ParticleSystem& ps, const Camera& camera, con
     }
     const std::size_t n = ps.particles().size();
     glBindBuffer(GL_ARRAY_BUFFER, _particleInstances);
-    if (n > _particleCapacity) {
-        _particleCapacity = n * 2;
-        glBufferData(GL_ARRAY_BUFFER, GLsizeiptr(_particleCapacity * 10 * sizeof(float)), nullptr, GL_STREAM_DRAW);
-    }
+    _particleCapacity = std::max(_particleCapacity, n);
+    glBufferData(GL_ARRAY_BUFFER, GLsizeiptr(_particleCapacity * 10 * sizeof(float)), nullptr, GL_STREAM_DRAW);
     glBufferSubData(GL_ARRAY_BUFFER, 0, GLsizeiptr(_particleData.size() * sizeof(float)), _particleData.data());
     glBindVertexArray(_particleVao);
     glDisable(GL_CULL_FACE);
@@ -516,6 +617,7 @@ void Renderer::render(Scene& scene, int width, int height) {
         const float aspect = height > 0 ? float(width) / float(height) : 1.0f;
         const Mat4 viewProj = camera->projectionMatrix(aspect) * camera->viewMatrix();
         _shadowsOn = light && light->shadows && light->shadowStrength > 0;
+        _softShadows = light && light->shadowSoftness > 0;
         if (!_shadowTexture) {  // a tiny map keeps the shadow sampler valid before any shadow is drawn
             glGenTextures(1, &_shadowTexture);
             glBindTexture(GL_TEXTURE_2D, _shadowTexture);
@@ -524,7 +626,9 @@ void Renderer::render(Scene& scene, int width, int height) {
             glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MAG_FILTER, GL_LINEAR);
             glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_COMPARE_MODE, GL_COMPARE_REF_TO_TEXTURE);
         }
+        const auto c0 = std::chrono::steady_clock::now();
         collect(scene, camera, light, viewProj);
+        _stats.prepareMs += std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now() - c0).count();
         uploadInstances();
         if (_shadowsOn) shadowPass(*light, *camera);
         glViewport(0, 0, width, height);

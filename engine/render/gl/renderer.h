@@ -69,7 +69,7 @@ private:
                     const BatchKey& key);
     void uploadInstances();
     void shadowPass(const Light& light, const Camera& camera);
-    void drawBatch(const Batch& batch, GLuint program, bool shadowPass);
+    void drawBatch(const Batch& batch, bool shadowPass);
     void setMaterial(const Material& m, bool receiveShadows);
     void meshPass(const Camera& camera, const Light* light, const Mat4& viewProj);
     void drawParticles(const ParticleSystem& ps, const Camera& camera, const Mat4& viewProj);
@@ -78,32 +78,55 @@ private:
 
     struct Uniforms {
         struct {
-            GLint viewProj, shadowMatrix, uvTransform, color, toLight, lightColor, ambient, lit, receive, cutoff,
-                shadowStrength, shadowOffset, shadowBias;
-        } mesh;
-        struct {
-            GLint viewProj, uvTransform, cutoff, alpha;
-        } shadow;
-        struct {
             GLint viewProj, right, up, tint;
         } particle;
         struct {
             GLint canvasSize;
         } ui;
     };
+    /// A variant of the mesh program: flags of what it does (kLit, kShadows, kCutout, kTextured, kSoft).
+    struct MeshProgram {
+        GLuint id = 0;
+        bool tried = false;
+        GLint viewProj = -1, shadowMatrix = -1, uvTransform = -1, color = -1, toLight = -1, lightColor = -1,
+              ambient = -1, cutoff = -1, shadowStrength = -1, shadowOffset = -1, shadowBias = -1;
+        std::uint64_t frame = 0;  // frame whose shared uniforms it holds
+    };
+    struct ShadowProgram {
+        GLuint id = 0;
+        GLint viewProj = -1, uvTransform = -1, cutoff = -1, alpha = -1;
+    };
+    enum : int { kLit = 1, kShadows = 2, kCutout = 4, kTextured = 8, kSoft = 16 };
+    /// The values every mesh program takes once per frame.
+    struct FrameValues {
+        Mat4 viewProj{1};
+        Vec3 toLight{0, 1, 0}, lightColor{0}, ambient{1};
+        float shadowStrength = 0, shadowBias = 0;
+        Vec2 shadowOffset{0};
+    };
+    MeshProgram* meshProgram(int flags);
+    int materialFlags(const Material& m, bool receiveShadows) const;
+    MeshProgram _meshPrograms[32];
+    ShadowProgram _shadowPrograms[2];
+    MeshProgram* _currentProgram = nullptr;
+    FrameValues _frame;
     std::unique_ptr<Uniforms> _u;
     RenderStats _stats;
     GLint _targetFramebuffer = 0;
     GLuint _whiteTexture = 0;
-    GLuint _meshProgram = 0, _shadowProgram = 0, _particleProgram = 0, _uiProgram = 0;
+    GLuint _particleProgram = 0, _uiProgram = 0;
     GLuint _instanceBuffer = 0;
     std::size_t _instanceCapacity = 0;
     GLuint _shadowFbo = 0, _shadowTexture = 0;
     int _shadowSize = 0;
     Mat4 _shadowMatrix{1};
     bool _shadowsOn = false;
+    bool _softShadows = true;
     float _shadowTexel = 0;
     float _depthRange = 0;
+    Mat4 _lightView{1};
+    Vec3 _receiverMin{0}, _receiverMax{0};
+    float _casterMinZ = 0;
     GLuint _particleVao = 0, _particleQuad = 0, _particleInstances = 0;
     std::size_t _particleCapacity = 0;
     GLuint _uiVao = 0, _uiVertices = 0, _uiIndices = 0;
@@ -113,6 +136,7 @@ private:
     std::unordered_map<BatchKey, std::size_t, KeyHash> _batchIndex, _casterIndex;
     std::vector<Batch> _batches, _casters;
     std::vector<Sorted> _transparent;
+    std::vector<std::size_t> _order;
     std::vector<Mat4> _instanceData;
     std::vector<float> _particleData;
     std::vector<UiNode> _uiNodes;

@@ -4,8 +4,9 @@ namespace engine::gl::shaders {
 
 // Scene meshes, instanced: attributes 3..6 carry the model matrix of each instance. The normal
 // is taken through the inverse transpose of a rotation-and-scale matrix, which for M = R S is
-// M S^-2: divide by the squared column lengths, then apply M.
-const char* const kMeshVertex = R"(#version 300 es
+// M S^-2: divide by the squared column lengths, then apply M. Compiled in variants (LIT,
+// SHADOWS, CUTOUT, TEXTURED defined or not) so that no fragment pays for what it does not use.
+const char* const kMeshVertex = R"(
 precision highp float;
 layout(location = 0) in vec3 aPosition;
 layout(location = 1) in vec3 aNormal;
@@ -23,17 +24,29 @@ out vec3 vShadow;
 void main() {
     mat4 model = mat4(aModel0, aModel1, aModel2, aModel3);
     vec4 world = model * vec4(aPosition, 1.0);
+#ifdef LIT
     vec3 inv = vec3(dot(aModel0.xyz, aModel0.xyz), dot(aModel1.xyz, aModel1.xyz), dot(aModel2.xyz, aModel2.xyz));
     vNormal = mat3(model) * (aNormal / max(inv, vec3(1e-12)));
+#else
+    vNormal = vec3(0.0, 1.0, 0.0);
+#endif
+#ifdef TEXTURED
     vUv = aUv * uUvTransform.xy + uUvTransform.zw;
+#else
+    vUv = vec2(0.0);
+#endif
+#ifdef SHADOWS
     vShadow = (uShadowMatrix * world).xyz;
+#else
+    vShadow = vec3(0.0);
+#endif
     gl_Position = uViewProj * world;
 }
 )";
 
-// Flat, bright shading: ambient plus one directional light, attenuated by a filtered shadow map
-// (four bilinear comparisons, so sixteen texels) on receivers.
-const char* const kMeshFragment = R"(#version 300 es
+// Flat, bright shading: ambient plus one directional light, attenuated on receivers by a
+// shadow map: one comparison, or with SOFT four spread over the softness radius.
+const char* const kMeshFragment = R"(
 precision highp float;
 precision highp sampler2DShadow;
 in vec3 vNormal;
@@ -45,8 +58,6 @@ uniform vec4 uColor;
 uniform vec3 uToLight;
 uniform vec3 uLightColor;
 uniform vec3 uAmbient;
-uniform int uLit;
-uniform int uReceiveShadows;
 uniform float uCutoff;
 uniform float uShadowStrength;
 uniform vec2 uShadowOffset;
@@ -56,29 +67,42 @@ float shadowTerm() {
     vec3 p = vShadow;
     if (p.x <= 0.0 || p.x >= 1.0 || p.y <= 0.0 || p.y >= 1.0 || p.z >= 1.0) return 1.0;
     float z = p.z - uShadowBias;
+#ifdef SOFT
+    // A rotated grid of four taps: edges in any direction get five shades.
     vec2 o = uShadowOffset;
-    float s = texture(uShadowMap, vec3(p.xy + vec2(-o.x, -o.y), z));
-    s += texture(uShadowMap, vec3(p.xy + vec2(o.x, -o.y), z));
-    s += texture(uShadowMap, vec3(p.xy + vec2(-o.x, o.y), z));
-    s += texture(uShadowMap, vec3(p.xy + vec2(o.x, o.y), z));
+    float s = texture(uShadowMap, vec3(p.xy + o * vec2(-0.25, -0.75), z));
+    s += texture(uShadowMap, vec3(p.xy + o * vec2(0.75, -0.25), z));
+    s += texture(uShadowMap, vec3(p.xy + o * vec2(0.25, 0.75), z));
+    s += texture(uShadowMap, vec3(p.xy + o * vec2(-0.75, 0.25), z));
     return s * 0.25;
+#else
+    return texture(uShadowMap, vec3(p.xy, z));
+#endif
 }
 void main() {
+#ifdef TEXTURED
     vec4 albedo = texture(uMainTex, vUv) * uColor;
+#else
+    vec4 albedo = uColor;
+#endif
+#ifdef CUTOUT
     if (albedo.a < uCutoff) discard;
+#endif
     vec3 rgb = albedo.rgb;
-    if (uLit == 1) {
-        vec3 n = normalize(vNormal);
-        if (!gl_FrontFacing) n = -n;
-        float direct = max(dot(n, uToLight), 0.0);
-        if (uReceiveShadows == 1 && direct > 0.0) direct *= mix(1.0, shadowTerm(), uShadowStrength);
-        rgb *= uAmbient + uLightColor * direct;
-    }
+#ifdef LIT
+    vec3 n = normalize(vNormal);
+    if (!gl_FrontFacing) n = -n;
+    float direct = max(dot(n, uToLight), 0.0);
+#ifdef SHADOWS
+    if (direct > 0.0) direct *= mix(1.0, shadowTerm(), uShadowStrength);
+#endif
+    rgb *= uAmbient + uLightColor * direct;
+#endif
     fragColor = vec4(rgb, albedo.a);
 }
 )";
 
-const char* const kShadowVertex = R"(#version 300 es
+const char* const kShadowVertex = R"(
 precision highp float;
 layout(location = 0) in vec3 aPosition;
 layout(location = 2) in vec2 aUv;
@@ -96,16 +120,16 @@ void main() {
 }
 )";
 
-const char* const kShadowFragment = R"(#version 300 es
+const char* const kShadowFragment = R"(
 precision mediump float;
 in vec2 vUv;
 uniform sampler2D uMainTex;
 uniform float uCutoff;
 uniform float uAlpha;
-out vec4 fragColor;
 void main() {
-    if (uCutoff > 0.0 && texture(uMainTex, vUv).a * uAlpha < uCutoff) discard;
-    fragColor = vec4(1.0);
+#ifdef CUTOUT
+    if (texture(uMainTex, vUv).a * uAlpha < uCutoff) discard;
+#endif
 }
 )";
 

@@ -1,5 +1,8 @@
 // The interface pass of the renderer: every root canvas, in sorting order, built into one
 // vertex list and drawn in as few calls as its textures allow.
+#include <algorithm>
+#include <chrono>
+
 #include "engine/core/game_object.h"
 #include "engine/render/gl/gl_util.h"
 #include "engine/render/gl/renderer.h"
@@ -23,28 +26,27 @@ void Renderer::drawInterface(Scene& scene, int width, int height) {
     glUseProgram(_uiProgram);
     glBindVertexArray(_uiVao);
     for (Canvas* canvas : canvases) {
+        const auto t0 = std::chrono::steady_clock::now();
         _uiNodes.clear();
         collectUiNodes(*canvas, _uiNodes);
         _uiMesh.clear();
         for (const UiNode& node : _uiNodes)
             for (const auto& c : node.object->components())
                 if (auto* g = dynamic_cast<Graphic*>(c.get()); g && g->enabled()) g->populate(_uiMesh, node, node.alpha);
+        _stats.prepareMs += std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now() - t0).count();
         if (_uiMesh.indices.empty()) continue;
         _stats.uiQuads += _uiMesh.quads;
 
         glBindBuffer(GL_ARRAY_BUFFER, _uiVertices);
-        if (_uiMesh.vertices.size() > _uiVertexCapacity) {
-            _uiVertexCapacity = _uiMesh.vertices.size() * 2;
-            glBufferData(GL_ARRAY_BUFFER, GLsizeiptr(_uiVertexCapacity * sizeof(UiVertex)), nullptr, GL_STREAM_DRAW);
-        }
+        // Fresh storage every frame (orphaning), so no wait for the last frame's draws.
+        _uiVertexCapacity = std::max(_uiVertexCapacity, _uiMesh.vertices.size());
+        glBufferData(GL_ARRAY_BUFFER, GLsizeiptr(_uiVertexCapacity * sizeof(UiVertex)), nullptr, GL_STREAM_DRAW);
         glBufferSubData(GL_ARRAY_BUFFER, 0, GLsizeiptr(_uiMesh.vertices.size() * sizeof(UiVertex)),
                         _uiMesh.vertices.data());
         glBindBuffer(GL_ELEMENT_ARRAY_BUFFER, _uiIndices);
-        if (_uiMesh.indices.size() > _uiIndexCapacity) {
-            _uiIndexCapacity = _uiMesh.indices.size() * 2;
-            glBufferData(GL_ELEMENT_ARRAY_BUFFER, GLsizeiptr(_uiIndexCapacity * sizeof(std::uint32_t)), nullptr,
-                         GL_STREAM_DRAW);
-        }
+        _uiIndexCapacity = std::max(_uiIndexCapacity, _uiMesh.indices.size());
+        glBufferData(GL_ELEMENT_ARRAY_BUFFER, GLsizeiptr(_uiIndexCapacity * sizeof(std::uint32_t)), nullptr,
+                     GL_STREAM_DRAW);
         glBufferSubData(GL_ELEMENT_ARRAY_BUFFER, 0, GLsizeiptr(_uiMesh.indices.size() * sizeof(std::uint32_t)),
                         _uiMesh.indices.data());
 
