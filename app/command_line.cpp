@@ -22,6 +22,18 @@ usage:
   velmora --headless [options]      run the same scenes without a window, on a virtual clock
   velmora prefs list|get KEY|set KEY VALUE [--string]|delete KEY|reset [--prefs PATH]
                                     read and edit the preference store (progress, coins, ...)
+  velmora --autopilot [options]     the normal game from its stored progress, played by the
+                                    autoplayer, popups and all (with --headless: stops after --frames)
+  velmora --autoplay NAME... [--watch] [--seed K] [--dt S]
+                                    plays each named level alone (headless, a scratch store) and
+                                    prints "NAME won|lost SECONDS SWALLOWED" per level, then a
+                                    summary; a level is lost to a Save object or after 90 s of game
+                                    time; exit status 0 only when every level was won. --watch
+                                    plays them in the window instead
+  velmora --preview NAME... --screenshot FILE [--width W --height H]
+                                    draws each level's platform as the game camera first shows it
+                                    (offscreen, 540 x 1170 unless told); several levels make a
+                                    contact sheet, four to a row
 
 options:
   --frames N         run N frames, then exit (headless default: 600)
@@ -38,6 +50,7 @@ options:
   --width W --height H   window or virtual screen size in pixels (default: phone portrait)
   --safe-area X,Y,W,H    virtual safe area in pixels (headless)
   --screenshot FILE  open the window, run --frames frames (default 120), save the last as PNG
+                     (with --preview: the picture of the levels)
   --help             this text
 )";
 }

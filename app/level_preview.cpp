@@ -52,15 +52,16 @@ std::vector<std::uint8_t> sheet(const std::vector<engine::FramePixels>& shots, i
                                 int& height) {
     const int w = shots[0].width, h = shots[0].height;
     const int columns = std::min<int>(kSheetColumns, int(shots.size()));
+    const int gap = shots.size() > 1 ? kSheetGap : 0;
     const int rows = (int(shots.size()) + columns - 1) / columns;
-    width = columns * w + (columns + 1) * kSheetGap;
-    height = rows * h + (rows + 1) * kSheetGap;
+    width = columns * w + (columns + 1) * gap;
+    height = rows * h + (rows + 1) * gap;
     std::vector<std::uint8_t> out(std::size_t(width) * height * 4);
     for (std::size_t p = 0; p < out.size(); p += 4)
         std::copy(kSheetBackground, kSheetBackground + 4, &out[p]);
     for (std::size_t i = 0; i < shots.size(); ++i) {
-        const int left = kSheetGap + int(i) % columns * (w + kSheetGap);
-        const int top = kSheetGap + int(i) / columns * (h + kSheetGap);
+        const int left = gap + int(i) % columns * (w + gap);
+        const int top = gap + int(i) / columns * (h + gap);
         for (int y = 0; y < h; ++y) {
             const std::uint8_t* src = &shots[i].rgba[std::size_t(h - 1 - y) * w * 4];
             std::uint8_t* dst = &out[(std::size_t(top + y) * width + left) * 4];

@@ -35,8 +35,9 @@ bool isLevelName(const std::string& name) {
 
 }  // namespace
 
-Velmora_AutoplayRun::Velmora_AutoplayRun(EngineMaker makeEngine, std::uint64_t seed)
-    : _makeEngine(std::move(makeEngine)), _seed(seed) {}
+Velmora_AutoplayRun::Velmora_AutoplayRun(EngineMaker makeEngine, std::uint64_t seed,
+                                         float timeLimit)
+    : _makeEngine(std::move(makeEngine)), _seed(seed), _timeLimit(timeLimit) {}
 
 Velmora_AutoplayRun::~Velmora_AutoplayRun() {
     unsubscribe();
@@ -90,8 +91,8 @@ Velmora_AutoplayRun::Result Velmora_AutoplayRun::play(const std::string& name) {
 
     const engine::TimeState& time = engine::Time::state();
     const double start = time.time, clockStart = time.unscaledTime;
-    while (_end == End::None && time.time - start < TimeLimit &&
-           time.unscaledTime - clockStart < TimeLimit + kStandStill)
+    while (_end == End::None && time.time - start < _timeLimit &&
+           time.unscaledTime - clockStart < _timeLimit + kStandStill)
         if (!engine->frame()) break;
 
     r.seconds = float(time.time - start);
@@ -102,7 +103,7 @@ Velmora_AutoplayRun::Result Velmora_AutoplayRun::play(const std::string& name) {
     if (_end == End::Lost)
         r.why = "a Save object fell";
     else if (_end == End::None)
-        r.why = fmt::format("out of time after {:.0f} s", TimeLimit);
+        r.why = fmt::format("out of time after {:.0f} s", _timeLimit);
     unsubscribe();
     return r;
 }

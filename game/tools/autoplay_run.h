@@ -1,7 +1,7 @@
 #pragma once
 /// Plays named levels one at a time with the autoplayer, each as a one-level chain in the "Game"
 /// scene of an engine of its own, and tells for each whether it was won: all its Kill objects
-/// swallowed before a Save object fell and within TimeLimit seconds of game time. A level's own
+/// swallowed before a Save object fell and within the time limit (game seconds). A level's own
 /// engine makes its result depend only on the seed and the level, not on the levels before it.
 #include <cstdint>
 #include <functional>
@@ -20,7 +20,7 @@ class Velmora_Autoplayer;
 
 class Velmora_AutoplayRun {
 public:
-    static constexpr float TimeLimit = 90;
+    static constexpr float DefaultTimeLimit = 90;
 
     struct Result {
         std::string name;
@@ -35,7 +35,8 @@ public:
     /// store (the level's progress is written as usual).
     using EngineMaker = std::function<std::unique_ptr<engine::Engine>(std::uint64_t seed)>;
 
-    Velmora_AutoplayRun(EngineMaker makeEngine, std::uint64_t seed);
+    Velmora_AutoplayRun(EngineMaker makeEngine, std::uint64_t seed,
+                        float timeLimit = DefaultTimeLimit);
     ~Velmora_AutoplayRun();
 
     /// Plays one level to its end. A name with no level file is a loss, not played.
@@ -54,6 +55,7 @@ private:
 
     EngineMaker _makeEngine;
     std::uint64_t _seed;
+    float _timeLimit;
     engine::Ref<Velmora_GameController> _game;
     enum class End { None, Won, Lost } _end = End::None;
     int _swallowed = 0;

@@ -32,6 +32,7 @@ constexpr float kPressAgain = 2.0f;
 
 struct Press {
     engine::Button* button;
+    std::string name;
     engine::Vec2 at;
 };
 
@@ -42,6 +43,16 @@ engine::Canvas* rootCanvasOf(const engine::GameObject& o) {
     return found;
 }
 
+// A button is known by its own name or, for the face of a shaped button, by its holder's.
+const std::string* goOnName(const engine::GameObject& o) {
+    for (const engine::Transform* t = &o.transform(); t; t = t->parent()) {
+        const std::string& name = t->gameObject().name;
+        if (std::find(kGoOn.begin(), kGoOn.end(), name) != kGoOn.end()) return &name;
+        if (t != &o.transform()) break;
+    }
+    return nullptr;
+}
+
 // The go-on button of the popup open now, where the interface's hit test gives it the press.
 std::optional<Press> findPress() {
     const Velmora_InterfaceController* ui = Velmora_InterfaceController::Instance;
@@ -50,16 +61,16 @@ std::optional<Press> findPress() {
     for (const auto& popup : {ui->gameWinPopup, ui->gameOverPopup, ui->bonusWinPopup}) {
         if (!popup || !popup->activeInHierarchy()) continue;
         for (engine::Button* b : popup->getComponentsInChildren<engine::Button>()) {
-            const std::string& name = b->gameObject().name;
-            if (std::find(kGoOn.begin(), kGoOn.end(), name) == kGoOn.end() || !b->isInteractable())
-                continue;
+            if (!b->isInteractable()) continue;
+            const std::string* name = goOnName(b->gameObject());
+            if (!name) continue;
             const auto* rect = b->gameObject().getComponent<engine::RectTransform>();
             const engine::Canvas* canvas = rootCanvasOf(b->gameObject());
             if (!rect || !canvas) continue;
             const engine::Vec2 at = canvas->canvasToScreenPoint(rect->canvasBox().center());
             // Still flying in, or covered by something else: not yet.
             if (engine::UiEventSystem::handlerAt(scene, at) != b) continue;
-            return Press{b, at};
+            return Press{b, *name, at};
         }
     }
     return std::nullopt;
@@ -108,9 +119,7 @@ bool Velmora_PressOn::feed(engine::InputState& input, Velmora_Finger& finger, fl
     if (press) {
         if (finger.tap(input, press->at, dt)) {
             engine::Trace::emit("autopilot", "press",
-                                {{"button", press->button->gameObject().name},
-                                 {"x", press->at.x},
-                                 {"y", press->at.y}});
+                                {{"button", press->name}, {"x", press->at.x}, {"y", press->at.y}});
             ++_presses;
             _pressed = true;
             _waited = 0;

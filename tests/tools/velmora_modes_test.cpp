@@ -1,0 +1,157 @@
+// The game's own modes as people and CI run them: autoplay's report and exit status, the
+// autopilot's play-through into the store, the preview picture, and what the command line
+// refuses.
+#include <gtest/gtest.h>
+#include <sys/wait.h>
+
+#include <array>
+#include <cstdio>
+#include <filesystem>
+#include <fstream>
+#include <random>
+#include <sstream>
+#include <string>
+#include <vector>
+
+namespace fs = std::filesystem;
+
+namespace {
+
+struct Outcome {
+    int status = -1;
+    std::string out, err;
+    std::vector<std::string> lines() const {
+        std::vector<std::string> v;
+        std::istringstream in(out);
+        for (std::string l; std::getline(in, l);) v.push_back(l);
+        return v;
+    }
+};
+
+class VelmoraModes : public testing::Test {
+protected:
+    fs::path dir;
+    void SetUp() override {
+        ASSERT_TRUE(fs::exists(program()))
+            << program() << " is missing: build the velmora target first";
+        dir = fs::temp_directory_path() /
+              ("velmora-modes-test-" + std::to_string(std::random_device()()));
+        fs::create_directories(dir);
+    }
+    void TearDown() override {
+        std::error_code ignored;
+        fs::remove_all(dir, ignored);
+    }
+    static fs::path program() { return fs::path(VELMORA_BINARY_DIR) / "velmora"; }
+
+    // Runs velmora with the arguments (each quoted for the shell), standard output and error apart.
+    Outcome run(const std::vector<std::string>& args) const {
+        std::string command = "'" + program().string() + "'";
+        for (const std::string& a : args) command += " '" + a + "'";
+        command += " 2>'" + (dir / "stderr").string() + "'";
+        Outcome o;
+        FILE* pipe = popen(command.c_str(), "r");
+        if (!pipe) return o;
+        std::array<char, 4096> buffer{};
+        for (size_t n; (n = fread(buffer.data(), 1, buffer.size(), pipe)) > 0;)
+            o.out.append(buffer.data(), n);
+        const int status = pclose(pipe);
+        o.status = WIFEXITED(status) ? WEXITSTATUS(status) : -1;
+        std::ifstream err(dir / "stderr");
+        o.err.assign(std::istreambuf_iterator<char>(err), {});
+        return o;
+    }
+};
+
+TEST_F(VelmoraModes, HelpNamesTheModes) {
+    const Outcome help = run({"--help"});
+    EXPECT_EQ(help.status, 0);
+    for (const char* mode : {"--autopilot", "--autoplay", "--preview", "--watch"})
+        EXPECT_NE(help.out.find(mode), std::string::npos) << mode;
+}
+
+TEST_F(VelmoraModes, AutoplayReportsEachLevelAndFailsWhenOneIsLost) {
+    const Outcome o = run({"--autoplay", "1", "no-such-level", "4"});
+    EXPECT_EQ(o.status, 1);
+    const auto lines = o.lines();
+    ASSERT_EQ(lines.size(), 4u) << o.out;
+    EXPECT_EQ(lines[0].rfind("1 won ", 0), 0u) << lines[0];
+    EXPECT_EQ(lines[1], "no-such-level lost 0.0 0 (no such level)");
+    EXPECT_EQ(lines[2].rfind("4 won ", 0), 0u) << lines[2];
+    EXPECT_EQ(lines[3].rfind("autoplay: 2 of 3 won; lost: no-such-level; slowest ", 0), 0u)
+        << lines[3];
+    EXPECT_EQ(o.err.find("now"), std::string::npos) << "the game's chatter stays off the terminal";
+}
+
+TEST_F(VelmoraModes, AutoplayOfWinnableLevelsSucceedsAndRepeatsForTheSeed) {
+    const Outcome a = run({"--autoplay", "2", "--seed", "4"});
+    const Outcome b = run({"--autoplay", "2", "--seed", "4"});
+    EXPECT_EQ(a.status, 0) << a.out << a.err;
+    ASSERT_FALSE(a.lines().empty());
+    EXPECT_EQ(a.lines()[0], b.lines()[0]);
+}
+
+TEST_F(VelmoraModes, TheAutopilotPlaysTheNormalGameIntoTheStore) {
+    const std::string prefs = (dir / "prefs.sqlite").string(),
+                      trace = (dir / "trace.jsonl").string();
+    const Outcome o =
+        run({"--headless", "--autopilot", "--frames", "2000", "--prefs", prefs, "--trace", trace});
+    ASSERT_EQ(o.status, 0) << o.err;
+    std::ifstream in(trace);
+    std::string text((std::istreambuf_iterator<char>(in)), {});
+    EXPECT_NE(text.find(R"("name":"onGameWin")"), std::string::npos);
+    EXPECT_NE(text.find(R"("kind":"autopilot","name":"press","data":{"button":"next")"),
+              std::string::npos);
+    const Outcome level = run({"prefs", "get", "level", "--prefs", prefs});
+    EXPECT_EQ(level.out, "1\n") << "the first chain is won and stored";
+}
+
+TEST_F(VelmoraModes, PreviewDrawsOneLevelOrASheetOfThem) {
+    if (!std::getenv("DISPLAY")) GTEST_SKIP() << "no display to draw in";
+    const fs::path one = dir / "one.png", sheet = dir / "sheet.png";
+    ASSERT_EQ(
+        run({"--preview", "37", "--screenshot", one.string(), "--width", "180", "--height", "390"})
+            .status,
+        0);
+    ASSERT_EQ(run({"--preview", "1", "2", "--screenshot", sheet.string(), "--width", "180",
+                   "--height", "390"})
+                  .status,
+              0);
+    // Width and height from the PNG header.
+    auto size = [](const fs::path& p) {
+        std::ifstream in(p, std::ios::binary);
+        std::array<unsigned char, 24> h{};
+        in.read(reinterpret_cast<char*>(h.data()), h.size());
+        auto be = [&](int at) {
+            return (h[at] << 24) | (h[at + 1] << 16) | (h[at + 2] << 8) | h[at + 3];
+        };
+        return std::pair(be(16), be(20));
+    };
+    EXPECT_EQ(size(one), std::pair(180, 390));
+    EXPECT_EQ(size(sheet), std::pair(2 * 180 + 3 * 16, 390 + 2 * 16))
+        << "side by side, with a gap round each";
+}
+
+TEST_F(VelmoraModes, TheCommandLineRefusesWhatNoModeKnows) {
+    struct Case {
+        std::vector<std::string> args;
+        int status;
+        const char* message;
+    };
+    const Case cases[] = {
+        {{"--autoplay"}, 2, "--autoplay needs one or more level names"},
+        {{"--preview", "--screenshot", "x.png"}, 2, "--preview needs one or more level names"},
+        {{"--preview", "1"}, 2, "--preview needs --screenshot FILE"},
+        {{"--preview", "nope", "--screenshot", "x.png"}, 2, "no level named 'nope'"},
+        {{"--autoplay", "1", "--preview", "2"}, 2, "cannot be combined"},
+        {{"--watch"}, 2, "--watch goes with --autoplay"},
+        {{"--bogus"}, 2, "unknown option '--bogus'"},
+    };
+    for (const Case& c : cases) {
+        const Outcome o = run(c.args);
+        EXPECT_EQ(o.status, c.status) << c.args[0];
+        EXPECT_NE(o.err.find(c.message), std::string::npos) << c.args[0] << ": " << o.err;
+    }
+}
+
+}  // namespace
