@@ -16,7 +16,7 @@ engine::Vec2 ground(engine::Vec3 v) {
 float distanceToPart(const Velmora_Footprint::Part& part, engine::Vec2 p) {
     const engine::Vec2 d = p - part.centre;
     if (part.halfSize == engine::Vec2(0)) return std::max(0.0f, glm::length(d) - part.radius);
-    const float c = std::cos(part.angle), s = std::sin(part.angle);
+    const float c = part.cosAngle, s = part.sinAngle;
     const engine::Vec2 local(d.x * c + d.y * s, -d.x * s + d.y * c);
     const engine::Vec2 outside = glm::max(glm::abs(local) - part.halfSize, engine::Vec2(0));
     return glm::length(outside);
@@ -32,11 +32,11 @@ void addTilted(Velmora_Footprint& f, const engine::Collider& c) {
 }  // namespace
 
 void Velmora_Footprint::addCircle(engine::Vec2 centre, float radius) {
-    _parts.push_back({centre, radius, engine::Vec2(0), 0});
+    _parts.push_back({centre, radius, engine::Vec2(0), 0, 1, 0});
 }
 
 void Velmora_Footprint::addRectangle(engine::Vec2 centre, engine::Vec2 halfSize, float angle) {
-    _parts.push_back({centre, 0, halfSize, angle});
+    _parts.push_back({centre, 0, halfSize, angle, std::cos(angle), std::sin(angle)});
 }
 
 float Velmora_Footprint::distanceTo(engine::Vec2 p) const {

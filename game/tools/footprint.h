@@ -17,6 +17,7 @@ public:
         float radius = 0;          // a circle when halfSize is zero
         engine::Vec2 halfSize{0};  // a rectangle's half width (x) and half length (z)
         float angle = 0;           // the rectangle's turn about the vertical, radians
+        float cosAngle = 1, sinAngle = 0;
     };
 
     void addCircle(engine::Vec2 centre, float radius);

@@ -36,6 +36,16 @@ engine::Vec2 Velmora_HolePlanner::centreOf(int cell) const {
 }
 
 void Velmora_HolePlanner::buildGrid(const Velmora_PlatformView& view, float margin) {
+    // Save objects stand still (nothing moves them unless the hole lets them go): the grid of a
+    // platform is built once, and again only when the Save objects or the limits change.
+    std::vector<float> key = {view.limitMin.x, view.limitMin.y, view.limitMax.x,
+                              view.limitMax.y, view.holeRadius, margin};
+    for (const Velmora_Footprint& s : view.saves)
+        for (const auto& part : s.parts())
+            key.insert(key.end(), {part.centre.x, part.centre.y, part.radius, part.halfSize.x,
+                                   part.halfSize.y, part.angle});
+    if (key == _gridKey) return;
+    _gridKey = std::move(key);
     _origin = view.limitMin;
     const engine::Vec2 span = glm::max(view.limitMax - view.limitMin, engine::Vec2(0));
     _columns = int(std::floor(span.x / _settings.cell)) + 1;
@@ -44,7 +54,7 @@ void Velmora_HolePlanner::buildGrid(const Velmora_PlatformView& view, float marg
     for (int c = 0; c < int(_free.size()); ++c) _free[c] = view.clearance(centreOf(c)) >= margin;
 }
 
-void Velmora_HolePlanner::shortestPaths(int start) {
+Velmora_HolePlanner::Goal Velmora_HolePlanner::search(int start, bool keeping) {
     _distance.assign(_free.size(), kInfinity);
     _parent.assign(_free.size(), -1);
     using Entry = std::pair<float, int>;
@@ -52,10 +62,20 @@ void Velmora_HolePlanner::shortestPaths(int start) {
     _distance[start] = 0;
     open.push({0, start});
     const float straight = _settings.cell, diagonal = _settings.cell * std::sqrt(2.0f);
+    Goal best;
     while (!open.empty()) {
         const auto [d, c] = open.top();
         open.pop();
         if (d > _distance[c]) continue;
+        // Distances are final once taken from the queue, so goals are weighed here.
+        for (const bool current : {false, true}) {
+            const GoalCell& g = (current ? _currentGoals : _otherGoals)[c];
+            if (g.kill < 0) continue;
+            const float score = (d + g.offset) * (current ? kKeepFactor : 1.0f);
+            if (best.cell < 0 || score < best.score) best = {c, score, g.kill};
+        }
+        // Everything still queued is at least this far: no goal there can do better.
+        if (best.cell >= 0 && d * (keeping ? kKeepFactor : 1.0f) >= best.score) break;
         const int i = c % _columns, j = c / _columns;
         for (int dj = -1; dj <= 1; ++dj)
             for (int di = -1; di <= 1; ++di) {
@@ -74,6 +94,7 @@ void Velmora_HolePlanner::shortestPaths(int start) {
                 }
             }
     }
+    return best;
 }
 
 std::optional<float> Velmora_HolePlanner::reachFor(const Velmora_PlatformView::Target& kill,
@@ -86,31 +107,30 @@ std::optional<float> Velmora_HolePlanner::reachFor(const Velmora_PlatformView::T
     return radius - _settings.bite;
 }
 
-Velmora_HolePlanner::Goal Velmora_HolePlanner::bestGoal(const Velmora_PlatformView::Target& kill,
-                                                        const Velmora_PlatformView& view) const {
-    Goal best;
+void Velmora_HolePlanner::markGoals(const Velmora_PlatformView& view, int index, bool current) {
+    const Velmora_PlatformView::Target& kill = view.kills[index];
     const auto reach = reachFor(kill, view.holeRadius);
-    if (!reach) return best;
+    if (!reach) return;
     const float weight = kill.released ? kStuckWeight : kCentreWeight;
-    float bestOff = 0;
+    // A stuck object is worth going to only where the hole gets clearly nearer its centre.
+    const float stuckLimit =
+        std::max(_settings.centreReach, glm::length(view.hole - kill.centre) - kStuckGain);
+    std::vector<GoalCell>& goals = current ? _currentGoals : _otherGoals;
     const float span = kill.footprint.reach(kill.centre) + view.holeRadius;
     const int lo = cellAt(kill.centre - engine::Vec2(span)),
               hi = cellAt(kill.centre + engine::Vec2(span));
     for (int j = lo / _columns; j <= hi / _columns; ++j)
         for (int i = lo % _columns; i <= hi % _columns; ++i) {
             const int c = j * _columns + i;
-            if (_distance[c] == kInfinity) continue;
+            if (!_free[c]) continue;
             const engine::Vec2 p = centreOf(c);
             const float off = glm::length(p - kill.centre);
-            if ((kill.released ? off : kill.footprint.distanceTo(p)) > *reach) continue;
-            const float score = _distance[c] + weight * off;
-            if (best.cell < 0 || score < best.score) best = {c, score}, bestOff = off;
+            if (kill.released ? off > std::min(*reach, stuckLimit)
+                              : kill.footprint.distanceTo(p) > *reach)
+                continue;
+            if (goals[c].kill < 0 || weight * off < goals[c].offset)
+                goals[c] = {index, weight * off};
         }
-    // A stuck object is worth going to only where the hole gets clearly nearer its centre.
-    if (kill.released && best.cell >= 0 && bestOff > _settings.centreReach &&
-        bestOff > glm::length(view.hole - kill.centre) - kStuckGain)
-        return {};
-    return best;
 }
 
 int Velmora_HolePlanner::nearestFree(engine::Vec2 p) const {
@@ -167,16 +187,18 @@ Velmora_HolePlanner::Plan Velmora_HolePlanner::plan(const Velmora_PlatformView& 
             if (out < 0) continue;
             return {0, {centreOf(out)}};
         }
-        shortestPaths(start);
-        Goal best;
-        std::uint64_t target = 0;
-        for (const auto& kill : view.kills) {
+        _otherGoals.assign(_free.size(), {});
+        _currentGoals.assign(_free.size(), {});
+        bool keeping = false;
+        for (int k = 0; k < int(view.kills.size()); ++k) {
+            const auto& kill = view.kills[k];
             if (std::find(skipped.begin(), skipped.end(), kill.id) != skipped.end()) continue;
-            Goal g = bestGoal(kill, view);
-            if (g.cell < 0) continue;
-            if (kill.id == current) g.score *= kKeepFactor;
-            if (best.cell < 0 || g.score < best.score) best = g, target = kill.id;
+            const bool aimed = kill.id == current;
+            keeping = keeping || aimed;
+            markGoals(view, k, aimed);
         }
+        const Goal best = search(start, keeping);
+        const std::uint64_t target = best.cell >= 0 ? view.kills[best.kill].id : 0;
         if (best.cell >= 0) return {target, taut(view, best.cell, margin)};
     }
     return {};

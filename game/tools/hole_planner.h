@@ -44,10 +44,20 @@ private:
     struct Goal {
         int cell = -1;
         float score = 0;
+        int kill = -1;  // index in the view
+    };
+    // The best place in a cell to take a Kill object from: which object, and what being off its
+    // centre there adds to the path's length.
+    struct GoalCell {
+        int kill = -1;
+        float offset = 0;
     };
     void buildGrid(const Velmora_PlatformView& view, float margin);
-    void shortestPaths(int start);
-    Goal bestGoal(const Velmora_PlatformView::Target& kill, const Velmora_PlatformView& view) const;
+    /// Marks the cells the hole's centre can take the object from.
+    void markGoals(const Velmora_PlatformView& view, int index, bool current);
+    /// Shortest paths from the start until the best goal is certain (`keeping`: the object aimed
+    /// at so far has goals, and its scores are discounted).
+    Goal search(int start, bool keeping);
     /// How near the hole's centre must come to take the object; none: leave it be for now.
     std::optional<float> reachFor(const Velmora_PlatformView::Target& kill, float radius) const;
     std::vector<engine::Vec2> taut(const Velmora_PlatformView& view, int goal, float margin) const;
@@ -58,7 +68,9 @@ private:
     Settings _settings;
     engine::Vec2 _origin{0};
     int _columns = 0, _rows = 0;
+    std::vector<float> _gridKey;  // what the grid was built for
     std::vector<std::uint8_t> _free;
+    std::vector<GoalCell> _otherGoals, _currentGoals;
     std::vector<float> _distance;
     std::vector<int> _parent;
 };
