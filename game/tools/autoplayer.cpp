@@ -85,13 +85,13 @@ void Velmora_Autoplayer::idle(engine::InputState& input, float dt) {
 }
 
 std::vector<std::uint64_t> Velmora_Autoplayer::skipped(float now) {
-    std::erase_if(_skips, [now](const Skip& s) { return s.until <= now; });
+    std::erase_if(_skips, [now](const Stamp& s) { return s.time <= now; });
     std::vector<std::uint64_t> ids;
-    for (const Skip& s : _skips) ids.push_back(s.id);
+    for (const Stamp& s : _skips) ids.push_back(s.id);
     return ids;
 }
 
-bool Velmora_Autoplayer::replan(const Velmora_PlatformView& view, float now) {
+void Velmora_Autoplayer::replan(const Velmora_PlatformView& view, float now) {
     _framesSincePlan = 0;
     _plan = _planner.plan(view, _aim, skipped(now));
     if (!_plan.target && !_skips.empty()) {
@@ -111,16 +111,15 @@ bool Velmora_Autoplayer::replan(const Velmora_PlatformView& view, float now) {
         _skips.push_back({_aim, now + kSkipSeconds});
         _aimSince = now;
     }
-    return !_plan.path.empty();
 }
 
 void Velmora_Autoplayer::countReleased(Velmora_PlatformView& view, float now) {
-    std::vector<Skip> still;
+    std::vector<Stamp> still;
     for (auto& kill : view.kills) {
         if (!kill.released) continue;
         const auto was = std::find_if(_released.begin(), _released.end(),
-                                      [&](const Skip& s) { return s.id == kill.id; });
-        const float since = was == _released.end() ? now : was->until;
+                                      [&](const Stamp& s) { return s.id == kill.id; });
+        const float since = was == _released.end() ? now : was->time;
         kill.releasedFor = now - since;
         still.push_back({kill.id, since});
     }

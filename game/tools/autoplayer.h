@@ -41,12 +41,14 @@ public:
     float closestSave() const { return _closestSave; }
 
 private:
-    struct Skip {
+    // An object and a moment of game time: until when it is left alone, or since when it has
+    // been released.
+    struct Stamp {
         std::uint64_t id;
-        float until;
+        float time;
     };
     void play(engine::InputState& input, Velmora_PlatformView& view, float dt, float now);
-    bool replan(const Velmora_PlatformView& view, float now);
+    void replan(const Velmora_PlatformView& view, float now);
     void idle(engine::InputState& input, float dt);
     void countReleased(Velmora_PlatformView& view, float now);
     std::vector<std::uint64_t> skipped(float now);
@@ -56,9 +58,9 @@ private:
     Velmora_HolePlanner _planner;
     Velmora_HolePlanner::Plan _plan;
     std::unique_ptr<Velmora_PressOn> _pressOn;
-    std::vector<Skip> _skips;
-    std::vector<Skip> _released;  // since when each released object has been released
-    std::uint64_t _level = 0;     // the level planned on
+    std::vector<Stamp> _skips;     // given up on, until
+    std::vector<Stamp> _released;  // released, since
+    std::uint64_t _level = 0;      // the level planned on
     int _framesSincePlan = 0;
     std::uint64_t _aim = 0;
     float _aimSince = 0;
