@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <optional>
 
+#include "engine/app/application.h"
 #include "engine/core/engine.h"
 #include "engine/core/time.h"
 #include "engine/core/trace.h"
@@ -62,6 +63,8 @@ void Velmora_Autoplayer::pressOn(std::unique_ptr<Velmora_PressOn> pressOn) {
 
 void Velmora_Autoplayer::feed(engine::InputState& input, std::uint64_t) {
     const float dt = engine::Time::deltaTime();
+    if (engine::Screen::width() > 0 && engine::Screen::height() > 0)
+        _finger.setScreen(engine::Vec2(engine::Screen::width(), engine::Screen::height()));
     if (_pressOn && _pressOn->feed(input, _finger, dt)) {
         _plan = {};
         return;

@@ -26,6 +26,8 @@ public:
 
     Velmora_Finger(std::uint64_t seed, engine::Vec2 screen, Settings settings);
 
+    /// The screen's size in pixels, when it changes (a window resized).
+    void setScreen(engine::Vec2 screen) { _screen = screen; }
     bool down() const { return _down; }
     engine::Vec2 position() const { return _position; }
     /// Works towards moving `wish` pixels: presses first when up, else drags a step of at most
