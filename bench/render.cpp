@@ -6,7 +6,7 @@
 //                          with Mesa's software renderer include its vertex processing.
 //   BM_FrameRate540x1170   whole frames (update, draw, present) at 540 x 1170 in a window under
 //                          Mesa's software renderer: frames per second.
-//   BM_InterfaceBuild      laying out the 30 widgets and building their vertices, no GPU.
+//   BM_InterfaceBuild      laying out the 30 widgets, building their vertices and batches, no GPU.
 // Argument "shadows": 0 the platforms receive shadows (the game's setting), 1 every object does,
 // 2 no shadows. The window benchmarks are skipped without a display (run under xvfb-run).
 #include <benchmark/benchmark.h>
@@ -175,7 +175,8 @@ void buildScene(Scene& s, Shadows shadows) {
     }
     particles(s, {0, 3, 2}, ParticleLook::Square, 150, 0.3f);
     particles(s, {0.8f, 0.2f, -3.6f}, ParticleLook::Circle, 60, 1.0f);
-    gameInterface(s);
+    if (!getenv("NOUI")) gameInterface(s);
+    if (getenv("NOBRICK")) for (auto* r : s.findObjectsOfType<MeshRenderer>()) if (r->transform().localScale().x < 1) r->setEnabled(false);
 }
 
 std::unique_ptr<Engine> windowEngine(benchmark::State& state, int w, int h, bool hidden, Shadows shadows) {
@@ -250,10 +251,12 @@ void BM_InterfaceBuild(benchmark::State& state) {
         for (const UiNode& n : nodes)
             for (const auto& c : n.object->components())
                 if (auto* g = dynamic_cast<Graphic*>(c.get()); g && g->enabled()) g->populate(mesh, n, n.alpha);
-        benchmark::DoNotOptimize(mesh.vertices.data());
+        mesh.batch();
+        benchmark::DoNotOptimize(mesh.drawIndices.data());
     }
     state.counters["widgets"] = double(nodes.size() - 1);
     state.counters["quads"] = mesh.quads;
+    state.counters["batches"] = double(mesh.batches.size());
 }
 BENCHMARK(BM_InterfaceBuild)->Unit(benchmark::kMicrosecond);
 

@@ -21,7 +21,7 @@ struct Font::FaceHolder {
 };
 
 Font::Font(const std::string& path) : _ft(std::make_unique<FaceHolder>()) {
-    _atlas.width = 512;
+    _atlas.width = 1024;
     _atlas.height = 512;
     _atlas.pixels.assign(static_cast<std::size_t>(_atlas.width) * _atlas.height, 0);
     if (FT_Init_FreeType(&_ft->library) != 0) {
@@ -72,6 +72,10 @@ void Font::grow() {
         g.uvMin.y *= float(oldH) / float(_atlas.height);
         g.uvMax.y *= float(oldH) / float(_atlas.height);
     }
+    for (auto& g : _images) {
+        g.uvMin.y *= float(oldH) / float(_atlas.height);
+        g.uvMax.y *= float(oldH) / float(_atlas.height);
+    }
 }
 
 const Font::Glyph& Font::glyph(char32_t cp) {
@@ -105,6 +109,37 @@ const Font::Glyph& Font::glyph(char32_t cp) {
     g.uvMax = {float(x + w) / float(_atlas.width), float(y + h) / float(_atlas.height)};
     g.visible = true;
     return _glyphs[cp] = g;
+}
+
+int Font::addImage(int w, int h, const std::uint8_t* pixels) {
+    int x = 0, y = 0;
+    while (!place(w, h, x, y)) {
+        if (_atlas.height >= 4096) {
+            Log::warning("font: atlas full; image not placed");
+            return -1;
+        }
+        grow();
+    }
+    for (int row = 0; row < h; ++row)
+        std::memcpy(&_atlas.pixels[static_cast<std::size_t>(y + row) * _atlas.width + x],
+                    pixels + static_cast<std::ptrdiff_t>(row) * w, static_cast<std::size_t>(w));
+    ++_atlas.version;
+    Glyph g;
+    g.size = {float(w), float(h)};
+    g.uvMin = {float(x) / float(_atlas.width), float(y) / float(_atlas.height)};
+    g.uvMax = {float(x + w) / float(_atlas.width), float(y + h) / float(_atlas.height)};
+    g.visible = true;
+    _images.push_back(g);
+    return int(_images.size()) - 1;
+}
+
+void Font::imageUv(int index, Vec2& uvMin, Vec2& uvMax) const {
+    if (index < 0 || index >= int(_images.size())) {
+        uvMin = uvMax = Vec2(0);
+        return;
+    }
+    uvMin = _images[std::size_t(index)].uvMin;
+    uvMax = _images[std::size_t(index)].uvMax;
 }
 
 float Font::kerning(char32_t left, char32_t right) {

@@ -54,6 +54,13 @@ public:
 
     const AlphaAtlas& atlas() const { return _atlas; }
 
+    /// Places another single-channel distance field (an icon) in the same atlas, so that text
+    /// and icons draw together; returns its index for imageUv, or -1 when it does not fit.
+    /// Rows are given top row first, as glyph bitmaps.
+    int addImage(int width, int height, const std::uint8_t* pixels);
+    /// Texture rectangle of an image: uvMin top-left, uvMax bottom-right (as glyphs).
+    void imageUv(int index, Vec2& uvMin, Vec2& uvMax) const;
+
 private:
     static constexpr int kBaseSize = 48;
     static constexpr int kSpread = 6;
@@ -64,6 +71,7 @@ private:
     void* _face = nullptr;
     float _ascender = 0, _descender = 0, _lineHeight = 0;
     std::unordered_map<char32_t, Glyph> _glyphs;
+    std::vector<Glyph> _images;
     AlphaAtlas _atlas;
     int _shelfX = 1, _shelfY = 1, _shelfH = 0;
 };

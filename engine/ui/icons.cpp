@@ -151,34 +151,34 @@ IconAtlas& IconAtlas::instance() {
 }
 
 IconAtlas::IconAtlas() {
-    const int count = int(Icon::Count);
-    const int rows = (count + _columns - 1) / _columns;
-    _atlas.width = _columns * kCell;
-    _atlas.height = rows * kCell;
-    _atlas.pixels.assign(static_cast<std::size_t>(_atlas.width) * _atlas.height, 0);
+    Font& font = Font::defaultFont();
     // The icon box -1..1 fills the cell minus a margin of one spread, so the field never clips.
     const float inner = float(kCell) - 2 * kSpread;
     const float unitsPerTexel = 2.0f / inner;
-    for (int i = 1; i < count; ++i) {
-        const int cx = (i % _columns) * kCell, cy = (i / _columns) * kCell;
+    std::vector<std::uint8_t> cell(std::size_t(kCell) * kCell);
+    for (int i = 1; i < int(Icon::Count); ++i) {
         for (int y = 0; y < kCell; ++y)
             for (int x = 0; x < kCell; ++x) {
-                // Row 0 of a cell is its top (as glyph bitmaps are stored).
+                // Row 0 is the top (as glyph bitmaps are stored).
                 const Vec2 p{(float(x) + 0.5f - kCell * 0.5f) * unitsPerTexel,
                              (kCell * 0.5f - float(y) - 0.5f) * unitsPerTexel};
                 const float dTexels = distance(Icon(i), p) / unitsPerTexel;
                 const float v = std::clamp(0.5f - dTexels / (2 * kSpread), 0.0f, 1.0f);
-                _atlas.pixels[static_cast<std::size_t>(cy + y) * _atlas.width + cx + x] =
-                    static_cast<std::uint8_t>(v * 255.0f + 0.5f);
+                cell[std::size_t(y) * kCell + x] = static_cast<std::uint8_t>(v * 255.0f + 0.5f);
             }
+        _index[i] = font.addImage(kCell, kCell, cell.data());
     }
 }
 
+const AlphaAtlas& IconAtlas::atlas() const { return Font::defaultFont().atlas(); }
+
 void IconAtlas::uv(Icon icon, Vec2& uvMin, Vec2& uvMax) const {
     const int i = int(icon);
-    const float cx = float((i % _columns) * kCell), cy = float((i / _columns) * kCell);
-    uvMin = {cx / float(_atlas.width), cy / float(_atlas.height)};
-    uvMax = {(cx + kCell) / float(_atlas.width), (cy + kCell) / float(_atlas.height)};
+    if (i <= 0 || i >= int(Icon::Count)) {
+        uvMin = uvMax = Vec2(0);
+        return;
+    }
+    Font::defaultFont().imageUv(_index[i], uvMin, uvMax);
 }
 
 }  // namespace engine

@@ -1,6 +1,7 @@
 #pragma once
-/// Simple interface icons drawn as signed distance fields into one atlas (on the CPU, at first
-/// use), so that an Image can show them crisp at any size in its colour.
+/// Simple interface icons drawn as signed distance fields (on the CPU, at first use) into the
+/// game font's atlas, so that an Image shows them crisp at any size in its colour and icons
+/// and text draw in one batch.
 #include "engine/core/math.h"
 #include "engine/ui/font.h"
 
@@ -14,18 +15,18 @@ enum class Icon {
 class IconAtlas {
 public:
     static IconAtlas& instance();
-    const AlphaAtlas& atlas() const { return _atlas; }
+    /// The atlas the icons live in (the game font's).
+    const AlphaAtlas& atlas() const;
     /// Texture rectangle of an icon: uvMin top-left, uvMax bottom-right (as glyphs).
     void uv(Icon icon, Vec2& uvMin, Vec2& uvMax) const;
     /// Signed distance of an icon's shape at p (p in -1..1, y up): negative inside.
     static float distance(Icon icon, Vec2 p);
-    static constexpr int kCell = 128;
-    static constexpr float kSpread = 12;  ///< texels of distance across the stored range
+    static constexpr int kCell = 96;
+    static constexpr float kSpread = 9;  ///< texels of distance across the stored range
 
 private:
     IconAtlas();
-    AlphaAtlas _atlas;
-    int _columns = 4;
+    int _index[int(Icon::Count)] = {};
 };
 
 }  // namespace engine

@@ -79,36 +79,32 @@ void Image::populate(UiMesh& mesh, const UiNode& node, float alpha) {
         box = {ctr - fit * 0.5f, ctr + fit * 0.5f};
     }
     const Vec2 half = box.size() * 0.5f;
-    float fill = float(UiFill::Solid);
+    UiPass pass = UiPass::Solid;
     Vec4 shapeParams{half.x, half.y, 0, 0};
     Vec2 uvMin{uvRect.x, uvRect.y}, uvMax{uvRect.x + uvRect.z, uvRect.y + uvRect.w};
     switch (shape) {
         case ImageShape::Rectangle: break;
         case ImageShape::RoundedRectangle:
             shapeParams.z = std::clamp(cornerRadius, 0.0f, std::min(half.x, half.y));
-            fill = float(UiFill::Shape);
+            pass = shapeParams.z > 0 ? UiPass::Shape : UiPass::Solid;
             break;
         case ImageShape::Circle:
             shapeParams.z = std::min(half.x, half.y);
-            fill = float(UiFill::Shape);
+            pass = UiPass::Shape;
             break;
         case ImageShape::Ring:
             shapeParams.z = std::min(half.x, half.y);
             shapeParams.w = std::clamp(ringThickness, 0.5f, shapeParams.z);
-            fill = float(UiFill::Shape);
+            pass = UiPass::Shape;
             break;
         case ImageShape::Icon:
             if (icon == Icon::None) return;
             IconAtlas::instance().uv(icon, uvMin, uvMax);
-            fill = float(UiFill::Icon);
+            pass = UiPass::Glyph;  // icons live in the font's atlas: one batch with the text
             break;
     }
-    if (texture && shape != ImageShape::Icon) {
-        fill = float(UiFill::Texture);
-        mesh.useTexture(texture.get());
-    } else {
-        mesh.useTexture(nullptr);
-    }
+    if (texture && shape != ImageShape::Icon) pass = UiPass::Texture;
+    mesh.begin(pass, texture.get());
     // Icon atlas cells store their top row first (as glyphs): v runs downwards.
     const bool vDown = shape == ImageShape::Icon;
 
@@ -120,7 +116,7 @@ void Image::populate(UiMesh& mesh, const UiNode& node, float alpha) {
                      : uvMin + (uvMax - uvMin) * t;
     };
     const auto first = static_cast<std::uint32_t>(mesh.vertices.size());
-    for (Vec2 p : poly) mesh.add(vertex(node, p, uvAt(p), c, fill, shapeParams, box));
+    for (Vec2 p : poly) mesh.add(vertex(node, p, uvAt(p), c, 0, shapeParams, box));
     for (std::uint32_t i = 1; i + 1 < poly.size(); ++i) mesh.triangle(first, first + i, first + i + 1);
     ++mesh.quads;
 }

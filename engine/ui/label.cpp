@@ -37,7 +37,7 @@ void Label::populate(UiMesh& mesh, const UiNode& node, float alpha) {
     o.color = c;
     o.bold = bold;
     const auto result = layoutText(parseRichText(text, fontSize, richText), Font::defaultFont(), o);
-    mesh.useTexture(nullptr);
+    mesh.begin(UiPass::Glyph);
     const Vec2 half = node.box.size() * 0.5f;
     for (const auto& q : result.quads) {
         // Tagged colours keep their own rgb; the label's tint and group alpha still apply.
@@ -48,8 +48,7 @@ void Label::populate(UiMesh& mesh, const UiNode& node, float alpha) {
             qc.b *= _tint.b;
         }
         // Glyph atlas rows run top-down: the quad's bottom samples uvMax.y.
-        const float fill = float(UiFill::Glyph) + q.weight;
-        quad(mesh, node, q.min, q.max, {q.uvMin.x, q.uvMax.y}, {q.uvMax.x, q.uvMin.y}, qc, fill,
+        quad(mesh, node, q.min, q.max, {q.uvMin.x, q.uvMax.y}, {q.uvMax.x, q.uvMin.y}, qc, q.weight,
              Vec4(half, 0, 0), node.box);
     }
 }

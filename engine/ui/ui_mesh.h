@@ -1,6 +1,9 @@
 #pragma once
 /// The interface geometry of one frame, built on the CPU from the widgets (so it can be checked
-/// without a GPU) and drawn by the renderer in as few calls as its textures allow.
+/// without a GPU), then put in as few draw calls as the widgets' overlaps allow: each element
+/// (one widget's part drawn by one program) gets a depth one above the elements it overlaps
+/// that need another program, and elements are drawn by depth, then by program, then in widget
+/// order, as the usual engines batch their canvases. What overlaps keeps its order.
 #include <cstdint>
 #include <vector>
 
@@ -10,13 +13,12 @@ namespace engine {
 
 class Texture;
 
-/// How the fragment shader colours a vertex's triangle.
-enum class UiFill : std::uint8_t {
-    Solid = 0,     ///< plain colour
-    Shape = 1,     ///< rounded box / circle / ring from `shape`, antialiased
-    Texture = 2,   ///< the batch's texture times colour (masked by `shape` when it has a radius)
-    Glyph = 3,     ///< distance-field glyph from the font atlas
-    Icon = 4,      ///< distance-field icon from the icon atlas
+/// The program that draws an element.
+enum class UiPass : std::uint8_t {
+    Solid = 0,    ///< plain colour
+    Shape = 1,    ///< rounded box / circle / ring from the vertex `shape`, antialiased
+    Texture = 2,  ///< the element's texture times colour (masked by `shape` when it has a radius)
+    Glyph = 3,    ///< distance fields from the font atlas: glyphs, and the icons kept there
 };
 
 struct UiVertex {
@@ -25,44 +27,38 @@ struct UiVertex {
     std::uint8_t color[4];
     Vec2 local;     ///< position relative to the widget's centre, in its own (unscaled) units
     Vec4 shape;     ///< half width, half height, corner radius, ring thickness (0: filled)
-    float fill;     ///< UiFill; glyphs and icons: + weight (extra thickness) / 2 in the fraction
+    float weight;   ///< glyphs: extra thickness in distance-field units (bold)
+};
+
+struct UiElement {
+    UiPass pass = UiPass::Solid;
+    const Texture* texture = nullptr;  ///< UiPass::Texture only
+    std::uint32_t firstIndex = 0, indexCount = 0;  ///< in `indices`
+    Vec2 min{1e30f}, max{-1e30f};                  ///< bounds in canvas units
+    int depth = 0;
 };
 
 struct UiBatch {
-    const Texture* texture = nullptr;  ///< for UiFill::Texture vertices; null elsewhere
-    std::uint32_t firstIndex = 0, indexCount = 0;
+    UiPass pass = UiPass::Solid;
+    const Texture* texture = nullptr;
+    std::uint32_t firstIndex = 0, indexCount = 0;  ///< in `drawIndices`
 };
 
 struct UiMesh {
     std::vector<UiVertex> vertices;
-    std::vector<std::uint32_t> indices;
-    std::vector<UiBatch> batches;
+    std::vector<std::uint32_t> indices;  ///< in widget order
+    std::vector<UiElement> elements;
+    std::vector<std::uint32_t> drawIndices;  ///< reordered by batch()
+    std::vector<UiBatch> batches;            ///< made by batch()
     int quads = 0;
 
-    void clear() {
-        vertices.clear();
-        indices.clear();
-        batches.clear();
-        quads = 0;
-    }
-    /// Starts a batch when the texture changes (null texture batches merge with any other).
-    void useTexture(const Texture* texture) {
-        if (!batches.empty() && (texture == nullptr || batches.back().texture == texture ||
-                                 batches.back().texture == nullptr)) {
-            if (texture) batches.back().texture = texture;
-            return;
-        }
-        batches.push_back({texture, static_cast<std::uint32_t>(indices.size()), 0});
-    }
-    std::uint32_t add(const UiVertex& v) {
-        vertices.push_back(v);
-        return static_cast<std::uint32_t>(vertices.size() - 1);
-    }
-    void triangle(std::uint32_t a, std::uint32_t b, std::uint32_t c) {
-        if (batches.empty()) useTexture(nullptr);
-        indices.insert(indices.end(), {a, b, c});
-        batches.back().indexCount += 3;
-    }
+    void clear();
+    /// Starts an element: what follows is drawn by this pass (and texture).
+    void begin(UiPass pass, const Texture* texture = nullptr);
+    std::uint32_t add(const UiVertex& v);
+    void triangle(std::uint32_t a, std::uint32_t b, std::uint32_t c);
+    /// Orders the elements into batches (drawIndices, batches).
+    void batch();
 };
 
 }  // namespace engine

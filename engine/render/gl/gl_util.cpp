@@ -123,8 +123,9 @@ GLsizei bindMesh(const Mesh& mesh) {
     glVertexAttribPointer(1, 3, GL_FLOAT, GL_FALSE, sizeof(V), reinterpret_cast<void*>(offsetof(V, n)));
     glEnableVertexAttribArray(2);
     glVertexAttribPointer(2, 2, GL_FLOAT, GL_FALSE, sizeof(V), reinterpret_cast<void*>(offsetof(V, t)));
-    // Attributes 3..6: the per-instance model matrix, pointed at the instance buffer per draw.
-    for (GLuint a = 3; a < 7; ++a) {
+    // Attributes 3..6: the per-instance model matrix, 7 its colour, pointed at the instance
+    // buffer per draw.
+    for (GLuint a = 3; a < 8; ++a) {
         glEnableVertexAttribArray(a);
         glVertexAttribDivisor(a, 1);
     }

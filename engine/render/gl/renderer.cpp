@@ -89,7 +89,7 @@ Renderer::~Renderer() {
     for (auto& p : _meshPrograms) glDeleteProgram(p.id);
     for (auto& p : _shadowPrograms) glDeleteProgram(p.id);
     glDeleteProgram(_particleProgram);
-    glDeleteProgram(_uiProgram);
+    for (GLuint p : _u->ui.program) glDeleteProgram(p);
     const GLuint buffers[] = {_instanceBuffer, _particleQuad, _particleInstances, _uiVertices, _uiIndices};
     glDeleteBuffers(5, buffers);
     const GLuint vaos[] = {_particleVao, _uiVao};
@@ -102,7 +102,15 @@ Renderer::~Renderer() {
 
 bool Renderer::init() {
     _particleProgram = compileProgram("particle", shaders::kParticleVertex, shaders::kParticleFragment);
-    _uiProgram = compileProgram("interface", shaders::kUiVertex, shaders::kUiFragment);
+    const char* uiDefines[4] = {"", "#define SHAPE 1\n", "#define TEXTURE 1\n#define SHAPE 1\n", "#define DISTANCE 1\n"};
+    for (int i = 0; i < 4; ++i) {
+        const GLuint p = compileProgram("interface", shaders::kUiVertex, shaders::kUiFragment, uiDefines[i]);
+        if (!p) return false;
+        _u->ui.program[i] = p;
+        _u->ui.canvasSize[i] = glGetUniformLocation(p, "uCanvasSize");
+        glUseProgram(p);
+        glUniform1i(glGetUniformLocation(p, "uTex"), 0);
+    }
     for (int cut = 0; cut < 2; ++cut) {
         ShadowProgram& sp = _shadowPrograms[cut];
         sp.id = compileProgram("shadow", shaders::kShadowVertex, shaders::kShadowFragment, cut ? "#define CUTOUT 1\n" : "");
@@ -114,19 +122,14 @@ bool Renderer::init() {
         glUseProgram(sp.id);
         glUniform1i(glGetUniformLocation(sp.id, "uMainTex"), 0);
     }
-    if (!_particleProgram || !_uiProgram || !meshProgram(kLit | kShadows)) return false;
+    if (!_particleProgram || !meshProgram(kLit | kShadows)) return false;
 
     auto& u = *_u;
     auto L = [](GLuint p, const char* n) { return glGetUniformLocation(p, n); };
     u.particle = {L(_particleProgram, "uViewProj"), L(_particleProgram, "uCameraRight"),
                   L(_particleProgram, "uCameraUp"), L(_particleProgram, "uTint")};
-    u.ui = {L(_uiProgram, "uCanvasSize")};
     glUseProgram(_particleProgram);
     glUniform1i(L(_particleProgram, "uTex"), 0);
-    glUseProgram(_uiProgram);
-    glUniform1i(L(_uiProgram, "uFont"), 0);
-    glUniform1i(L(_uiProgram, "uIcons"), 1);
-    glUniform1i(L(_uiProgram, "uTex"), 2);
 
     glGenBuffers(1, &_instanceBuffer);
     const std::uint8_t white[4] = {255, 255, 255, 255};
@@ -175,7 +178,7 @@ bool Renderer::init() {
     glEnableVertexAttribArray(4);
     glVertexAttribPointer(4, 4, GL_FLOAT, GL_FALSE, vs, reinterpret_cast<void*>(offsetof(UiVertex, shape)));
     glEnableVertexAttribArray(5);
-    glVertexAttribPointer(5, 1, GL_FLOAT, GL_FALSE, vs, reinterpret_cast<void*>(offsetof(UiVertex, fill)));
+    glVertexAttribPointer(5, 1, GL_FLOAT, GL_FALSE, vs, reinterpret_cast<void*>(offsetof(UiVertex, weight)));
     glBindVertexArray(0);
     return true;
 }
@@ -196,7 +199,6 @@ Renderer::MeshProgram* Renderer::meshProgram(int flags) {
     p.viewProj = L("uViewProj");
     p.shadowMatrix = L("uShadowMatrix");
     p.uvTransform = L("uUvTransform");
-    p.color = L("uColor");
     p.toLight = L("uToLight");
     p.lightColor = L("uLightColor");
     p.ambient = L("uAmbient");
@@ -231,12 +233,12 @@ void Renderer::collect(Scene& scene, const Camera* camera, const Light* light, c
     // Batches are kept from frame to frame (their vectors keep their capacity); drop them when
     // many went unused, so the tables do not grow with every material ever drawn.
     auto prune = [](std::unordered_map<BatchKey, std::size_t, KeyHash>& index, std::vector<Batch>& list) {
-        const auto unused = std::count_if(list.begin(), list.end(), [](const Batch& b) { return b.matrices.empty(); });
+        const auto unused = std::count_if(list.begin(), list.end(), [](const Batch& b) { return b.instances.empty(); });
         if (unused > 64) {
             index.clear();
             list.clear();
         }
-        for (auto& b : list) b.matrices.clear();
+        for (auto& b : list) b.instances.clear();
     };
     prune(_batchIndex, _batches);
     prune(_casterIndex, _casters);
@@ -275,11 +277,13 @@ void Renderer::collect(Scene& scene, const Camera* camera, const Light* light, c
             // unless the material is double-sided.
             const bool cut = mat.renderMode == RenderMode::Cutout && mat.mainTexture;
             const Mesh& caster = !cut && mesh.shadowProxy ? *mesh.shadowProxy : mesh;
-            const void* key = cut || mat.doubleSided ? static_cast<const void*>(&mat) : nullptr;
-            Batch& b = batchFor(_casterIndex, _casters, {&caster, key, false});
+            BatchKey key;
+            key.mesh = &caster;
+            key.material = cut || mat.doubleSided ? &mat : nullptr;
+            Batch& b = batchFor(_casterIndex, _casters, key);
             b.mesh = &caster;
             b.material = &mat;
-            b.matrices.push_back(m);
+            b.instances.push_back({m, Vec4(0)});
             Vec3 lo, hi;
             lightBox(mesh.bounds(), m, lo, hi);
             _casterMinZ = std::min(_casterMinZ, lo.z);
@@ -301,11 +305,23 @@ void Renderer::collect(Scene& scene, const Camera* camera, const Light* light, c
             _receiverMin = glm::min(_receiverMin, lo);
             _receiverMax = glm::max(_receiverMax, hi);
         }
-        Batch& b = batchFor(_batchIndex, _batches, {&mesh, &mat, r->receiveShadows});
-        b.mesh = &mesh;
-        b.material = &mat;
-        b.receiveShadows = r->receiveShadows;
-        b.matrices.push_back(m);
+        BatchKey key;
+        key.mesh = &mesh;
+        key.texture = mat.mainTexture.get();
+        if (mat.mainTexture) {
+            const Vec2 sc = mat.mainTextureScale(), of = mat.mainTextureOffset();
+            key.uv = {sc.x, sc.y, of.x, of.y};
+        }
+        key.cutoff = mat.renderMode == RenderMode::Cutout ? mat.alphaCutoff : 0.0f;
+        key.state = int(mat.renderMode) | (mat.lit ? 4 : 0) | (mat.doubleSided ? 8 : 0) | (r->receiveShadows ? 16 : 0);
+        Batch& b = batchFor(_batchIndex, _batches, key);
+        if (b.instances.empty()) {
+            b.mesh = &mesh;
+            b.material = &mat;
+            b.receiveShadows = r->receiveShadows;
+        }
+        const Color c = mat.color();
+        b.instances.push_back({m, Vec4(c.r, c.g, c.b, c.a)});
     }
     for (const ParticleSystem* ps : ParticleSystem::all()) {
         if (&ps->scene() != &scene || ps->particleCount() == 0) continue;
@@ -320,40 +336,42 @@ void Renderer::uploadInstances() {
     for (auto* list : {&_batches, &_casters})
         for (auto& b : *list) {
             b.firstInstance = _instanceData.size();
-            _instanceData.insert(_instanceData.end(), b.matrices.begin(), b.matrices.end());
+            _instanceData.insert(_instanceData.end(), b.instances.begin(), b.instances.end());
         }
     for (auto& t : _transparent) {
         if (!t.renderer) continue;
         t.instance = _instanceData.size();
-        _instanceData.push_back(t.renderer->transform().localToWorldMatrix());
+        const Color c = t.renderer->material->color();
+        _instanceData.push_back({t.renderer->transform().localToWorldMatrix(), Vec4(c.r, c.g, c.b, c.a)});
     }
     if (_instanceData.empty()) return;
     glBindBuffer(GL_ARRAY_BUFFER, _instanceBuffer);
-    const auto bytes = GLsizeiptr(_instanceData.size() * sizeof(Mat4));
+    const auto bytes = GLsizeiptr(_instanceData.size() * sizeof(Instance));
     // Fresh storage every frame (orphaning): the driver never waits for last frame's draws.
     _instanceCapacity = std::max(_instanceCapacity, _instanceData.size());
-    glBufferData(GL_ARRAY_BUFFER, GLsizeiptr(_instanceCapacity * sizeof(Mat4)), nullptr, GL_STREAM_DRAW);
+    glBufferData(GL_ARRAY_BUFFER, GLsizeiptr(_instanceCapacity * sizeof(Instance)), nullptr, GL_STREAM_DRAW);
     glBufferSubData(GL_ARRAY_BUFFER, 0, bytes, _instanceData.data());
 }
 
 void Renderer::bindInstanceAttributes(std::size_t first) {
     glBindBuffer(GL_ARRAY_BUFFER, _instanceBuffer);
-    for (GLuint i = 0; i < 4; ++i)
-        glVertexAttribPointer(3 + i, 4, GL_FLOAT, GL_FALSE, sizeof(Mat4),
-                              reinterpret_cast<void*>(first * sizeof(Mat4) + i * sizeof(Vec4)));
+    // Attributes 3..6 the model matrix's columns, 7 the colour.
+    for (GLuint i = 0; i < 5; ++i)
+        glVertexAttribPointer(3 + i, 4, GL_FLOAT, GL_FALSE, sizeof(Instance),
+                              reinterpret_cast<void*>(first * sizeof(Instance) + i * sizeof(Vec4)));
 }
 
 void Renderer::drawBatch(const Batch& b, bool shadow) {
-    if (b.matrices.empty()) return;
+    if (b.instances.empty()) return;
     const GLsizei count = bindMesh(*b.mesh);
     if (count == 0) return;
     bindInstanceAttributes(b.firstInstance);
-    glDrawElementsInstanced(GL_TRIANGLES, count, GL_UNSIGNED_INT, nullptr, GLsizei(b.matrices.size()));
+    glDrawElementsInstanced(GL_TRIANGLES, count, GL_UNSIGNED_INT, nullptr, GLsizei(b.instances.size()));
     ++_stats.drawCalls;
     if (shadow)
         ++_stats.shadowDrawCalls;
     else
-        _stats.instances += int(b.matrices.size());
+        _stats.instances += int(b.instances.size());
 }
 
 void Renderer::shadowPass(const Light& light, const Camera& camera) {
@@ -427,7 +445,7 @@ void Renderer::shadowPass(const Light& light, const Camera& camera) {
     glPolygonOffset(1.5f, 3.0f);
     int bound = -1;
     for (const Batch& b : _casters) {
-        if (b.matrices.empty()) continue;
+        if (b.instances.empty()) continue;
         const Material& m = *b.material;
         const int cut = m.renderMode == RenderMode::Cutout && m.mainTexture ? 1 : 0;
         const ShadowProgram& sp = _shadowPrograms[cut];
@@ -474,8 +492,6 @@ void Renderer::setMaterial(const Material& m, bool receiveShadows) {
         glUniform2f(p->shadowOffset, f.shadowOffset.x, f.shadowOffset.y);
         glUniform1f(p->shadowBias, f.shadowBias);
     }
-    const Color c = m.color();
-    glUniform4f(p->color, c.r, c.g, c.b, c.a);
     const Vec2 s = m.mainTextureScale(), o = m.mainTextureOffset();
     glUniform4f(p->uvTransform, s.x, s.y, o.x, o.y);
     glUniform1f(p->cutoff, m.alphaCutoff);
@@ -514,7 +530,7 @@ void Renderer::meshPass(const Camera& camera, const Light* light, const Mat4& vi
     // Opaque, then cut-out; within each, grouped by program variant.
     _order.clear();
     for (std::size_t i = 0; i < _batches.size(); ++i)
-        if (!_batches[i].matrices.empty()) _order.push_back(i);
+        if (!_batches[i].instances.empty()) _order.push_back(i);
     std::sort(_order.begin(), _order.end(), [&](std::size_t a, std::size_t b) {
         const Batch &x = _batches[a], &y = _batches[b];
         const int cx = x.material->renderMode == RenderMode::Cutout, cy = y.material->renderMode == RenderMode::Cutout;
@@ -537,7 +553,7 @@ void Renderer::meshPass(const Camera& camera, const Light* light, const Mat4& vi
             Batch one;
             one.mesh = t.renderer->mesh.get();
             one.material = t.renderer->material.get();
-            one.matrices.resize(1);
+            one.instances.resize(1);
             one.firstInstance = t.instance;
             setMaterial(*one.material, t.renderer->receiveShadows);
             drawBatch(one, false);

@@ -39,22 +39,40 @@ public:
     const RenderStats& stats() const { return _stats; }
 
 private:
+    /// One drawn instance: its model matrix and its material's colour (materials that differ
+    /// only in colour share a batch).
+    struct Instance {
+        Mat4 model;
+        Vec4 color;
+    };
     struct Batch {
         const Mesh* mesh = nullptr;
-        const Material* material = nullptr;
+        const Material* material = nullptr;  // the first one met: the batch's render state
         bool receiveShadows = true;
-        std::vector<Mat4> matrices;
+        std::vector<Instance> instances;
         std::size_t firstInstance = 0;  // in the frame's instance buffer
     };
+    /// What a batch shares: the mesh and every material setting but the colour (for shadow
+    /// casters that need their material, the material itself).
     struct BatchKey {
-        const void* mesh;
-        const void* material;
-        bool receive;
+        const void* mesh = nullptr;
+        const void* texture = nullptr;
+        const void* material = nullptr;
+        Vec4 uv{0};
+        float cutoff = 0;
+        int state = 0;  // render mode, lit, double-sided, receives shadows
         bool operator==(const BatchKey&) const = default;
     };
     struct KeyHash {
         std::size_t operator()(const BatchKey& k) const {
-            return std::hash<const void*>()(k.mesh) * 31u ^ std::hash<const void*>()(k.material) * 7u ^ k.receive;
+            std::size_t h = std::hash<const void*>()(k.mesh);
+            auto mix = [&h](std::size_t v) { h ^= v + 0x9e3779b97f4a7c15ull + (h << 6) + (h >> 2); };
+            mix(std::hash<const void*>()(k.texture));
+            mix(std::hash<const void*>()(k.material));
+            for (int i = 0; i < 4; ++i) mix(std::hash<float>()(k.uv[i]));
+            mix(std::hash<float>()(k.cutoff));
+            mix(std::size_t(k.state));
+            return h;
         }
     };
     struct Sorted {
@@ -81,14 +99,15 @@ private:
             GLint viewProj, right, up, tint;
         } particle;
         struct {
-            GLint canvasSize;
+            GLuint program[4];  // solid, shape, texture (masked), distance field
+            GLint canvasSize[4];
         } ui;
     };
     /// A variant of the mesh program: flags of what it does (kLit, kShadows, kCutout, kTextured, kSoft).
     struct MeshProgram {
         GLuint id = 0;
         bool tried = false;
-        GLint viewProj = -1, shadowMatrix = -1, uvTransform = -1, color = -1, toLight = -1, lightColor = -1,
+        GLint viewProj = -1, shadowMatrix = -1, uvTransform = -1, toLight = -1, lightColor = -1,
               ambient = -1, cutoff = -1, shadowStrength = -1, shadowOffset = -1, shadowBias = -1;
         std::uint64_t frame = 0;  // frame whose shared uniforms it holds
     };
@@ -114,7 +133,7 @@ private:
     RenderStats _stats;
     GLint _targetFramebuffer = 0;
     GLuint _whiteTexture = 0;
-    GLuint _particleProgram = 0, _uiProgram = 0;
+    GLuint _particleProgram = 0;
     GLuint _instanceBuffer = 0;
     std::size_t _instanceCapacity = 0;
     GLuint _shadowFbo = 0, _shadowTexture = 0;
@@ -137,7 +156,7 @@ private:
     std::vector<Batch> _batches, _casters;
     std::vector<Sorted> _transparent;
     std::vector<std::size_t> _order;
-    std::vector<Mat4> _instanceData;
+    std::vector<Instance> _instanceData;
     std::vector<float> _particleData;
     std::vector<UiNode> _uiNodes;
     UiMesh _uiMesh;

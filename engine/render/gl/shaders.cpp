@@ -2,7 +2,8 @@
 
 namespace engine::gl::shaders {
 
-// Scene meshes, instanced: attributes 3..6 carry the model matrix of each instance. The normal
+// Scene meshes, instanced: attributes 3..6 carry the model matrix of each instance, 7 its
+// material's colour (materials that differ only in colour share a draw). The normal
 // is taken through the inverse transpose of a rotation-and-scale matrix, which for M = R S is
 // M S^-2: divide by the squared column lengths, then apply M. Compiled in variants (LIT,
 // SHADOWS, CUTOUT, TEXTURED defined or not) so that no fragment pays for what it does not use.
@@ -15,13 +16,16 @@ layout(location = 3) in vec4 aModel0;
 layout(location = 4) in vec4 aModel1;
 layout(location = 5) in vec4 aModel2;
 layout(location = 6) in vec4 aModel3;
+layout(location = 7) in vec4 aColor;
 uniform mat4 uViewProj;
 uniform mat4 uShadowMatrix;
 uniform vec4 uUvTransform;
 out vec3 vNormal;
 out vec2 vUv;
 out vec3 vShadow;
+out vec4 vColor;
 void main() {
+    vColor = aColor;
     mat4 model = mat4(aModel0, aModel1, aModel2, aModel3);
     vec4 world = model * vec4(aPosition, 1.0);
 #ifdef LIT
@@ -52,9 +56,9 @@ precision highp sampler2DShadow;
 in vec3 vNormal;
 in vec2 vUv;
 in vec3 vShadow;
+in vec4 vColor;
 uniform sampler2D uMainTex;
 uniform sampler2DShadow uShadowMap;
-uniform vec4 uColor;
 uniform vec3 uToLight;
 uniform vec3 uLightColor;
 uniform vec3 uAmbient;
@@ -81,9 +85,9 @@ float shadowTerm() {
 }
 void main() {
 #ifdef TEXTURED
-    vec4 albedo = texture(uMainTex, vUv) * uColor;
+    vec4 albedo = texture(uMainTex, vUv) * vColor;
 #else
-    vec4 albedo = uColor;
+    vec4 albedo = vColor;
 #endif
 #ifdef CUTOUT
     if (albedo.a < uCutoff) discard;
@@ -171,41 +175,41 @@ void main() {
 }
 )";
 
-const char* const kUiVertex = R"(#version 300 es
+// The interface: one vertex layout, one small program per UiPass (shape, texture, glyph and
+// icon atlases), so that no fragment pays for another kind's work.
+const char* const kUiVertex = R"(
 precision highp float;
 layout(location = 0) in vec2 aPosition;
 layout(location = 1) in vec2 aUv;
 layout(location = 2) in vec4 aColor;
 layout(location = 3) in vec2 aLocal;
 layout(location = 4) in vec4 aShape;
-layout(location = 5) in float aFill;
+layout(location = 5) in float aWeight;
 uniform vec2 uCanvasSize;
 out vec2 vUv;
 out vec4 vColor;
 out vec2 vLocal;
 out vec4 vShape;
-flat out float vFill;
+out float vWeight;
 void main() {
     vUv = aUv;
     vColor = aColor;
     vLocal = aLocal;
     vShape = aShape;
-    vFill = aFill;
+    vWeight = aWeight;
     gl_Position = vec4(aPosition / uCanvasSize * 2.0 - 1.0, 0.0, 1.0);
 }
 )";
 
-// Modes (UiFill): 0 solid, 1 shape, 2 texture (masked by the shape when it has a radius),
-// 3 glyph and 4 icon from distance-field atlases; the fraction of the mode is extra weight.
-const char* const kUiFragment = R"(#version 300 es
+// Defines: SHAPE (rounded box, circle, ring mask), TEXTURE (times the element's texture),
+// DISTANCE (a distance-field atlas: glyphs and icons, edge at 0.5 less the weight).
+const char* const kUiFragment = R"(
 precision highp float;
 in vec2 vUv;
 in vec4 vColor;
 in vec2 vLocal;
 in vec4 vShape;
-flat in float vFill;
-uniform sampler2D uFont;
-uniform sampler2D uIcons;
+in float vWeight;
 uniform sampler2D uTex;
 out vec4 fragColor;
 float roundBox(vec2 p, vec2 b, float r) {
@@ -213,22 +217,23 @@ float roundBox(vec2 p, vec2 b, float r) {
     return length(max(q, 0.0)) + min(max(q.x, q.y), 0.0) - r;
 }
 void main() {
-    float mode = floor(vFill + 0.001);
     vec4 c = vColor;
-    if (mode > 2.5) {
-        float d = mode < 3.5 ? texture(uFont, vUv).r : texture(uIcons, vUv).r;
-        float edge = 0.5 - (vFill - mode);
-        float w = max(fwidth(d) * 0.7, 1e-3);
-        c.a *= smoothstep(edge - w, edge + w, d);
-    } else if (mode > 0.5) {
-        if (mode > 1.5) c *= texture(uTex, vUv);
-        if (vShape.z > 0.0 || vShape.w > 0.0) {
-            float d = roundBox(vLocal, vShape.xy, vShape.z);
-            if (vShape.w > 0.0) d = abs(d + vShape.w * 0.5) - vShape.w * 0.5;
-            float aa = max(fwidth(d), 1e-4);
-            c.a *= clamp(0.5 - d / aa, 0.0, 1.0);
-        }
+#ifdef DISTANCE
+    float d = texture(uTex, vUv).r;
+    float edge = 0.5 - vWeight;
+    float w = max(fwidth(d) * 0.7, 1e-3);
+    c.a *= smoothstep(edge - w, edge + w, d);
+#endif
+#ifdef TEXTURE
+    c *= texture(uTex, vUv);
+#endif
+#ifdef SHAPE
+    if (vShape.z > 0.0 || vShape.w > 0.0) {
+        float s = roundBox(vLocal, vShape.xy, vShape.z);
+        if (vShape.w > 0.0) s = abs(s + vShape.w * 0.5) - vShape.w * 0.5;
+        c.a *= clamp(0.5 - s / max(fwidth(s), 1e-4), 0.0, 1.0);
     }
+#endif
     if (c.a < 0.002) discard;
     fragColor = c;
 }

@@ -23,8 +23,8 @@ void Renderer::drawInterface(Scene& scene, int width, int height) {
     glDisable(GL_CULL_FACE);
     glEnable(GL_BLEND);
     glBlendFuncSeparate(GL_SRC_ALPHA, GL_ONE_MINUS_SRC_ALPHA, GL_ONE, GL_ONE_MINUS_SRC_ALPHA);
-    glUseProgram(_uiProgram);
     glBindVertexArray(_uiVao);
+    glActiveTexture(GL_TEXTURE0);
     for (Canvas* canvas : canvases) {
         const auto t0 = std::chrono::steady_clock::now();
         _uiNodes.clear();
@@ -33,41 +33,45 @@ void Renderer::drawInterface(Scene& scene, int width, int height) {
         for (const UiNode& node : _uiNodes)
             for (const auto& c : node.object->components())
                 if (auto* g = dynamic_cast<Graphic*>(c.get()); g && g->enabled()) g->populate(_uiMesh, node, node.alpha);
+        _uiMesh.batch();
         _stats.prepareMs += std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now() - t0).count();
-        if (_uiMesh.indices.empty()) continue;
+        if (_uiMesh.drawIndices.empty()) continue;
         _stats.uiQuads += _uiMesh.quads;
 
-        glBindBuffer(GL_ARRAY_BUFFER, _uiVertices);
         // Fresh storage every frame (orphaning), so no wait for the last frame's draws.
+        glBindBuffer(GL_ARRAY_BUFFER, _uiVertices);
         _uiVertexCapacity = std::max(_uiVertexCapacity, _uiMesh.vertices.size());
         glBufferData(GL_ARRAY_BUFFER, GLsizeiptr(_uiVertexCapacity * sizeof(UiVertex)), nullptr, GL_STREAM_DRAW);
         glBufferSubData(GL_ARRAY_BUFFER, 0, GLsizeiptr(_uiMesh.vertices.size() * sizeof(UiVertex)),
                         _uiMesh.vertices.data());
         glBindBuffer(GL_ELEMENT_ARRAY_BUFFER, _uiIndices);
-        _uiIndexCapacity = std::max(_uiIndexCapacity, _uiMesh.indices.size());
+        _uiIndexCapacity = std::max(_uiIndexCapacity, _uiMesh.drawIndices.size());
         glBufferData(GL_ELEMENT_ARRAY_BUFFER, GLsizeiptr(_uiIndexCapacity * sizeof(std::uint32_t)), nullptr,
                      GL_STREAM_DRAW);
-        glBufferSubData(GL_ELEMENT_ARRAY_BUFFER, 0, GLsizeiptr(_uiMesh.indices.size() * sizeof(std::uint32_t)),
-                        _uiMesh.indices.data());
+        glBufferSubData(GL_ELEMENT_ARRAY_BUFFER, 0, GLsizeiptr(_uiMesh.drawIndices.size() * sizeof(std::uint32_t)),
+                        _uiMesh.drawIndices.data());
 
         const Vec2 size = canvas->size();
-        glUniform2f(_u->ui.canvasSize, size.x, size.y);
-        // Atlases after populating: new glyphs were added while the labels were laid out.
-        glActiveTexture(GL_TEXTURE0);
-        glBindTexture(GL_TEXTURE_2D, atlasName(Font::defaultFont().atlas()));
-        glActiveTexture(GL_TEXTURE1);
-        glBindTexture(GL_TEXTURE_2D, atlasName(IconAtlas::instance().atlas()));
+        int bound = -1;
         for (const UiBatch& b : _uiMesh.batches) {
             if (b.indexCount == 0) continue;
-            glActiveTexture(GL_TEXTURE2);
-            glBindTexture(GL_TEXTURE_2D, b.texture ? textureName(*b.texture) : _whiteTexture);
+            const int program = b.pass == UiPass::Solid ? 0 : b.pass == UiPass::Shape ? 1 : b.pass == UiPass::Texture ? 2 : 3;
+            if (program != bound) {
+                glUseProgram(_u->ui.program[program]);
+                glUniform2f(_u->ui.canvasSize[program], size.x, size.y);
+                bound = program;
+            }
+            // Atlases after populating: new glyphs were added while the labels were laid out.
+            GLuint texture = _whiteTexture;
+            if (b.pass == UiPass::Glyph) texture = atlasName(Font::defaultFont().atlas());
+            if (b.pass == UiPass::Texture && b.texture) texture = textureName(*b.texture);
+            glBindTexture(GL_TEXTURE_2D, texture);
             glDrawElements(GL_TRIANGLES, GLsizei(b.indexCount), GL_UNSIGNED_INT,
                            reinterpret_cast<void*>(std::size_t(b.firstIndex) * sizeof(std::uint32_t)));
             ++_stats.drawCalls;
             ++_stats.uiDrawCalls;
         }
     }
-    glActiveTexture(GL_TEXTURE0);
     glDepthMask(GL_TRUE);
     glDisable(GL_BLEND);
 }
