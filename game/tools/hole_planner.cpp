@@ -35,7 +35,7 @@ engine::Vec2 Velmora_HolePlanner::centreOf(int cell) const {
     return _origin + engine::Vec2(float(cell % _columns), float(cell / _columns)) * _settings.cell;
 }
 
-void Velmora_HolePlanner::buildGrid(const Velmora_PlatformView& view, float margin) {
+void Velmora_HolePlanner::buildGrid(const Velmora_PlatformView& view, float margin, Grid& grid) {
     // Save objects stand still (nothing moves them unless the hole lets them go): the grid of a
     // platform is built once, and again only when the Save objects or the limits change.
     std::vector<float> key = {view.limitMin.x, view.limitMin.y, view.limitMax.x,
@@ -44,19 +44,21 @@ void Velmora_HolePlanner::buildGrid(const Velmora_PlatformView& view, float marg
         for (const auto& part : s.parts())
             key.insert(key.end(), {part.centre.x, part.centre.y, part.radius, part.halfSize.x,
                                    part.halfSize.y, part.angle});
-    if (key == _gridKey) return;
-    _gridKey = std::move(key);
     _origin = view.limitMin;
     const engine::Vec2 span = glm::max(view.limitMax - view.limitMin, engine::Vec2(0));
     _columns = int(std::floor(span.x / _settings.cell)) + 1;
     _rows = int(std::floor(span.y / _settings.cell)) + 1;
-    _free.assign(std::size_t(_columns) * _rows, 0);
-    for (int c = 0; c < int(_free.size()); ++c) _free[c] = view.clearance(centreOf(c)) >= margin;
+    _free = &grid.free;
+    if (key == grid.key) return;
+    grid.key = std::move(key);
+    grid.free.assign(std::size_t(_columns) * _rows, 0);
+    for (int c = 0; c < int(grid.free.size()); ++c)
+        grid.free[c] = view.clearance(centreOf(c)) >= margin;
 }
 
 Velmora_HolePlanner::Goal Velmora_HolePlanner::search(int start, bool keeping) {
-    _distance.assign(_free.size(), kInfinity);
-    _parent.assign(_free.size(), -1);
+    _distance.assign(_free->size(), kInfinity);
+    _parent.assign(_free->size(), -1);
     using Entry = std::pair<float, int>;
     std::priority_queue<Entry, std::vector<Entry>, std::greater<>> open;
     _distance[start] = 0;
@@ -83,9 +85,10 @@ Velmora_HolePlanner::Goal Velmora_HolePlanner::search(int start, bool keeping) {
                 const int ni = i + di, nj = j + dj;
                 if (ni < 0 || nj < 0 || ni >= _columns || nj >= _rows) continue;
                 const int n = nj * _columns + ni;
-                if (!_free[n]) continue;
+                if (!(*_free)[n]) continue;
                 // No corner cutting: a diagonal step needs both straight neighbours free.
-                if (di && dj && (!_free[j * _columns + ni] || !_free[nj * _columns + i])) continue;
+                if (di && dj && (!(*_free)[j * _columns + ni] || !(*_free)[nj * _columns + i]))
+                    continue;
                 const float nd = d + (di && dj ? diagonal : straight);
                 if (nd < _distance[n]) {
                     _distance[n] = nd;
@@ -122,7 +125,7 @@ void Velmora_HolePlanner::markGoals(const Velmora_PlatformView& view, int index,
     for (int j = lo / _columns; j <= hi / _columns; ++j)
         for (int i = lo % _columns; i <= hi % _columns; ++i) {
             const int c = j * _columns + i;
-            if (!_free[c]) continue;
+            if (!(*_free)[c]) continue;
             const engine::Vec2 p = centreOf(c);
             const float off = glm::length(p - kill.centre);
             if (kill.released ? off > std::min(*reach, stuckLimit)
@@ -136,8 +139,8 @@ void Velmora_HolePlanner::markGoals(const Velmora_PlatformView& view, int index,
 int Velmora_HolePlanner::nearestFree(engine::Vec2 p) const {
     int best = -1;
     float bestDistance = kInfinity;
-    for (int c = 0; c < int(_free.size()); ++c) {
-        if (!_free[c]) continue;
+    for (int c = 0; c < int(_free->size()); ++c) {
+        if (!(*_free)[c]) continue;
         const float d = glm::length(centreOf(c) - p);
         if (d < bestDistance) bestDistance = d, best = c;
     }
@@ -178,17 +181,18 @@ std::vector<engine::Vec2> Velmora_HolePlanner::taut(const Velmora_PlatformView& 
 Velmora_HolePlanner::Plan Velmora_HolePlanner::plan(const Velmora_PlatformView& view,
                                                     std::uint64_t current,
                                                     const std::vector<std::uint64_t>& skipped) {
-    for (const float margin : {_settings.margin, kTightMargin}) {
-        buildGrid(view, margin);
+    for (int g = 0; g < 2; ++g) {
+        const float margin = g == 0 ? _settings.margin : kTightMargin;
+        buildGrid(view, margin, _grids[g]);
         const int start = cellAt(view.hole);
-        if (!_free[start]) {
+        if (!(*_free)[start]) {
             // Too close to a Save object already: first straight out to the nearest clear place.
             const int out = nearestFree(view.hole);
             if (out < 0) continue;
             return {0, {centreOf(out)}};
         }
-        _otherGoals.assign(_free.size(), {});
-        _currentGoals.assign(_free.size(), {});
+        _otherGoals.assign(_free->size(), {});
+        _currentGoals.assign(_free->size(), {});
         bool keeping = false;
         for (int k = 0; k < int(view.kills.size()); ++k) {
             const auto& kill = view.kills[k];

@@ -30,6 +30,9 @@ public:
 
     Velmora_HolePlanner();
     explicit Velmora_HolePlanner(Settings settings) : _settings(settings) {}
+    // It points into its own grids.
+    Velmora_HolePlanner(const Velmora_HolePlanner&) = delete;
+    Velmora_HolePlanner& operator=(const Velmora_HolePlanner&) = delete;
     const Settings& settings() const { return _settings; }
 
     /// Plans from the hole's place. `current` (the object aimed at so far) is kept unless
@@ -52,7 +55,12 @@ private:
         int kill = -1;
         float offset = 0;
     };
-    void buildGrid(const Velmora_PlatformView& view, float margin);
+    // The grid of one margin, with what it was built for.
+    struct Grid {
+        std::vector<float> key;
+        std::vector<std::uint8_t> free;
+    };
+    void buildGrid(const Velmora_PlatformView& view, float margin, Grid& grid);
     /// Marks the cells the hole's centre can take the object from.
     void markGoals(const Velmora_PlatformView& view, int index, bool current);
     /// Shortest paths from the start until the best goal is certain (`keeping`: the object aimed
@@ -68,8 +76,8 @@ private:
     Settings _settings;
     engine::Vec2 _origin{0};
     int _columns = 0, _rows = 0;
-    std::vector<float> _gridKey;  // what the grid was built for
-    std::vector<std::uint8_t> _free;
+    Grid _grids[2];                                    // the usual margin's and the tight one's
+    const std::vector<std::uint8_t>* _free = nullptr;  // the grid in use: 1 where the hole may be
     std::vector<GoalCell> _otherGoals, _currentGoals;
     std::vector<float> _distance;
     std::vector<int> _parent;

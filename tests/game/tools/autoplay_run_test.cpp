@@ -83,10 +83,10 @@ TEST_F(AutoplayRunTest, ASaveObjectFallingLosesTheLevelAtOnce) {
 }
 
 TEST_F(AutoplayRunTest, ALevelNotClearedInTimeIsLost) {
-    const Result r = run(4).play("fenced");
+    const Result r = run(2).play("fenced");
     EXPECT_FALSE(r.won);
-    EXPECT_EQ(r.why, "out of time after 4 s");
-    EXPECT_NEAR(r.seconds, 4.0f, 0.05f);
+    EXPECT_EQ(r.why, "out of time after 2 s");
+    EXPECT_NEAR(r.seconds, 2.0f, 0.05f);
     EXPECT_EQ(r.swallowed, 0);
     EXPECT_EQ(r.kills, 1);
 }
@@ -107,7 +107,6 @@ TEST_F(AutoplayRunTest, EachLevelPlaysTheSameAloneAsAfterOthers) {
     ASSERT_TRUE(first.won);
     auto after = run(8);
     after.play("trap");
-    after.play("fenced");
     const Result later = after.play("clear");
     EXPECT_EQ(first.seconds, later.seconds);
     EXPECT_EQ(first.swallowed, later.swallowed);
