@@ -37,8 +37,8 @@ using namespace engine;
 
 namespace {
 
-GameObject* place(Scene& s, std::shared_ptr<Mesh> mesh, std::shared_ptr<Material> m, Vec3 pos, Vec3 scale,
-                  float yaw = 0) {
+GameObject* place(Scene& s, std::shared_ptr<Mesh> mesh, std::shared_ptr<Material> m, Vec3 pos,
+                  Vec3 scale, float yaw = 0) {
     auto* go = s.createObject("o");
     go->transform().setPosition(pos);
     go->transform().setEulerAngles({0, yaw, 0});
@@ -120,20 +120,25 @@ Canvas* gameInterface(Scene& s) {
     panel->shape = ImageShape::RoundedRectangle;
     panel->cornerRadius = 40;
     panel->setColor({1, 1, 1, 0.9f});
-    widget<Label>(s, &panel->transform(), {0.5f, 1}, {0, -90}, {800, 120})->text = "LEVEL COMPLETE!";
-    for (int i = 0; i < 3; ++i) widget<Image>(s, &panel->transform(), {0.5f, 1}, {-160.0f + 160 * i, -240}, {120, 120})->setIcon(Icon::Star);
+    widget<Label>(s, &panel->transform(), {0.5f, 1}, {0, -90}, {800, 120})->text =
+        "LEVEL COMPLETE!";
+    for (int i = 0; i < 3; ++i)
+        widget<Image>(s, &panel->transform(), {0.5f, 1}, {-160.0f + 160 * i, -240}, {120, 120})
+            ->setIcon(Icon::Star);
     auto* next = widget<Image>(s, &panel->transform(), {0.5f, 0}, {0, 120}, {420, 130});
     next->shape = ImageShape::RoundedRectangle;
     next->cornerRadius = 65;
     next->gameObject().addComponent<Button>();
     widget<Label>(s, &next->transform(), {0.5f, 0.5f}, {0, 0}, {420, 130})->text = "NEXT";
     widget<Label>(s, &panel->transform(), {0.5f, 0.5f}, {0, -20}, {800, 200})->text =
-        "You cleared every <color=#FF5050>red</color> brick and kept the <color=#40B0FF>blue</color> ones.";
+        "You cleared every <color=#FF5050>red</color> brick and kept the "
+        "<color=#40B0FF>blue</color> ones.";
     widgets += 8;
     auto* close = widget<Image>(s, &panel->transform(), {1, 1}, {-40, -40}, {70, 70});
     close->setIcon(Icon::Cross);
     widgets += 1;
-    for (int i = widgets; i < 30; ++i) widget<Image>(s, root, {0, 0}, {40.0f + 30 * i, 40}, {20, 20})->shape = ImageShape::Circle;
+    for (int i = widgets; i < 30; ++i)
+        widget<Image>(s, root, {0, 0}, {40.0f + 30 * i, 40}, {20, 20})->shape = ImageShape::Circle;
     return canvas;
 }
 
@@ -161,25 +166,28 @@ void buildScene(Scene& s, Shadows shadows) {
     auto save = Material::create({0.25f, 0.72f, 0.95f, 1});
     for (int p = 0; p < 2; ++p)
         place(s, Mesh::cube(), platform, {0, -0.25f, 14.174f * float(p)}, {9, 0.5f, 12})
-            ->getComponent<MeshRenderer>()->castShadows = false;
+            ->getComponent<MeshRenderer>()
+            ->castShadows = false;
     place(s, Mesh::cylinder(), hole, {0.8f, 0.01f, -3.6f}, {1.9f, 0.02f, 1.9f})
-        ->getComponent<MeshRenderer>()->castShadows = false;
-    const std::shared_ptr<Mesh> shapes[5] = {Mesh::cube(), Mesh::sphere(), Mesh::cylinder(), Mesh::cone(),
-                                             Mesh::pyramid()};
+        ->getComponent<MeshRenderer>()
+        ->castShadows = false;
+    const std::shared_ptr<Mesh> shapes[5] = {Mesh::cube(), Mesh::sphere(), Mesh::cylinder(),
+                                             Mesh::cone(), Mesh::pyramid()};
     for (int i = 0; i < 500; ++i) {
         const int platformIndex = i / 250, k = i % 250;
         const Vec3 pos{-4.0f + 0.4f * float(k % 20) + 0.2f * float((k / 20) % 2), 0.15f,
                        -5.0f + 0.45f * float(k / 20) + 14.174f * float(platformIndex)};
-        auto* brick = place(s, shapes[i % 5], (i % 7 == 0) ? save : kill, pos, Vec3(0.3f), float(i * 37));
+        auto* brick =
+            place(s, shapes[i % 5], (i % 7 == 0) ? save : kill, pos, Vec3(0.3f), float(i * 37));
         brick->getComponent<MeshRenderer>()->receiveShadows = shadows == Shadows::Everything;
     }
     particles(s, {0, 3, 2}, ParticleLook::Square, 150, 0.3f);
     particles(s, {0.8f, 0.2f, -3.6f}, ParticleLook::Circle, 60, 1.0f);
-    if (!getenv("NOUI")) gameInterface(s);
-    if (getenv("NOBRICK")) for (auto* r : s.findObjectsOfType<MeshRenderer>()) if (r->transform().localScale().x < 1) r->setEnabled(false);
+    gameInterface(s);
 }
 
-std::unique_ptr<Engine> windowEngine(benchmark::State& state, int w, int h, bool hidden, Shadows shadows) {
+std::unique_ptr<Engine> windowEngine(benchmark::State& state, int w, int h, bool hidden,
+                                     Shadows shadows) {
     setenv("LIBGL_ALWAYS_SOFTWARE", "1", 0);
     WindowOptions o;
     o.width = w;
@@ -216,7 +224,13 @@ void BM_SubmitScene(benchmark::State& state) {
     state.counters["submit_ms"] = submit / double(state.iterations());
     state.counters["engine_cpu_ms"] = prepare / double(state.iterations());
 }
-BENCHMARK(BM_SubmitScene)->ArgName("shadows")->Arg(0)->Arg(1)->Arg(2)->Unit(benchmark::kMillisecond)->MinTime(2.0);
+BENCHMARK(BM_SubmitScene)
+    ->ArgName("shadows")
+    ->Arg(0)
+    ->Arg(1)
+    ->Arg(2)
+    ->Unit(benchmark::kMillisecond)
+    ->MinTime(2.0);
 
 /// CPU seconds used by every thread of the process (the software renderer's too).
 double processSeconds() {
@@ -231,12 +245,20 @@ void BM_FrameRate540x1170(benchmark::State& state) {
     const double cpu0 = processSeconds();
     for (auto _ : state) e->frame();
     const double cpuMs = (processSeconds() - cpu0) * 1000.0 / double(state.iterations());
-    state.counters["fps"] = benchmark::Counter(double(state.iterations()), benchmark::Counter::kIsRate);
+    state.counters["fps"] =
+        benchmark::Counter(double(state.iterations()), benchmark::Counter::kIsRate);
     // All threads' CPU per frame: on a machine with two free cores at most 2000 / this fps.
     state.counters["cpu_ms_all_threads"] = cpuMs;
     state.counters["draw_calls"] = RenderStats::last().drawCalls;
 }
-BENCHMARK(BM_FrameRate540x1170)->ArgName("shadows")->Arg(0)->Arg(1)->Arg(2)->Unit(benchmark::kMillisecond)->MinTime(3.0)->UseRealTime();
+BENCHMARK(BM_FrameRate540x1170)
+    ->ArgName("shadows")
+    ->Arg(0)
+    ->Arg(1)
+    ->Arg(2)
+    ->Unit(benchmark::kMillisecond)
+    ->MinTime(3.0)
+    ->UseRealTime();
 
 void BM_InterfaceBuild(benchmark::State& state) {
     Engine engine;
@@ -250,7 +272,8 @@ void BM_InterfaceBuild(benchmark::State& state) {
         collectUiNodes(*canvas, nodes);
         for (const UiNode& n : nodes)
             for (const auto& c : n.object->components())
-                if (auto* g = dynamic_cast<Graphic*>(c.get()); g && g->enabled()) g->populate(mesh, n, n.alpha);
+                if (auto* g = dynamic_cast<Graphic*>(c.get()); g && g->enabled())
+                    g->populate(mesh, n, n.alpha);
         mesh.batch();
         benchmark::DoNotOptimize(mesh.drawIndices.data());
     }

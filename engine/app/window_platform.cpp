@@ -1,7 +1,7 @@
 #include "engine/app/window_platform.h"
 
-#include <SDL2/SDL.h>
 #include <GLES3/gl3.h>
+#include <SDL2/SDL.h>
 #include <stb_image_write.h>
 
 #include <algorithm>
@@ -26,20 +26,33 @@ Key mapKey(SDL_Keycode k) {
     if (k >= SDLK_0 && k <= SDLK_9) return static_cast<Key>(int(Key::Num0) + (k - SDLK_0));
     switch (k) {
         case SDLK_ESCAPE:
-        case SDLK_AC_BACK: return Key::Escape;
-        case SDLK_SPACE: return Key::Space;
+        case SDLK_AC_BACK:
+            return Key::Escape;
+        case SDLK_SPACE:
+            return Key::Space;
         case SDLK_RETURN:
-        case SDLK_KP_ENTER: return Key::Return;
-        case SDLK_BACKSPACE: return Key::Backspace;
-        case SDLK_TAB: return Key::Tab;
-        case SDLK_LEFT: return Key::Left;
-        case SDLK_RIGHT: return Key::Right;
-        case SDLK_UP: return Key::Up;
-        case SDLK_DOWN: return Key::Down;
-        case SDLK_DELETE: return Key::Delete;
-        case SDLK_F1: return Key::F1;
-        case SDLK_F12: return Key::F12;
-        default: return Key::Unknown;
+        case SDLK_KP_ENTER:
+            return Key::Return;
+        case SDLK_BACKSPACE:
+            return Key::Backspace;
+        case SDLK_TAB:
+            return Key::Tab;
+        case SDLK_LEFT:
+            return Key::Left;
+        case SDLK_RIGHT:
+            return Key::Right;
+        case SDLK_UP:
+            return Key::Up;
+        case SDLK_DOWN:
+            return Key::Down;
+        case SDLK_DELETE:
+            return Key::Delete;
+        case SDLK_F1:
+            return Key::F1;
+        case SDLK_F12:
+            return Key::F12;
+        default:
+            return Key::Unknown;
     }
 }
 
@@ -144,7 +157,8 @@ bool WindowPlatform::open() {
     }
     Uint32 flags = SDL_WINDOW_OPENGL | SDL_WINDOW_RESIZABLE | SDL_WINDOW_ALLOW_HIGHDPI;
     flags |= _options.hidden ? SDL_WINDOW_HIDDEN : SDL_WINDOW_SHOWN;
-    _window = SDL_CreateWindow(_options.title.c_str(), SDL_WINDOWPOS_CENTERED, SDL_WINDOWPOS_CENTERED, w, h, flags);
+    _window = SDL_CreateWindow(_options.title.c_str(), SDL_WINDOWPOS_CENTERED,
+                               SDL_WINDOWPOS_CENTERED, w, h, flags);
     if (!_window) {
         Log::error(fmt::format("window: cannot open a {} x {} window ({})", w, h, SDL_GetError()));
         return false;
@@ -173,10 +187,13 @@ void WindowPlatform::updateSize() {
     int ww = 0, wh = 0;
     SDL_GetWindowSize(_window, &ww, &wh);
     SDL_GL_GetDrawableSize(_window, &_width, &_height);
-    _pixelScale = {ww > 0 ? float(_width) / float(ww) : 1.0f, wh > 0 ? float(_height) / float(wh) : 1.0f};
+    _pixelScale = {ww > 0 ? float(_width) / float(ww) : 1.0f,
+                   wh > 0 ? float(_height) / float(wh) : 1.0f};
     float dpi = 160;
     float ddpi = 0;
-    if (SDL_GetDisplayDPI(std::max(0, SDL_GetWindowDisplayIndex(_window)), &ddpi, nullptr, nullptr) == 0 && ddpi > 0)
+    if (SDL_GetDisplayDPI(std::max(0, SDL_GetWindowDisplayIndex(_window)), &ddpi, nullptr,
+                          nullptr) == 0 &&
+        ddpi > 0)
         dpi = ddpi * _pixelScale.x;
     // A desktop window has no notch: the safe area is the whole drawable.
     Screen::set(_width, _height, {0, 0, float(_width), float(_height)}, dpi);
@@ -197,7 +214,8 @@ void WindowPlatform::makeOffscreen() {
     glBindRenderbuffer(GL_RENDERBUFFER, _depthRb);
     glRenderbufferStorage(GL_RENDERBUFFER, GL_DEPTH_COMPONENT24, _width, _height);
     glFramebufferRenderbuffer(GL_FRAMEBUFFER, GL_DEPTH_ATTACHMENT, GL_RENDERBUFFER, _depthRb);
-    if (glCheckFramebufferStatus(GL_FRAMEBUFFER) != GL_FRAMEBUFFER_COMPLETE) Log::error("window: offscreen framebuffer incomplete");
+    if (glCheckFramebufferStatus(GL_FRAMEBUFFER) != GL_FRAMEBUFFER_COMPLETE)
+        Log::error("window: offscreen framebuffer incomplete");
     glBindFramebuffer(GL_FRAMEBUFFER, 0);
     _fboW = _width;
     _fboH = _height;
@@ -216,9 +234,12 @@ bool WindowPlatform::pollEvents(InputState& input) {
     SDL_Event e;
     while (SDL_PollEvent(&e)) {
         switch (e.type) {
-            case SDL_QUIT: open = false; break;
+            case SDL_QUIT:
+                open = false;
+                break;
             case SDL_WINDOWEVENT:
-                if (e.window.event == SDL_WINDOWEVENT_SIZE_CHANGED || e.window.event == SDL_WINDOWEVENT_RESIZED)
+                if (e.window.event == SDL_WINDOWEVENT_SIZE_CHANGED ||
+                    e.window.event == SDL_WINDOWEVENT_RESIZED)
                     updateSize();
                 break;
             case SDL_MOUSEBUTTONDOWN:
@@ -230,23 +251,27 @@ bool WindowPlatform::pollEvents(InputState& input) {
                     input.pointerRelease(toPixels(float(e.button.x), float(e.button.y)));
                 break;
             case SDL_MOUSEMOTION:
-                if (e.motion.which != SDL_TOUCH_MOUSEID) input.pointerMove(toPixels(float(e.motion.x), float(e.motion.y)));
+                if (e.motion.which != SDL_TOUCH_MOUSEID)
+                    input.pointerMove(toPixels(float(e.motion.x), float(e.motion.y)));
                 break;
             case SDL_FINGERDOWN:
                 if (!_fingerDown) {  // the first finger only
                     _fingerDown = true;
                     _finger = e.tfinger.fingerId;
-                    input.pointerPress({e.tfinger.x * float(_width), (1.0f - e.tfinger.y) * float(_height)});
+                    input.pointerPress(
+                        {e.tfinger.x * float(_width), (1.0f - e.tfinger.y) * float(_height)});
                 }
                 break;
             case SDL_FINGERMOTION:
                 if (_fingerDown && e.tfinger.fingerId == _finger)
-                    input.pointerMove({e.tfinger.x * float(_width), (1.0f - e.tfinger.y) * float(_height)});
+                    input.pointerMove(
+                        {e.tfinger.x * float(_width), (1.0f - e.tfinger.y) * float(_height)});
                 break;
             case SDL_FINGERUP:
                 if (_fingerDown && e.tfinger.fingerId == _finger) {
                     _fingerDown = false;
-                    input.pointerRelease({e.tfinger.x * float(_width), (1.0f - e.tfinger.y) * float(_height)});
+                    input.pointerRelease(
+                        {e.tfinger.x * float(_width), (1.0f - e.tfinger.y) * float(_height)});
                 }
                 break;
             case SDL_KEYDOWN:
@@ -259,8 +284,11 @@ bool WindowPlatform::pollEvents(InputState& input) {
             case SDL_KEYUP:
                 if (const Key k = mapKey(e.key.keysym.sym); k != Key::Unknown) input.keyRelease(k);
                 break;
-            case SDL_TEXTINPUT: input.typeText(e.text.text); break;
-            default: break;
+            case SDL_TEXTINPUT:
+                input.typeText(e.text.text);
+                break;
+            default:
+                break;
         }
     }
     return open;
@@ -278,12 +306,15 @@ void WindowPlatform::render(Scene& scene) {
         frame.rgba.resize(std::size_t(_width) * _height * 4);
         glPixelStorei(GL_PACK_ALIGNMENT, 1);
         glReadPixels(0, 0, _width, _height, GL_RGBA, GL_UNSIGNED_BYTE, frame.rgba.data());
-        for (std::size_t i = 3; i < frame.rgba.size(); i += 4) frame.rgba[i] = 255;  // the screen is opaque
+        for (std::size_t i = 3; i < frame.rgba.size(); i += 4)
+            frame.rgba[i] = 255;  // the screen is opaque
         if (shot) {
             std::vector<std::uint8_t> topDown = frame.rgba;
             flipRows(topDown, _width, _height);
-            if (stbi_write_png(_screenshotPath.c_str(), _width, _height, 4, topDown.data(), _width * 4))
-                Log::info(fmt::format("screenshot: {} ({} x {})", _screenshotPath, _width, _height));
+            if (stbi_write_png(_screenshotPath.c_str(), _width, _height, 4, topDown.data(),
+                               _width * 4))
+                Log::info(
+                    fmt::format("screenshot: {} ({} x {})", _screenshotPath, _width, _height));
             else
                 Log::error(fmt::format("screenshot: cannot write '{}'", _screenshotPath));
             _screenshotPath.clear();

@@ -12,7 +12,7 @@
 namespace engine {
 
 struct WindowOptions {
-    int width = 0;   ///< pixels; 0 (either) = portrait phone aspect 9 : 19.5 fitted to the desktop
+    int width = 0;  ///< pixels; 0 (either) = portrait phone aspect 9 : 19.5 fitted to the desktop
     int height = 0;
     std::string title = "Velmora";
     bool vsync = true;

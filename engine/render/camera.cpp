@@ -11,10 +11,18 @@ namespace engine {
 
 using Registry = ComponentRegistry<Camera>;
 
-Camera::~Camera() { Registry::remove(this); }
-void Camera::onEnable() { Registry::add(this); }
-void Camera::onDisable() { Registry::remove(this); }
-const std::vector<Camera*>& Camera::all() { return Registry::all(); }
+Camera::~Camera() {
+    Registry::remove(this);
+}
+void Camera::onEnable() {
+    Registry::add(this);
+}
+void Camera::onDisable() {
+    Registry::remove(this);
+}
+const std::vector<Camera*>& Camera::all() {
+    return Registry::all();
+}
 
 Camera* Camera::main() {
     Camera* first = nullptr;
@@ -53,7 +61,8 @@ Vec3 Camera::worldToViewportPoint(Vec3 w) const {
     const float halfH = std::tan(glm::radians(fieldOfView) * 0.5f);
     const float halfW = halfH * aspect();
     if (std::abs(local.z) < 1e-9f) return {0.5f, 0.5f, 0};
-    return {(local.x / (local.z * halfW)) * 0.5f + 0.5f, (local.y / (local.z * halfH)) * 0.5f + 0.5f, local.z};
+    return {(local.x / (local.z * halfW)) * 0.5f + 0.5f,
+            (local.y / (local.z * halfH)) * 0.5f + 0.5f, local.z};
 }
 
 Vec3 Camera::worldToScreenPoint(Vec3 w) const {
@@ -66,7 +75,9 @@ Vec3 Camera::screenToViewportPoint(Vec3 s) const {
     return {s.x / w, s.y / h, s.z};
 }
 
-Vec3 Camera::screenToWorldPoint(Vec3 s) const { return viewportToWorldPoint(screenToViewportPoint(s)); }
+Vec3 Camera::screenToWorldPoint(Vec3 s) const {
+    return viewportToWorldPoint(screenToViewportPoint(s));
+}
 
 Ray Camera::viewportPointToRay(Vec3 v) const {
     const Vec3 nearPoint = viewportToWorldPoint({v.x, v.y, nearClip});
@@ -74,6 +85,8 @@ Ray Camera::viewportPointToRay(Vec3 v) const {
     return {nearPoint, glm::normalize(farPoint - nearPoint)};
 }
 
-Ray Camera::screenPointToRay(Vec3 s) const { return viewportPointToRay(screenToViewportPoint(s)); }
+Ray Camera::screenPointToRay(Vec3 s) const {
+    return viewportPointToRay(screenToViewportPoint(s));
+}
 
 }  // namespace engine

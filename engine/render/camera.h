@@ -19,7 +19,7 @@ public:
     float nearClip = 0.3f;
     float farClip = 1000;
     Color backgroundColor{0.19f, 0.30f, 0.47f, 1};
-    bool clearColor = true;   ///< false: keep what is behind (the background is not cleared)
+    bool clearColor = true;     ///< false: keep what is behind (the background is not cleared)
     bool isMainCamera = false;  ///< "tagged main": preferred by Camera::main()
 
     /// The enabled camera marked main, else the first enabled one; null when there is none.

@@ -7,10 +7,18 @@ namespace engine {
 
 using Registry = ComponentRegistry<Light>;
 
-Light::~Light() { Registry::remove(this); }
-void Light::onEnable() { Registry::add(this); }
-void Light::onDisable() { Registry::remove(this); }
-const std::vector<Light*>& Light::all() { return Registry::all(); }
+Light::~Light() {
+    Registry::remove(this);
+}
+void Light::onEnable() {
+    Registry::add(this);
+}
+void Light::onDisable() {
+    Registry::remove(this);
+}
+const std::vector<Light*>& Light::all() {
+    return Registry::all();
+}
 
 Light* Light::main() {
     for (Light* l : Registry::all())
@@ -18,6 +26,8 @@ Light* Light::main() {
     return nullptr;
 }
 
-Vec3 Light::direction() const { return glm::normalize(transform().rotation() * Vec3(0, 0, 1)); }
+Vec3 Light::direction() const {
+    return glm::normalize(transform().rotation() * Vec3(0, 0, 1));
+}
 
 }  // namespace engine

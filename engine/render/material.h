@@ -18,7 +18,8 @@ enum class RenderMode { Opaque, Cutout, Transparent };
 class Material {
 public:
     explicit Material(Color color = Color::white(), std::string name = "material");
-    static std::shared_ptr<Material> create(Color color = Color::white(), std::string name = "material");
+    static std::shared_ptr<Material> create(Color color = Color::white(),
+                                            std::string name = "material");
     /// A separate copy (for an object that must not share the colour).
     std::shared_ptr<Material> clone() const { return std::make_shared<Material>(*this); }
 

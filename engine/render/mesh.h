@@ -46,7 +46,8 @@ public:
     static const std::shared_ptr<Mesh>& cone();      ///< base radius 0.5 at y = -0.5, apex at 0.5
     static const std::shared_ptr<Mesh>& pyramid();   ///< square base 1 x 1 at y = -0.5, apex 0.5
     static const std::shared_ptr<Mesh>& plane();     ///< 1 x 1 in x-z, facing +y
-    static const std::shared_ptr<Mesh>& quad();      ///< 1 x 1 in x-y, facing -z (towards a camera looking +z)
+    static const std::shared_ptr<Mesh>&
+    quad();  ///< 1 x 1 in x-y, facing -z (towards a camera looking +z)
     /// A tube along y: radii inner < outer, height; a new mesh per call.
     static std::shared_ptr<Mesh> ring(float inner, float outer, float height, int segments = 48);
     static std::shared_ptr<Mesh> tube(float inner, float outer, float height, int segments = 48) {

@@ -38,7 +38,8 @@ struct MeshBuilder {
         tri(i0, i2, i3, normal);
     }
     std::shared_ptr<Mesh> build(std::string name) {
-        return Mesh::create(std::move(p), std::move(n), std::move(uv), std::move(idx), std::move(name));
+        return Mesh::create(std::move(p), std::move(n), std::move(uv), std::move(idx),
+                            std::move(name));
     }
 };
 
@@ -47,10 +48,10 @@ std::shared_ptr<Mesh> makeCube() {
     const float h = 0.5f;
     // Each face: corners counter-clockwise seen from outside, so uvs run u right, v up.
     b.quad({-h, -h, -h}, {h, -h, -h}, {h, h, -h}, {-h, h, -h}, {0, 0, -1});  // front (-z)
-    b.quad({h, -h, h}, {-h, -h, h}, {-h, h, h}, {h, h, h}, {0, 0, 1});      // back (+z)
+    b.quad({h, -h, h}, {-h, -h, h}, {-h, h, h}, {h, h, h}, {0, 0, 1});       // back (+z)
     b.quad({-h, -h, h}, {-h, -h, -h}, {-h, h, -h}, {-h, h, h}, {-1, 0, 0});  // left
-    b.quad({h, -h, -h}, {h, -h, h}, {h, h, h}, {h, h, -h}, {1, 0, 0});      // right
-    b.quad({-h, h, -h}, {h, h, -h}, {h, h, h}, {-h, h, h}, {0, 1, 0});      // top
+    b.quad({h, -h, -h}, {h, -h, h}, {h, h, h}, {h, h, -h}, {1, 0, 0});       // right
+    b.quad({-h, h, -h}, {h, h, -h}, {h, h, h}, {-h, h, h}, {0, 1, 0});       // top
     b.quad({-h, -h, h}, {h, -h, h}, {h, -h, -h}, {-h, -h, -h}, {0, -1, 0});  // bottom
     return b.build("Cube");
 }
@@ -63,7 +64,8 @@ std::shared_ptr<Mesh> makeSphere(int lon, int lat) {
         for (int x = 0; x <= lon; ++x) {
             const float u = float(x) / float(lon);
             const float th = u * kTau;
-            const Vec3 d{std::sin(phi) * std::cos(th), -std::cos(phi), std::sin(phi) * std::sin(th)};
+            const Vec3 d{std::sin(phi) * std::cos(th), -std::cos(phi),
+                         std::sin(phi) * std::sin(th)};
             b.vertex(d * 0.5f, d, {u, v});
         }
     }
@@ -112,10 +114,12 @@ std::shared_ptr<Mesh> makeCylinder(int segments) {
 
 std::shared_ptr<Mesh> makeCone(int segments) {
     MeshBuilder b;
-    // Side normal of a cone of radius 0.5 and height 1: (height, radius) in (radial, y), normalised.
+    // Side normal of a cone of radius 0.5 and height 1: (height, radius) in (radial, y),
+    // normalised.
     const float nr = 1.0f / std::sqrt(1.25f), ny = 0.5f / std::sqrt(1.25f);
     for (int i = 0; i < segments; ++i) {
-        const float t0 = kTau * float(i) / float(segments), t1 = kTau * float(i + 1) / float(segments);
+        const float t0 = kTau * float(i) / float(segments),
+                    t1 = kTau * float(i + 1) / float(segments);
         const float tm = 0.5f * (t0 + t1);
         const Vec3 d0{std::cos(t0), 0, std::sin(t0)}, d1{std::cos(t1), 0, std::sin(t1)};
         const Vec3 dm{std::cos(tm), 0, std::sin(tm)};
@@ -196,7 +200,9 @@ const std::shared_ptr<Mesh>& Mesh::quad() {
 std::shared_ptr<Mesh> Mesh::sphere(int longitude, int latitude) {
     return makeSphere(std::max(3, longitude), std::max(2, latitude));
 }
-std::shared_ptr<Mesh> Mesh::cylinder(int segments) { return makeCylinder(std::max(3, segments)); }
+std::shared_ptr<Mesh> Mesh::cylinder(int segments) {
+    return makeCylinder(std::max(3, segments));
+}
 
 std::shared_ptr<Mesh> Mesh::ring(float inner, float outer, float height, int segments) {
     segments = std::max(3, segments);
@@ -227,7 +233,8 @@ std::shared_ptr<Mesh> Mesh::ring(float inner, float outer, float height, int seg
             const float u = float(i) / float(segments);
             const Vec3 d{std::cos(kTau * u), 0, std::sin(kTau * u)};
             const float k = inner / std::max(outer, 1e-6f);
-            b.vertex(d * inner + Vec3(0, y, 0), normal, {0.5f + 0.5f * k * d.x, 0.5f + 0.5f * k * d.z});
+            b.vertex(d * inner + Vec3(0, y, 0), normal,
+                     {0.5f + 0.5f * k * d.x, 0.5f + 0.5f * k * d.z});
             b.vertex(d * outer + Vec3(0, y, 0), normal, {0.5f + 0.5f * d.x, 0.5f + 0.5f * d.z});
         }
         for (int i = 0; i < segments; ++i) {

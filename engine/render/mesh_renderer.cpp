@@ -6,9 +6,17 @@ namespace engine {
 
 using Registry = FastRegistry<MeshRenderer>;
 
-MeshRenderer::~MeshRenderer() { Registry::remove(_registryIndex); }
-void MeshRenderer::onEnable() { Registry::add(this, _registryIndex); }
-void MeshRenderer::onDisable() { Registry::remove(_registryIndex); }
-const std::vector<MeshRenderer*>& MeshRenderer::all() { return Registry::all(); }
+MeshRenderer::~MeshRenderer() {
+    Registry::remove(_registryIndex);
+}
+void MeshRenderer::onEnable() {
+    Registry::add(this, _registryIndex);
+}
+void MeshRenderer::onDisable() {
+    Registry::remove(_registryIndex);
+}
+const std::vector<MeshRenderer*>& MeshRenderer::all() {
+    return Registry::all();
+}
 
 }  // namespace engine

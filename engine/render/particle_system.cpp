@@ -14,10 +14,18 @@ using Registry = ComponentRegistry<ParticleSystem>;
 std::uint32_t g_seed = 12345;
 }  // namespace
 
-ParticleSystem::~ParticleSystem() { Registry::remove(this); }
-void ParticleSystem::onEnable() { Registry::add(this); }
-void ParticleSystem::onDisable() { Registry::remove(this); }
-const std::vector<ParticleSystem*>& ParticleSystem::all() { return Registry::all(); }
+ParticleSystem::~ParticleSystem() {
+    Registry::remove(this);
+}
+void ParticleSystem::onEnable() {
+    Registry::add(this);
+}
+void ParticleSystem::onDisable() {
+    Registry::remove(this);
+}
+const std::vector<ParticleSystem*>& ParticleSystem::all() {
+    return Registry::all();
+}
 
 void ParticleSystem::awake() {
     // Own generator: effects never draw from the game's random sequence.
@@ -89,14 +97,17 @@ void ParticleSystem::spawn() {
     p.rotation = pick(startRotation);
     p.angularVelocity = pick(rotationSpeed);
     if (!startColors.empty())
-        p.startColor = startColors[std::uniform_int_distribution<std::size_t>(0, startColors.size() - 1)(_rng)];
+        p.startColor = startColors[std::uniform_int_distribution<std::size_t>(
+            0, startColors.size() - 1)(_rng)];
     else
         p.startColor = startColor;
     p.phase = u01(_rng) * 2 * kPi;
     _particles.push_back(p);
 }
 
-void ParticleSystem::update() { simulate(Time::deltaTime()); }
+void ParticleSystem::update() {
+    simulate(Time::deltaTime());
+}
 
 void ParticleSystem::simulate(float dt) {
     if (dt <= 0) return;
@@ -119,7 +130,8 @@ void ParticleSystem::simulate(float dt) {
     }
     // Gravity is world -y; in local space it is carried into the object's frame.
     Vec3 gravity{0, -9.81f * gravityModifier, 0};
-    if (simulationSpace == SimulationSpace::Local) gravity = transform().inverseTransformDirection(gravity);
+    if (simulationSpace == SimulationSpace::Local)
+        gravity = transform().inverseTransformDirection(gravity);
     const float keep = std::max(0.0f, 1.0f - drag * dt);
     for (auto& p : _particles) {
         p.age += dt;
@@ -133,8 +145,8 @@ void ParticleSystem::simulate(float dt) {
 
 Color ParticleSystem::colorOf(const Particle& p) const {
     const float t = std::clamp(p.age / p.lifetime, 0.0f, 1.0f);
-    const Color end{p.startColor.r * endColor.r, p.startColor.g * endColor.g, p.startColor.b * endColor.b,
-                    p.startColor.a * endColor.a};
+    const Color end{p.startColor.r * endColor.r, p.startColor.g * endColor.g,
+                    p.startColor.b * endColor.b, p.startColor.a * endColor.a};
     return lerp(p.startColor, end, t);
 }
 
@@ -144,7 +156,8 @@ float ParticleSystem::sizeOf(const Particle& p) const {
 }
 
 Vec3 ParticleSystem::worldPosition(const Particle& p) const {
-    return simulationSpace == SimulationSpace::World ? p.position : transform().transformPoint(p.position);
+    return simulationSpace == SimulationSpace::World ? p.position
+                                                     : transform().transformPoint(p.position);
 }
 
 }  // namespace engine

@@ -49,14 +49,14 @@ public:
     std::vector<Color> startColors;
     /// Colour over life: each particle goes from its start colour to (start colour * endColor).
     Color endColor{1, 1, 1, 0};
-    float endSize = 1.0f;  ///< size multiplier at the end of life
+    float endSize = 1.0f;          ///< size multiplier at the end of life
     float gravityModifier = 0.0f;  ///< times 9.81 downwards (world -y)
     float drag = 0.0f;             ///< velocity lost per second, 0..
     bool flutter = false;          ///< quads flip as they fall (confetti)
 
     // Emission
-    int burstCount = 30;       ///< particles emitted at once when a cycle starts
-    float rateOverTime = 0;    ///< particles per second during the cycle
+    int burstCount = 30;     ///< particles emitted at once when a cycle starts
+    float rateOverTime = 0;  ///< particles per second during the cycle
 
     // Shape (in the object's local frame; the cone and hemisphere open along local +y)
     ParticleShape shape = ParticleShape::Sphere;

@@ -7,6 +7,8 @@ RenderStats& RenderStats::lastMutable() {
     return stats;
 }
 
-const RenderStats& RenderStats::last() { return lastMutable(); }
+const RenderStats& RenderStats::last() {
+    return lastMutable();
+}
 
 }  // namespace engine

@@ -5,16 +5,18 @@
 namespace engine {
 
 struct RenderStats {
-    int drawCalls = 0;       ///< every glDraw* call of the frame (shadow, scene, particles, interface)
-    int shadowDrawCalls = 0; ///< of which in the shadow-map pass
-    int uiDrawCalls = 0;     ///< of which for the interface
-    int instances = 0;       ///< mesh instances drawn in the scene pass
-    int culled = 0;          ///< mesh renderers skipped by frustum culling
-    int particles = 0;       ///< particles drawn
-    int uiQuads = 0;         ///< interface quads (glyphs, images)
-    double submitMs = 0;     ///< main-thread time of building and submitting the frame, GL calls included
-    double prepareMs = 0;    ///< of which the engine's own work (culling, batching, interface geometry)
-    std::uint64_t frame = 0; ///< frames drawn so far
+    int drawCalls = 0;  ///< every glDraw* call of the frame (shadow, scene, particles, interface)
+    int shadowDrawCalls = 0;  ///< of which in the shadow-map pass
+    int uiDrawCalls = 0;      ///< of which for the interface
+    int instances = 0;        ///< mesh instances drawn in the scene pass
+    int culled = 0;           ///< mesh renderers skipped by frustum culling
+    int particles = 0;        ///< particles drawn
+    int uiQuads = 0;          ///< interface quads (glyphs, images)
+    double submitMs =
+        0;  ///< main-thread time of building and submitting the frame, GL calls included
+    double prepareMs =
+        0;  ///< of which the engine's own work (culling, batching, interface geometry)
+    std::uint64_t frame = 0;  ///< frames drawn so far
 
     /// The figures of the last frame drawn by any renderer (zero before the first).
     static const RenderStats& last();

@@ -6,11 +6,14 @@
 
 namespace engine {
 namespace {
-std::uint8_t toByte(float v) { return static_cast<std::uint8_t>(std::clamp(v, 0.0f, 1.0f) * 255.0f + 0.5f); }
+std::uint8_t toByte(float v) {
+    return static_cast<std::uint8_t>(std::clamp(v, 0.0f, 1.0f) * 255.0f + 0.5f);
+}
 }  // namespace
 
 Texture::Texture(int width, int height, Color fill)
-    : _width(std::max(1, width)), _height(std::max(1, height)),
+    : _width(std::max(1, width)),
+      _height(std::max(1, height)),
       _pixels(static_cast<std::size_t>(_width) * _height * 4) {
     this->fill(fill);
 }
@@ -48,8 +51,8 @@ void Texture::setPixel(int x, int y, Color c) {
 
 void Texture::setPixels(std::vector<std::uint8_t> rgba) {
     if (rgba.size() != _pixels.size()) {
-        Log::error(fmt::format("texture '{}': {} bytes given for {} x {} pixels; ignored", name, rgba.size(),
-                               _width, _height));
+        Log::error(fmt::format("texture '{}': {} bytes given for {} x {} pixels; ignored", name,
+                               rgba.size(), _width, _height));
         return;
     }
     _pixels = std::move(rgba);

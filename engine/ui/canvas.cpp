@@ -13,10 +13,18 @@ namespace engine {
 
 using Registry = ComponentRegistry<Canvas>;
 
-Canvas::~Canvas() { Registry::remove(this); }
-void Canvas::onEnable() { Registry::add(this); }
-void Canvas::onDisable() { Registry::remove(this); }
-const std::vector<Canvas*>& Canvas::all() { return Registry::all(); }
+Canvas::~Canvas() {
+    Registry::remove(this);
+}
+void Canvas::onEnable() {
+    Registry::add(this);
+}
+void Canvas::onDisable() {
+    Registry::remove(this);
+}
+const std::vector<Canvas*>& Canvas::all() {
+    return Registry::all();
+}
 
 void Canvas::awake() {
     if (!getComponent<RectTransform>()) gameObject().addComponent<RectTransform>();
@@ -32,16 +40,21 @@ float Canvas::scaleFor(Vec2 screen, Vec2 reference, float match) {
 }
 
 float Canvas::scaleFactor() const {
-    if (scaleMode == CanvasScaleMode::ConstantPixelSize) return std::max(1e-4f, constantScaleFactor);
-    return scaleFor({float(Screen::width()), float(Screen::height())}, referenceResolution, matchWidthOrHeight);
+    if (scaleMode == CanvasScaleMode::ConstantPixelSize)
+        return std::max(1e-4f, constantScaleFactor);
+    return scaleFor({float(Screen::width()), float(Screen::height())}, referenceResolution,
+                    matchWidthOrHeight);
 }
 
-Vec2 Canvas::size() const { return Vec2(float(Screen::width()), float(Screen::height())) / scaleFactor(); }
+Vec2 Canvas::size() const {
+    return Vec2(float(Screen::width()), float(Screen::height())) / scaleFactor();
+}
 
 void Canvas::refresh() {
     auto* rt = getComponent<RectTransform>();
     if (!rt || !isRootCanvas()) return;
-    // anchors at the pivot and no offset: the rectangle is exactly (0, 0)..size (RectTransform::canvasBox).
+    // anchors at the pivot and no offset: the rectangle is exactly (0, 0)..size
+    // (RectTransform::canvasBox).
     rt->anchorMin = rt->anchorMax = rt->pivot;
     rt->anchoredPosition = {0, 0};
     rt->sizeDelta = size();
@@ -57,7 +70,8 @@ std::vector<Canvas*> Canvas::rootCanvases(const Scene& scene) {
     std::vector<Canvas*> out;
     for (Canvas* c : Registry::all())
         if (&c->scene() == &scene && c->isActiveAndEnabled() && c->isRootCanvas()) out.push_back(c);
-    std::stable_sort(out.begin(), out.end(), [](Canvas* a, Canvas* b) { return a->sortingOrder < b->sortingOrder; });
+    std::stable_sort(out.begin(), out.end(),
+                     [](Canvas* a, Canvas* b) { return a->sortingOrder < b->sortingOrder; });
     return out;
 }
 

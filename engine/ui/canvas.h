@@ -20,7 +20,7 @@ public:
 
     CanvasScaleMode scaleMode = CanvasScaleMode::ScaleWithScreenSize;
     Vec2 referenceResolution{1080, 1920};
-    float matchWidthOrHeight = 0;  ///< 0 width .. 1 height
+    float matchWidthOrHeight = 0;   ///< 0 width .. 1 height
     float constantScaleFactor = 1;  ///< pixels per canvas unit with ConstantPixelSize
     int sortingOrder = 0;           ///< canvases with a higher order draw later, on top
 

@@ -57,8 +57,12 @@ Selectable* UiEventSystem::handlerAt(Scene& scene, Vec2 pixels) {
     return nullptr;
 }
 
-InputField* UiEventSystem::focused() { return state().focused.get(); }
-Selectable* UiEventSystem::pressed() { return state().pressed.get(); }
+InputField* UiEventSystem::focused() {
+    return state().focused.get();
+}
+Selectable* UiEventSystem::pressed() {
+    return state().pressed.get();
+}
 
 void UiEventSystem::setFocus(InputField* field) {
     InputField* old = state().focused.get();

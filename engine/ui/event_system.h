@@ -20,7 +20,9 @@ public:
     /// The selectable a press at this pixel would go to, or null.
     static Selectable* handlerAt(Scene& scene, Vec2 pixels);
     /// Whether a widget that catches presses is under the pixel.
-    static bool isPointerOverWidget(Scene& scene, Vec2 pixels) { return raycast(scene, pixels) != nullptr; }
+    static bool isPointerOverWidget(Scene& scene, Vec2 pixels) {
+        return raycast(scene, pixels) != nullptr;
+    }
 
     static InputField* focused();
     /// Moves the keyboard focus (null: none); the field that loses it ends its edit.

@@ -101,7 +101,8 @@ const Font::Glyph& Font::glyph(char32_t cp) {
     }
     for (int row = 0; row < h; ++row)
         std::memcpy(&_atlas.pixels[static_cast<std::size_t>(y + row) * _atlas.width + x],
-                    bm.buffer + static_cast<std::ptrdiff_t>(row) * bm.pitch, static_cast<std::size_t>(w));
+                    bm.buffer + static_cast<std::ptrdiff_t>(row) * bm.pitch,
+                    static_cast<std::size_t>(w));
     ++_atlas.version;
     g.size = {float(w), float(h)};
     g.bearing = {float(face->glyph->bitmap_left), float(face->glyph->bitmap_top)};
@@ -145,8 +146,8 @@ void Font::imageUv(int index, Vec2& uvMin, Vec2& uvMax) const {
 float Font::kerning(char32_t left, char32_t right) {
     if (!_face || !FT_HAS_KERNING(_ft->face)) return 0;
     FT_Vector k{};
-    FT_Get_Kerning(_ft->face, FT_Get_Char_Index(_ft->face, left), FT_Get_Char_Index(_ft->face, right),
-                   FT_KERNING_DEFAULT, &k);
+    FT_Get_Kerning(_ft->face, FT_Get_Char_Index(_ft->face, left),
+                   FT_Get_Char_Index(_ft->face, right), FT_KERNING_DEFAULT, &k);
     return float(k.x) / 64.0f;
 }
 

@@ -25,12 +25,13 @@ public:
 protected:
     void awake() override;
     Color drawColor(float alpha) const {
-        return {_color.r * _tint.r, _color.g * _tint.g, _color.b * _tint.b, _color.a * _tint.a * alpha};
+        return {_color.r * _tint.r, _color.g * _tint.g, _color.b * _tint.b,
+                _color.a * _tint.a * alpha};
     }
     /// Adds a quad to the current element: corners in layout space, uvs, colour, extra weight
     /// (glyphs), local coords and shape relative to the widget rectangle `box`.
-    static void quad(UiMesh& mesh, const UiNode& node, Vec2 min, Vec2 max, Vec2 uvMin, Vec2 uvMax, Color c,
-                     float weight, Vec4 shape, const RectTransform::Box& box);
+    static void quad(UiMesh& mesh, const UiNode& node, Vec2 min, Vec2 max, Vec2 uvMin, Vec2 uvMax,
+                     Color c, float weight, Vec4 shape, const RectTransform::Box& box);
     static UiVertex vertex(const UiNode& node, Vec2 p, Vec2 uv, Color c, float weight, Vec4 shape,
                            const RectTransform::Box& box);
 

@@ -8,7 +8,22 @@
 namespace engine {
 
 enum class Icon {
-    None, Gear, Play, Cross, Check, Arrow, Coin, Cart, Star, NoAds, Back, Hand, Pause, Plus, Heart, Lock,
+    None,
+    Gear,
+    Play,
+    Cross,
+    Check,
+    Arrow,
+    Coin,
+    Cart,
+    Star,
+    NoAds,
+    Back,
+    Hand,
+    Pause,
+    Plus,
+    Heart,
+    Lock,
     Count
 };
 

@@ -22,8 +22,8 @@ Vec2 borderPoint(const RectTransform::Box& b, float angle) {
 
 }  // namespace
 
-std::vector<Vec2> Image::fillPolygon(const RectTransform::Box& b, FillMethod method, float amount, bool clockwise,
-                                     int origin) {
+std::vector<Vec2> Image::fillPolygon(const RectTransform::Box& b, FillMethod method, float amount,
+                                     bool clockwise, int origin) {
     amount = std::clamp(amount, 0.0f, 1.0f);
     const Vec2 mn = b.min, mx = b.max;
     switch (method) {
@@ -44,13 +44,15 @@ std::vector<Vec2> Image::fillPolygon(const RectTransform::Box& b, FillMethod met
         case FillMethod::Radial360: {
             if (amount <= 0) return {};
             if (amount >= 1) return {mn, {mx.x, mn.y}, mx, {mn.x, mx.y}};
-            // A fan from the centre: the border from the top, through the corners passed, to the end angle.
+            // A fan from the centre: the border from the top, through the corners passed, to the
+            // end angle.
             const Vec2 c = b.center(), h = b.size() * 0.5f;
             const float end = amount * kTau;
             const float sign = clockwise ? 1.0f : -1.0f;
             std::vector<Vec2> poly{c, borderPoint(b, 0)};
             const float cornerAngles[4] = {std::atan2(h.x, h.y), kTau * 0.5f - std::atan2(h.x, h.y),
-                                           kTau * 0.5f + std::atan2(h.x, h.y), kTau - std::atan2(h.x, h.y)};
+                                           kTau * 0.5f + std::atan2(h.x, h.y),
+                                           kTau - std::atan2(h.x, h.y)};
             for (float a : cornerAngles)
                 if (a < end) poly.push_back(borderPoint(b, a * sign));
             poly.push_back(borderPoint(b, end * sign));
@@ -70,11 +72,15 @@ void Image::populate(UiMesh& mesh, const UiNode& node, float alpha) {
     // The drawn rectangle: icons and textures with preserveAspect are fitted inside, centred.
     float aspect = 0;
     if (shape == ImageShape::Icon) aspect = 1;
-    if (texture && preserveAspect) aspect = float(texture->width()) * uvRect.z / std::max(1e-6f, float(texture->height()) * uvRect.w);
+    if (texture && preserveAspect)
+        aspect = float(texture->width()) * uvRect.z /
+                 std::max(1e-6f, float(texture->height()) * uvRect.w);
     if (aspect > 0 && (shape == ImageShape::Icon || preserveAspect)) {
         Vec2 fit = size;
-        if (size.x / size.y > aspect) fit.x = size.y * aspect;
-        else fit.y = size.x / aspect;
+        if (size.x / size.y > aspect)
+            fit.x = size.y * aspect;
+        else
+            fit.y = size.x / aspect;
         const Vec2 ctr = box.center();
         box = {ctr - fit * 0.5f, ctr + fit * 0.5f};
     }
@@ -83,7 +89,8 @@ void Image::populate(UiMesh& mesh, const UiNode& node, float alpha) {
     Vec4 shapeParams{half.x, half.y, 0, 0};
     Vec2 uvMin{uvRect.x, uvRect.y}, uvMax{uvRect.x + uvRect.z, uvRect.y + uvRect.w};
     switch (shape) {
-        case ImageShape::Rectangle: break;
+        case ImageShape::Rectangle:
+            break;
         case ImageShape::RoundedRectangle:
             shapeParams.z = std::clamp(cornerRadius, 0.0f, std::min(half.x, half.y));
             pass = shapeParams.z > 0 ? UiPass::Shape : UiPass::Solid;
@@ -112,12 +119,14 @@ void Image::populate(UiMesh& mesh, const UiNode& node, float alpha) {
     if (poly.size() < 3) return;
     auto uvAt = [&](Vec2 p) {
         const Vec2 t = (p - box.min) / box.size();
-        return vDown ? Vec2(uvMin.x + (uvMax.x - uvMin.x) * t.x, uvMax.y + (uvMin.y - uvMax.y) * t.y)
-                     : uvMin + (uvMax - uvMin) * t;
+        return vDown
+                   ? Vec2(uvMin.x + (uvMax.x - uvMin.x) * t.x, uvMax.y + (uvMin.y - uvMax.y) * t.y)
+                   : uvMin + (uvMax - uvMin) * t;
     };
     const auto first = static_cast<std::uint32_t>(mesh.vertices.size());
     for (Vec2 p : poly) mesh.add(vertex(node, p, uvAt(p), c, 0, shapeParams, box));
-    for (std::uint32_t i = 1; i + 1 < poly.size(); ++i) mesh.triangle(first, first + i, first + i + 1);
+    for (std::uint32_t i = 1; i + 1 < poly.size(); ++i)
+        mesh.triangle(first, first + i, first + i + 1);
     ++mesh.quads;
 }
 

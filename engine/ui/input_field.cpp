@@ -10,7 +10,9 @@
 
 namespace engine {
 
-bool InputField::isFocused() const { return UiEventSystem::focused() == this; }
+bool InputField::isFocused() const {
+    return UiEventSystem::focused() == this;
+}
 
 void InputField::activate() {
     if (!isActiveAndEnabled() || !isInteractable()) return;
@@ -22,9 +24,13 @@ void InputField::deactivate() {
     if (isFocused()) UiEventSystem::setFocus(nullptr);
 }
 
-void InputField::endEdit() { onEndEdit.invoke(text); }
+void InputField::endEdit() {
+    onEndEdit.invoke(text);
+}
 
-void InputField::onPointerClick() { activate(); }
+void InputField::onPointerClick() {
+    activate();
+}
 
 void InputField::update() {
     if (!isFocused()) return;

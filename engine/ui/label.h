@@ -19,7 +19,7 @@ public:
     TextAlignment alignment = TextAlignment::MiddleCenter;
     bool wrap = true;
     bool richText = true;
-    bool bold = false;        ///< the whole text in faux bold
+    bool bold = false;  ///< the whole text in faux bold
     float lineSpacing = 1.0f;
 
     /// Width and height of the text laid out without wrapping (canvas units).

@@ -68,12 +68,14 @@ int hexDigit(char c) {
 
 std::string lower(std::string_view s) {
     std::string out(s);
-    std::transform(out.begin(), out.end(), out.begin(), [](unsigned char c) { return std::tolower(c); });
+    std::transform(out.begin(), out.end(), out.begin(),
+                   [](unsigned char c) { return std::tolower(c); });
     return out;
 }
 
 std::string_view trimQuotes(std::string_view v) {
-    if (v.size() >= 2 && (v.front() == '"' || v.front() == '\'') && v.back() == v.front()) return v.substr(1, v.size() - 2);
+    if (v.size() >= 2 && (v.front() == '"' || v.front() == '\'') && v.back() == v.front())
+        return v.substr(1, v.size() - 2);
     return v;
 }
 
@@ -130,7 +132,8 @@ std::vector<TextRun> parseRichText(std::string_view text, float baseSize, bool r
                 const std::string_view tag = text.substr(i + 1, close - i - 1);
                 const auto eq = tag.find('=');
                 const std::string key = lower(tag.substr(0, eq));
-                const std::string_view value = eq == std::string_view::npos ? std::string_view{} : tag.substr(eq + 1);
+                const std::string_view value =
+                    eq == std::string_view::npos ? std::string_view{} : tag.substr(eq + 1);
                 bool handled = true;
                 if (key == "b" && eq == std::string_view::npos) {
                     flush();

@@ -22,11 +22,14 @@ struct Line {
 constexpr float kBoldAdvance = 0.025f;  // extra advance of a bold letter, times the size
 constexpr float kBoldWeight = 0.06f;    // distance-field threshold shift of bold letters
 
-bool isSpace(char32_t c) { return c == U' ' || c == U'\t'; }
+bool isSpace(char32_t c) {
+    return c == U' ' || c == U'\t';
+}
 
 }  // namespace
 
-TextLayoutResult layoutText(const std::vector<TextRun>& runs, Font& font, const TextLayoutOptions& o) {
+TextLayoutResult layoutText(const std::vector<TextRun>& runs, Font& font,
+                            const TextLayoutOptions& o) {
     TextLayoutResult out;
     const float base = font.baseSize();
     const float maxWidth = std::max(0.0f, o.rectMax.x - o.rectMin.x);
@@ -41,7 +44,8 @@ TextLayoutResult layoutText(const std::vector<TextRun>& runs, Font& font, const 
             float adv = 0;
             if (cp != U'\n' && cp != U'\r') {
                 adv = font.glyph(cp).advance * k + (bold ? kBoldAdvance * run.size : 0);
-                if (!items.empty() && items.back().run == r) adv += font.kerning(items.back().cp, cp) * k;
+                if (!items.empty() && items.back().run == r)
+                    adv += font.kerning(items.back().cp, cp) * k;
             }
             items.push_back({cp, r, adv});
         }
@@ -82,12 +86,15 @@ TextLayoutResult layoutText(const std::vector<TextRun>& runs, Font& font, const 
         // A word: up to the next space or newline.
         std::size_t j = i;
         float wordWidth = 0;
-        while (j < items.size() && !isSpace(items[j].cp) && items[j].cp != U'\n') wordWidth += items[j++].advance;
-        const bool lineHasText = std::any_of(lines.back().items.begin(), lines.back().items.end(),
-                                             [](const Item& x) { return !isSpace(x.cp) && x.cp != U'\n'; });
+        while (j < items.size() && !isSpace(items[j].cp) && items[j].cp != U'\n')
+            wordWidth += items[j++].advance;
+        const bool lineHasText =
+            std::any_of(lines.back().items.begin(), lines.back().items.end(),
+                        [](const Item& x) { return !isSpace(x.cp) && x.cp != U'\n'; });
         if (o.wrap && lineWidth + wordWidth > maxWidth + 0.01f && lineHasText) {
             // Break before the word; the spaces at the break are dropped.
-            while (!lines.back().items.empty() && isSpace(lines.back().items.back().cp)) lines.back().items.pop_back();
+            while (!lines.back().items.empty() && isSpace(lines.back().items.back().cp))
+                lines.back().items.pop_back();
             lines.emplace_back();
             lineWidth = 0;
         }
@@ -125,7 +132,8 @@ TextLayoutResult layoutText(const std::vector<TextRun>& runs, Font& font, const 
 
     // Placement.
     const int a = static_cast<int>(o.alignment);
-    const int row = a / 3, col = a % 3;  // row 0 upper, 1 middle, 2 lower; col 0 left, 1 centre, 2 right
+    const int row = a / 3,
+              col = a % 3;  // row 0 upper, 1 middle, 2 lower; col 0 left, 1 centre, 2 right
     float top = o.rectMax.y;
     if (row == 1) top = 0.5f * (o.rectMin.y + o.rectMax.y) + 0.5f * totalHeight;
     if (row == 2) top = o.rectMin.y + totalHeight;
@@ -142,7 +150,8 @@ TextLayoutResult layoutText(const std::vector<TextRun>& runs, Font& font, const 
                 const bool bold = run.bold || o.bold;
                 GlyphQuad q;
                 // The kerning part of the advance shifts this glyph, the rest follows it.
-                const float kern = it.advance - g.advance * k - (bold ? kBoldAdvance * run.size : 0);
+                const float kern =
+                    it.advance - g.advance * k - (bold ? kBoldAdvance * run.size : 0);
                 q.min = {x + kern + g.bearing.x * k, baseline + (g.bearing.y - g.size.y) * k};
                 q.max = q.min + g.size * k;
                 q.uvMin = g.uvMin;

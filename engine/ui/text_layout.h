@@ -12,16 +12,22 @@ namespace engine {
 class Font;
 
 enum class TextAlignment {
-    UpperLeft, UpperCenter, UpperRight,
-    MiddleLeft, MiddleCenter, MiddleRight,
-    LowerLeft, LowerCenter, LowerRight
+    UpperLeft,
+    UpperCenter,
+    UpperRight,
+    MiddleLeft,
+    MiddleCenter,
+    MiddleRight,
+    LowerLeft,
+    LowerCenter,
+    LowerRight
 };
 
 struct GlyphQuad {
     Vec2 min{0}, max{0};      ///< canvas units, y up
     Vec2 uvMin{0}, uvMax{0};  ///< atlas texels: uvMin top-left, uvMax bottom-right
     Color color;
-    float weight = 0;         ///< extra thickness (bold), in distance-field units
+    float weight = 0;  ///< extra thickness (bold), in distance-field units
 };
 
 struct TextLayoutResult {
@@ -35,10 +41,12 @@ struct TextLayoutOptions {
     TextAlignment alignment = TextAlignment::MiddleCenter;
     bool wrap = true;
     float lineSpacing = 1.0f;
-    Color color = Color::white();  ///< runs without a colour take it; every run's alpha is multiplied by its alpha
+    Color color = Color::white();  ///< runs without a colour take it; every run's alpha is
+                                   ///< multiplied by its alpha
     bool bold = false;             ///< the whole text in faux bold
 };
 
-TextLayoutResult layoutText(const std::vector<TextRun>& runs, Font& font, const TextLayoutOptions& options);
+TextLayoutResult layoutText(const std::vector<TextRun>& runs, Font& font,
+                            const TextLayoutOptions& options);
 
 }  // namespace engine

@@ -6,12 +6,15 @@
 namespace engine {
 namespace {
 
-bool sameKey(const UiElement& a, const UiElement& b) { return a.pass == b.pass && a.texture == b.texture; }
+bool sameKey(const UiElement& a, const UiElement& b) {
+    return a.pass == b.pass && a.texture == b.texture;
+}
 
 bool overlaps(const UiElement& a, const UiElement& b) {
     // A hair of slack so that rectangles that only touch are not counted.
     constexpr float e = 0.01f;
-    return a.min.x < b.max.x - e && b.min.x < a.max.x - e && a.min.y < b.max.y - e && b.min.y < a.max.y - e;
+    return a.min.x < b.max.x - e && b.min.x < a.max.x - e && a.min.y < b.max.y - e &&
+           b.min.y < a.max.y - e;
 }
 
 }  // namespace
@@ -61,7 +64,8 @@ void UiMesh::batch() {
             int d = 0;
             for (std::size_t j = 0; j < i; ++j)
                 if (overlaps(elements[i], elements[j]))
-                    d = std::max(d, elements[j].depth + (sameKey(elements[i], elements[j]) ? 0 : 1));
+                    d = std::max(d,
+                                 elements[j].depth + (sameKey(elements[i], elements[j]) ? 0 : 1));
             elements[i].depth = d;
         }
     } else {
@@ -92,7 +96,8 @@ void UiMesh::batch() {
     for (std::size_t i : order) {
         const UiElement& e = elements[i];
         if (batches.empty() || batches.back().pass != e.pass || batches.back().texture != e.texture)
-            batches.push_back({e.pass, e.texture, static_cast<std::uint32_t>(drawIndices.size()), 0});
+            batches.push_back(
+                {e.pass, e.texture, static_cast<std::uint32_t>(drawIndices.size()), 0});
         drawIndices.insert(drawIndices.end(), indices.begin() + e.firstIndex,
                            indices.begin() + e.firstIndex + e.indexCount);
         batches.back().indexCount += e.indexCount;

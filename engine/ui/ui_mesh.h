@@ -25,14 +25,14 @@ struct UiVertex {
     Vec2 position;  ///< canvas units
     Vec2 uv;
     std::uint8_t color[4];
-    Vec2 local;     ///< position relative to the widget's centre, in its own (unscaled) units
-    Vec4 shape;     ///< half width, half height, corner radius, ring thickness (0: filled)
-    float weight;   ///< glyphs: extra thickness in distance-field units (bold)
+    Vec2 local;    ///< position relative to the widget's centre, in its own (unscaled) units
+    Vec4 shape;    ///< half width, half height, corner radius, ring thickness (0: filled)
+    float weight;  ///< glyphs: extra thickness in distance-field units (bold)
 };
 
 struct UiElement {
     UiPass pass = UiPass::Solid;
-    const Texture* texture = nullptr;  ///< UiPass::Texture only
+    const Texture* texture = nullptr;              ///< UiPass::Texture only
     std::uint32_t firstIndex = 0, indexCount = 0;  ///< in `indices`
     Vec2 min{1e30f}, max{-1e30f};                  ///< bounds in canvas units
     int depth = 0;

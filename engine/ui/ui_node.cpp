@@ -33,7 +33,8 @@ glm::mat3 localMatrix(const Transform& t, Vec2 pivotPoint) {
     return translate2(pivotPoint + Vec2(pos)) * rs * translate2(-pivotPoint);
 }
 
-void visit(GameObject& go, const RectTransform::Box& parentBox, const Inherited& in, std::vector<UiNode>& out) {
+void visit(GameObject& go, const RectTransform::Box& parentBox, const Inherited& in,
+           std::vector<UiNode>& out) {
     if (!go.activeSelf()) return;
     UiNode node;
     node.object = &go;
@@ -85,12 +86,14 @@ void collectUiNodes(Canvas& canvas, std::vector<UiNode>& out) {
     node.rect = root.getComponent<RectTransform>();
     node.box = {{0, 0}, canvas.size()};
     Inherited in{glm::mat3(1), 1, true, true};
-    if (auto* g = root.getComponent<CanvasGroup>(); g && g->enabled()) in = {glm::mat3(1), g->alpha, g->interactable, g->blocksRaycasts};
+    if (auto* g = root.getComponent<CanvasGroup>(); g && g->enabled())
+        in = {glm::mat3(1), g->alpha, g->interactable, g->blocksRaycasts};
     node.alpha = in.alpha;
     node.interactable = in.interactable;
     node.blocksRaycasts = in.blocks;
     out.push_back(node);
-    for (Transform* child : root.transform().children()) visit(child->gameObject(), node.box, in, out);
+    for (Transform* child : root.transform().children())
+        visit(child->gameObject(), node.box, in, out);
 }
 
 }  // namespace engine

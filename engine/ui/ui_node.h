@@ -2,9 +2,8 @@
 /// One widget as laid out in a frame: its rectangle in its own layout space, the mapping of that
 /// space to canvas units (local scale, rotation and position offsets of every transform up to
 /// the canvas, each about its pivot) and the canvas-group state inherited from above.
-#include <vector>
-
 #include <glm/mat3x3.hpp>
+#include <vector>
 
 #include "engine/core/math.h"
 #include "engine/ui/rect_transform.h"

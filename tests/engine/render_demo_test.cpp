@@ -26,8 +26,8 @@ using namespace engine;
 
 namespace {
 
-GameObject* place(Scene& s, const char* name, std::shared_ptr<Mesh> mesh, std::shared_ptr<Material> m, Vec3 pos,
-                  Vec3 scale, Vec3 euler = Vec3(0)) {
+GameObject* place(Scene& s, const char* name, std::shared_ptr<Mesh> mesh,
+                  std::shared_ptr<Material> m, Vec3 pos, Vec3 scale, Vec3 euler = Vec3(0)) {
     auto* go = s.createObject(name);
     go->transform().setPosition(pos);
     go->transform().setEulerAngles(euler);
@@ -71,12 +71,14 @@ void buildDemo(Scene& s) {
         const float z = 14.174f * float(p);
         place(s, "platform", Mesh::cube(), platform, {0, -0.25f, z}, {9, 0.5f, 12});
         place(s, "rim", Mesh::cube(), side, {0, -0.95f, z}, {9.3f, 0.9f, 12.3f})
-            ->getComponent<MeshRenderer>()->castShadows = false;
+            ->getComponent<MeshRenderer>()
+            ->castShadows = false;
     }
     place(s, "hole", Mesh::cylinder(), hole, {0.8f, 0.01f, -3.6f}, {1.9f, 0.02f, 1.9f})
-        ->getComponent<MeshRenderer>()->castShadows = false;
-    const std::shared_ptr<Mesh> shapes[5] = {Mesh::cube(), Mesh::sphere(), Mesh::cylinder(), Mesh::cone(),
-                                             Mesh::pyramid()};
+        ->getComponent<MeshRenderer>()
+        ->castShadows = false;
+    const std::shared_ptr<Mesh> shapes[5] = {Mesh::cube(), Mesh::sphere(), Mesh::cylinder(),
+                                             Mesh::cone(), Mesh::pyramid()};
     for (int i = 0; i < 42; ++i) {
         const int col = i % 6, row = i / 6;
         const auto& mesh = shapes[(col + row) % 5];
@@ -85,13 +87,15 @@ void buildDemo(Scene& s) {
         place(s, "brick", mesh, isSave ? save : kill, pos, Vec3(0.7f), {0, float(i * 23), 0});
     }
     for (int i = 0; i < 30; ++i)  // the next platform's bricks
-        place(s, "brick", shapes[i % 5], kill, {-2.5f + float(i % 6), 0.35f, 14.174f - 2 + float(i / 6)}, Vec3(0.7f));
+        place(s, "brick", shapes[i % 5], kill,
+              {-2.5f + float(i % 6), 0.35f, 14.174f - 2 + float(i / 6)}, Vec3(0.7f));
 
     auto* fx = s.createObject("confetti");
     fx->transform().setPosition({0, 3, 2});
     auto* ps = fx->addComponent<ParticleSystem>();
     ps->look = ParticleLook::Square;
-    ps->startColors = {{1, 0.3f, 0.4f, 1}, {1, 0.85f, 0.2f, 1}, {0.3f, 0.8f, 1, 1}, {0.5f, 1, 0.5f, 1}};
+    ps->startColors = {
+        {1, 0.3f, 0.4f, 1}, {1, 0.85f, 0.2f, 1}, {0.3f, 0.8f, 1, 1}, {0.5f, 1, 0.5f, 1}};
     ps->startSpeed = {3, 7};
     ps->startSize = {0.15f, 0.28f};
     ps->rotationSpeed = {-360, 360};
@@ -134,7 +138,8 @@ void buildDemo(Scene& s) {
     auto* coin = widget<Image>(s, &coinBg->transform(), "coin", {0, 0.5f}, {44, 0}, {64, 64});
     coin->setIcon(Icon::Coin);
     coin->setColor({1, 0.8f, 0.15f, 1});
-    auto* coinText = widget<Label>(s, &coinBg->transform(), "amount", {0.5f, 0.5f}, {30, 0}, {180, 84});
+    auto* coinText =
+        widget<Label>(s, &coinBg->transform(), "amount", {0.5f, 0.5f}, {30, 0}, {180, 84});
     coinText->text = "1250";
     coinText->fontSize = 48;
     auto* gear = widget<Image>(s, root, "settings", {0, 1}, {80, -80}, {110, 110});
@@ -145,7 +150,8 @@ void buildDemo(Scene& s) {
     gearIcon->setIcon(Icon::Gear);
     const Icon sideIcons[3] = {Icon::NoAds, Icon::Cart, Icon::Star};
     for (int i = 0; i < 3; ++i) {
-        auto* b = widget<Image>(s, root, "menu", {0, 1}, {80, -220 - 140.0f * float(i)}, {110, 110});
+        auto* b =
+            widget<Image>(s, root, "menu", {0, 1}, {80, -220 - 140.0f * float(i)}, {110, 110});
         b->shape = ImageShape::RoundedRectangle;
         b->cornerRadius = 26;
         b->setColor({1, 1, 1, 0.9f});
@@ -175,9 +181,11 @@ void buildDemo(Scene& s) {
     play->shape = ImageShape::RoundedRectangle;
     play->cornerRadius = 60;
     play->setColor({0.3f, 0.85f, 0.4f, 1});
-    auto* playIcon = widget<Image>(s, &play->transform(), "icon", {0.5f, 0.5f}, {-110, 0}, {70, 70});
+    auto* playIcon =
+        widget<Image>(s, &play->transform(), "icon", {0.5f, 0.5f}, {-110, 0}, {70, 70});
     playIcon->setIcon(Icon::Play);
-    auto* playText = widget<Label>(s, &play->transform(), "text", {0.5f, 0.5f}, {30, 0}, {240, 120});
+    auto* playText =
+        widget<Label>(s, &play->transform(), "text", {0.5f, 0.5f}, {30, 0}, {240, 120});
     playText->text = "<size=54>PLAY</size>";
 }
 

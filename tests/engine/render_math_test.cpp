@@ -50,11 +50,13 @@ TEST(RenderMeshes, BuiltInsAreOneUnitCentredAtTheOrigin) {
 
 TEST(RenderMeshes, TrianglesFaceOutwardsClockwiseFromTheFront) {
     // Every triangle's cross(b - a, c - a) points away from the centre of a closed built-in.
-    for (const auto& mesh : {Mesh::cube(), Mesh::sphere(), Mesh::cylinder(), Mesh::cone(), Mesh::pyramid()}) {
+    for (const auto& mesh :
+         {Mesh::cube(), Mesh::sphere(), Mesh::cylinder(), Mesh::cone(), Mesh::pyramid()}) {
         SCOPED_TRACE(mesh->name);
         int inward = 0;
         for (std::size_t i = 0; i < mesh->indices.size(); i += 3) {
-            const Vec3 a = mesh->positions[mesh->indices[i]], b = mesh->positions[mesh->indices[i + 1]],
+            const Vec3 a = mesh->positions[mesh->indices[i]],
+                       b = mesh->positions[mesh->indices[i + 1]],
                        c = mesh->positions[mesh->indices[i + 2]];
             const Vec3 n = glm::cross(b - a, c - a);
             if (glm::length(n) < 1e-9f) continue;
@@ -193,7 +195,8 @@ TEST(RenderParticles, LoopingEmitsUntilStoppedAndLocalSpaceFollowsTheObject) {
     engine.simulate(1.0);
     EXPECT_NEAR(ps->particleCount(), 20, 2);
     go->transform().setPosition({10, 0, 0});
-    for (const auto& p : ps->particles()) EXPECT_NEAR(ps->worldPosition(p).x, 10 + p.position.x, 1e-4f);
+    for (const auto& p : ps->particles())
+        EXPECT_NEAR(ps->worldPosition(p).x, 10 + p.position.x, 1e-4f);
     ps->stop();
     const int n = ps->particleCount();
     engine.simulate(0.5);

@@ -25,13 +25,15 @@ using namespace engine;
 namespace {
 
 bool near(Color a, Color b, float tolerance = 0.08f) {
-    return std::abs(a.r - b.r) <= tolerance && std::abs(a.g - b.g) <= tolerance && std::abs(a.b - b.b) <= tolerance;
+    return std::abs(a.r - b.r) <= tolerance && std::abs(a.g - b.g) <= tolerance &&
+           std::abs(a.b - b.b) <= tolerance;
 }
 
 ::testing::AssertionResult isColor(Color got, Color want, float tolerance = 0.08f) {
     if (near(got, want, tolerance)) return ::testing::AssertionSuccess();
-    return ::testing::AssertionFailure() << "pixel (" << got.r << ", " << got.g << ", " << got.b << ") is not ("
-                                         << want.r << ", " << want.g << ", " << want.b << ")";
+    return ::testing::AssertionFailure()
+           << "pixel (" << got.r << ", " << got.g << ", " << got.b << ") is not (" << want.r << ", "
+           << want.g << ", " << want.b << ")";
 }
 
 /// A hidden window of the given size with an engine on it; the test is skipped without a display.
@@ -46,7 +48,8 @@ protected:
         o.vsync = false;
         o.hidden = true;
         auto p = createWindowPlatform(o);
-        if (!p) GTEST_SKIP() << "no display or no OpenGL ES 3.0 context (run the tests under xvfb-run)";
+        if (!p)
+            GTEST_SKIP() << "no display or no OpenGL ES 3.0 context (run the tests under xvfb-run)";
         _platform = p.get();
         keepFramePixels(*p);
         engine = std::make_unique<Engine>(std::move(p), Engine::Options{});
@@ -69,8 +72,8 @@ protected:
         c->isMainCamera = true;
         return c;
     }
-    MeshRenderer* object(std::shared_ptr<Mesh> mesh, std::shared_ptr<Material> material, Vec3 position,
-                         Vec3 scale = Vec3(1)) {
+    MeshRenderer* object(std::shared_ptr<Mesh> mesh, std::shared_ptr<Material> material,
+                         Vec3 position, Vec3 scale = Vec3(1)) {
         auto* go = scene().createObject("object");
         go->transform().setPosition(position);
         go->transform().setLocalScale(scale);
@@ -162,7 +165,8 @@ TEST_F(RenderTest, MainTextureOffsetMovesTheTexture) {
 TEST_F(RenderTest, InstancingDrawsTwoHundredCubesOfOneMaterialInOneCall) {
     camera({0, 30, -25}, {0, 0, 0});
     auto m = Material::create({0.9f, 0.5f, 0.2f, 1});
-    for (int i = 0; i < 200; ++i) object(Mesh::cube(), m, {float(i % 10) - 5, 0, float(i / 10) - 10}, Vec3(0.6f));
+    for (int i = 0; i < 200; ++i)
+        object(Mesh::cube(), m, {float(i % 10) - 5, 0, float(i / 10) - 10}, Vec3(0.6f));
     draw();
     const RenderStats& s = RenderStats::last();
     EXPECT_EQ(s.instances, 200);
@@ -206,7 +210,8 @@ TEST_F(RenderTest, LabelDrawsGlyphPixelsInsideItsRectangleOnly) {
     rt->sizeDelta = {900, 300};
     const auto& f = draw();
     const float k = 160.0f / 1080.0f;
-    const int x0 = int(80 - 450 * k), x1 = int(80 + 450 * k), y0 = int(120 - 150 * k), y1 = int(120 + 150 * k);
+    const int x0 = int(80 - 450 * k), x1 = int(80 + 450 * k), y0 = int(120 - 150 * k),
+              y1 = int(120 + 150 * k);
     int inside = 0, outside = 0;
     for (int y = 0; y < f.height; ++y)
         for (int x = 0; x < f.width; ++x) {

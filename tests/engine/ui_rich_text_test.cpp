@@ -7,7 +7,9 @@ using namespace engine;
 
 namespace {
 
-std::string text(const TextRun& r) { return encodeUtf8(r.text); }
+std::string text(const TextRun& r) {
+    return encodeUtf8(r.text);
+}
 
 TEST(RichText, PlainTextIsOneRunOfTheBaseStyle) {
     const auto runs = parseRichText("Hello world", 40);
@@ -29,7 +31,8 @@ TEST(RichText, SizeTagAsTheBonusClockUsesIt) {
 }
 
 TEST(RichText, ColourTagsTakeSixOrEightHexDigitsOrANameAndNest) {
-    const auto runs = parseRichText("a<color=#FF0000>b<color=#00FF0080>c</color>d</color>e<color=white>f</color>", 10);
+    const auto runs = parseRichText(
+        "a<color=#FF0000>b<color=#00FF0080>c</color>d</color>e<color=white>f</color>", 10);
     ASSERT_EQ(runs.size(), 6u);
     EXPECT_FALSE(runs[0].color);
     EXPECT_EQ(*runs[1].color, Color(1, 0, 0, 1));
@@ -78,7 +81,9 @@ TEST(RichText, Utf8RoundTripsAndBadBytesBecomeReplacementCharacters) {
     EXPECT_EQ(cps.size(), 8u);
     EXPECT_EQ(cps[3], U'\u00E9');
     EXPECT_EQ(encodeUtf8(cps), s);
-    const auto bad = decodeUtf8("a\xFF" "b\xC3");
+    const auto bad = decodeUtf8(
+        "a\xFF"
+        "b\xC3");
     EXPECT_EQ(bad, (std::u32string{U'a', U'\uFFFD', U'b', U'\uFFFD'}));
 }
 

@@ -76,7 +76,8 @@ TEST(UiText, WrappingBreaksAtSpacesWithinTheWidthAndAlignmentPlacesLines) {
     o.alignment = TextAlignment::LowerRight;
     const auto right = layoutText(parseRichText("AB", 40), Font::defaultFont(), o);
     float maxX = 0, minY = 1e9f;
-    for (const auto& q : right.quads) maxX = std::max(maxX, q.max.x), minY = std::min(minY, q.min.y);
+    for (const auto& q : right.quads)
+        maxX = std::max(maxX, q.max.x), minY = std::min(minY, q.min.y);
     EXPECT_NEAR(maxX, 200, 10);
     EXPECT_LT(minY, 20);
     // Explicit line breaks.
@@ -87,7 +88,8 @@ TEST(UiText, ColourTagsColourTheirGlyphsAndTheLabelAlphaStillApplies) {
     TextLayoutOptions o;
     o.rectMax = {1000, 100};
     o.color = {1, 1, 1, 0.5f};
-    const auto r = layoutText(parseRichText("A<color=#00ff00>B</color>", 40), Font::defaultFont(), o);
+    const auto r =
+        layoutText(parseRichText("A<color=#00ff00>B</color>", 40), Font::defaultFont(), o);
     ASSERT_EQ(r.quads.size(), 2u);
     EXPECT_EQ(r.quads[0].color, Color(1, 1, 1, 0.5f));
     EXPECT_EQ(r.quads[1].color, Color(0, 1, 0, 0.5f));
@@ -96,25 +98,31 @@ TEST(UiText, ColourTagsColourTheirGlyphsAndTheLabelAlphaStillApplies) {
 TEST(UiImage, FillPolygonsCoverTheirShareOfTheRectangle) {
     const RectTransform::Box box{{0, 0}, {200, 100}};
     EXPECT_NEAR(polygonArea(Image::fillPolygon(box, FillMethod::None, 1, true, 0)), 20000, 1);
-    EXPECT_NEAR(polygonArea(Image::fillPolygon(box, FillMethod::Horizontal, 0.3f, true, 0)), 6000, 1);
+    EXPECT_NEAR(polygonArea(Image::fillPolygon(box, FillMethod::Horizontal, 0.3f, true, 0)), 6000,
+                1);
     const auto fromRight = Image::fillPolygon(box, FillMethod::Horizontal, 0.25f, true, 1);
     EXPECT_NEAR(fromRight[0].x, 150, 1e-3f);
-    EXPECT_NEAR(polygonArea(Image::fillPolygon(box, FillMethod::Vertical, 0.5f, true, 0)), 10000, 1);
+    EXPECT_NEAR(polygonArea(Image::fillPolygon(box, FillMethod::Vertical, 0.5f, true, 0)), 10000,
+                1);
     EXPECT_TRUE(Image::fillPolygon(box, FillMethod::Radial360, 0, true, 0).empty());
     // Radial: clockwise from the top; on a square each eighth is an equal triangle.
     const RectTransform::Box sq{{-50, -50}, {50, 50}};
     for (float amount : {0.125f, 0.25f, 0.375f, 0.5f, 0.625f, 0.75f, 0.875f, 1.0f})
-        EXPECT_NEAR(polygonArea(Image::fillPolygon(sq, FillMethod::Radial360, amount, true, 0)), 10000 * amount, 2)
+        EXPECT_NEAR(polygonArea(Image::fillPolygon(sq, FillMethod::Radial360, amount, true, 0)),
+                    10000 * amount, 2)
             << amount;
     // A quarter, clockwise, lies in the top-right quadrant; counter-clockwise in the top-left.
-    for (Vec2 p : Image::fillPolygon(sq, FillMethod::Radial360, 0.25f, true, 0)) EXPECT_GE(p.x, -1e-3f);
-    for (Vec2 p : Image::fillPolygon(sq, FillMethod::Radial360, 0.25f, false, 0)) EXPECT_LE(p.x, 1e-3f);
+    for (Vec2 p : Image::fillPolygon(sq, FillMethod::Radial360, 0.25f, true, 0))
+        EXPECT_GE(p.x, -1e-3f);
+    for (Vec2 p : Image::fillPolygon(sq, FillMethod::Radial360, 0.25f, false, 0))
+        EXPECT_LE(p.x, 1e-3f);
 }
 
 TEST(UiImage, IconsHaveShapeInsideTheirBox) {
     for (int i = 1; i < int(Icon::Count); ++i) {
         const Icon icon = Icon(i);
-        EXPECT_LT(IconAtlas::distance(icon, {0, 0}) - 0.9f, 0.0f) << i;  // something near the centre
+        EXPECT_LT(IconAtlas::distance(icon, {0, 0}) - 0.9f, 0.0f)
+            << i;  // something near the centre
         EXPECT_GT(IconAtlas::distance(icon, {0.99f, 0.99f}), -0.02f) << i;  // the corner is outside
     }
     const AlphaAtlas& a = IconAtlas::instance().atlas();

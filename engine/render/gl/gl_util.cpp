@@ -53,7 +53,8 @@ GLuint compile(GLenum type, const char* name, const char* source) {
     if (!ok) {
         char log[2048];
         glGetShaderInfoLog(s, sizeof log, nullptr, log);
-        Log::error(fmt::format("renderer: {} {} shader: {}", name, type == GL_VERTEX_SHADER ? "vertex" : "fragment", log));
+        Log::error(fmt::format("renderer: {} {} shader: {}", name,
+                               type == GL_VERTEX_SHADER ? "vertex" : "fragment", log));
         glDeleteShader(s);
         return 0;
     }
@@ -62,20 +63,26 @@ GLuint compile(GLenum type, const char* name, const char* source) {
 
 }  // namespace
 
-std::uint64_t contextGeneration() { return g_generation; }
+std::uint64_t contextGeneration() {
+    return g_generation;
+}
 void newContext() {
     ++g_generation;
     g_alive = true;
 }
-void contextLost() { g_alive = false; }
+void contextLost() {
+    g_alive = false;
+}
 
-GLuint compileProgram(const char* name, const char* vs, const char* fs, const std::string& defines) {
+GLuint compileProgram(const char* name, const char* vs, const char* fs,
+                      const std::string& defines) {
     auto source = [&](const char* body) {
         const std::string b(body);
         return b.rfind("#version", 0) == 0 ? b : "#version 300 es\n" + defines + b;
     };
     const std::string vsText = source(vs), fsText = source(fs);
-    const GLuint v = compile(GL_VERTEX_SHADER, name, vsText.c_str()), f = compile(GL_FRAGMENT_SHADER, name, fsText.c_str());
+    const GLuint v = compile(GL_VERTEX_SHADER, name, vsText.c_str()),
+                 f = compile(GL_FRAGMENT_SHADER, name, fsText.c_str());
     if (!v || !f) return 0;
     const GLuint p = glCreateProgram();
     glAttachShader(p, v);
@@ -116,13 +123,17 @@ GLsizei bindMesh(const Mesh& mesh) {
     glBindVertexArray(m->vao);
     glGenBuffers(1, &m->vbo);
     glBindBuffer(GL_ARRAY_BUFFER, m->vbo);
-    glBufferData(GL_ARRAY_BUFFER, GLsizeiptr(verts.size() * sizeof(V)), verts.data(), GL_STATIC_DRAW);
+    glBufferData(GL_ARRAY_BUFFER, GLsizeiptr(verts.size() * sizeof(V)), verts.data(),
+                 GL_STATIC_DRAW);
     glEnableVertexAttribArray(0);
-    glVertexAttribPointer(0, 3, GL_FLOAT, GL_FALSE, sizeof(V), reinterpret_cast<void*>(offsetof(V, p)));
+    glVertexAttribPointer(0, 3, GL_FLOAT, GL_FALSE, sizeof(V),
+                          reinterpret_cast<void*>(offsetof(V, p)));
     glEnableVertexAttribArray(1);
-    glVertexAttribPointer(1, 3, GL_FLOAT, GL_FALSE, sizeof(V), reinterpret_cast<void*>(offsetof(V, n)));
+    glVertexAttribPointer(1, 3, GL_FLOAT, GL_FALSE, sizeof(V),
+                          reinterpret_cast<void*>(offsetof(V, n)));
     glEnableVertexAttribArray(2);
-    glVertexAttribPointer(2, 2, GL_FLOAT, GL_FALSE, sizeof(V), reinterpret_cast<void*>(offsetof(V, t)));
+    glVertexAttribPointer(2, 2, GL_FLOAT, GL_FALSE, sizeof(V),
+                          reinterpret_cast<void*>(offsetof(V, t)));
     // Attributes 3..6: the per-instance model matrix, 7 its colour, pointed at the instance
     // buffer per draw.
     for (GLuint a = 3; a < 8; ++a) {
@@ -153,8 +164,8 @@ GLuint textureName(const Texture& texture) {
     }
     glBindTexture(GL_TEXTURE_2D, t->name);
     glPixelStorei(GL_UNPACK_ALIGNMENT, 1);
-    glTexImage2D(GL_TEXTURE_2D, 0, GL_RGBA8, texture.width(), texture.height(), 0, GL_RGBA, GL_UNSIGNED_BYTE,
-                 texture.pixels().data());
+    glTexImage2D(GL_TEXTURE_2D, 0, GL_RGBA8, texture.width(), texture.height(), 0, GL_RGBA,
+                 GL_UNSIGNED_BYTE, texture.pixels().data());
     const bool mip = texture.filterMode == FilterMode::Trilinear;
     if (mip) glGenerateMipmap(GL_TEXTURE_2D);
     const GLint mag = texture.filterMode == FilterMode::Point ? GL_NEAREST : GL_LINEAR;
@@ -182,7 +193,8 @@ GLuint atlasName(const AlphaAtlas& atlas) {
     }
     glBindTexture(GL_TEXTURE_2D, t->name);
     glPixelStorei(GL_UNPACK_ALIGNMENT, 1);
-    glTexImage2D(GL_TEXTURE_2D, 0, GL_R8, atlas.width, atlas.height, 0, GL_RED, GL_UNSIGNED_BYTE, atlas.pixels.data());
+    glTexImage2D(GL_TEXTURE_2D, 0, GL_R8, atlas.width, atlas.height, 0, GL_RED, GL_UNSIGNED_BYTE,
+                 atlas.pixels.data());
     glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MIN_FILTER, GL_LINEAR);
     glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MAG_FILTER, GL_LINEAR);
     glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_WRAP_S, GL_CLAMP_TO_EDGE);

@@ -52,12 +52,19 @@ std::vector<std::uint8_t> particleLook(ParticleLook look) {
             const float r = std::sqrt(u * u + v * v);
             float a = 1;
             switch (look) {
-                case ParticleLook::SoftCircle: a = std::clamp(1 - r, 0.0f, 1.0f), a = a * a * (3 - 2 * a); break;
-                case ParticleLook::Circle: a = std::clamp((0.92f - r) * n * 0.5f, 0.0f, 1.0f); break;
-                case ParticleLook::Square: a = std::max(std::abs(u), std::abs(v)) < 0.94f ? 1.0f : 0.0f; break;
+                case ParticleLook::SoftCircle:
+                    a = std::clamp(1 - r, 0.0f, 1.0f), a = a * a * (3 - 2 * a);
+                    break;
+                case ParticleLook::Circle:
+                    a = std::clamp((0.92f - r) * n * 0.5f, 0.0f, 1.0f);
+                    break;
+                case ParticleLook::Square:
+                    a = std::max(std::abs(u), std::abs(v)) < 0.94f ? 1.0f : 0.0f;
+                    break;
                 case ParticleLook::Sparkle: {
                     // A four-point star with a soft core.
-                    const float star = std::max(0.0f, 1 - (std::abs(u) * std::abs(v) * 28 + r * 0.9f));
+                    const float star =
+                        std::max(0.0f, 1 - (std::abs(u) * std::abs(v) * 28 + r * 0.9f));
                     const float core = std::clamp(1 - r * 2.2f, 0.0f, 1.0f);
                     a = std::clamp(star + core, 0.0f, 1.0f);
                     break;
@@ -90,7 +97,8 @@ Renderer::~Renderer() {
     for (auto& p : _shadowPrograms) glDeleteProgram(p.id);
     glDeleteProgram(_particleProgram);
     for (GLuint p : _u->ui.program) glDeleteProgram(p);
-    const GLuint buffers[] = {_instanceBuffer, _particleQuad, _particleInstances, _uiVertices, _uiIndices};
+    const GLuint buffers[] = {_instanceBuffer, _particleQuad, _particleInstances, _uiVertices,
+                              _uiIndices};
     glDeleteBuffers(5, buffers);
     const GLuint vaos[] = {_particleVao, _uiVao};
     glDeleteVertexArrays(2, vaos);
@@ -101,10 +109,13 @@ Renderer::~Renderer() {
 }
 
 bool Renderer::init() {
-    _particleProgram = compileProgram("particle", shaders::kParticleVertex, shaders::kParticleFragment);
-    const char* uiDefines[4] = {"", "#define SHAPE 1\n", "#define TEXTURE 1\n#define SHAPE 1\n", "#define DISTANCE 1\n"};
+    _particleProgram =
+        compileProgram("particle", shaders::kParticleVertex, shaders::kParticleFragment);
+    const char* uiDefines[4] = {"", "#define SHAPE 1\n", "#define TEXTURE 1\n#define SHAPE 1\n",
+                                "#define DISTANCE 1\n"};
     for (int i = 0; i < 4; ++i) {
-        const GLuint p = compileProgram("interface", shaders::kUiVertex, shaders::kUiFragment, uiDefines[i]);
+        const GLuint p =
+            compileProgram("interface", shaders::kUiVertex, shaders::kUiFragment, uiDefines[i]);
         if (!p) return false;
         _u->ui.program[i] = p;
         _u->ui.canvasSize[i] = glGetUniformLocation(p, "uCanvasSize");
@@ -113,7 +124,8 @@ bool Renderer::init() {
     }
     for (int cut = 0; cut < 2; ++cut) {
         ShadowProgram& sp = _shadowPrograms[cut];
-        sp.id = compileProgram("shadow", shaders::kShadowVertex, shaders::kShadowFragment, cut ? "#define CUTOUT 1\n" : "");
+        sp.id = compileProgram("shadow", shaders::kShadowVertex, shaders::kShadowFragment,
+                               cut ? "#define CUTOUT 1\n" : "");
         if (!sp.id) return false;
         sp.viewProj = glGetUniformLocation(sp.id, "uViewProj");
         sp.uvTransform = glGetUniformLocation(sp.id, "uUvTransform");
@@ -154,9 +166,11 @@ bool Renderer::init() {
     glEnableVertexAttribArray(1);
     glVertexAttribPointer(1, 4, GL_FLOAT, GL_FALSE, stride, nullptr);
     glEnableVertexAttribArray(2);
-    glVertexAttribPointer(2, 4, GL_FLOAT, GL_FALSE, stride, reinterpret_cast<void*>(4 * sizeof(float)));
+    glVertexAttribPointer(2, 4, GL_FLOAT, GL_FALSE, stride,
+                          reinterpret_cast<void*>(4 * sizeof(float)));
     glEnableVertexAttribArray(3);
-    glVertexAttribPointer(3, 2, GL_FLOAT, GL_FALSE, stride, reinterpret_cast<void*>(8 * sizeof(float)));
+    glVertexAttribPointer(3, 2, GL_FLOAT, GL_FALSE, stride,
+                          reinterpret_cast<void*>(8 * sizeof(float)));
     for (GLuint a = 1; a < 4; ++a) glVertexAttribDivisor(a, 1);
 
     // Interface vertices.
@@ -168,17 +182,23 @@ bool Renderer::init() {
     glBindBuffer(GL_ELEMENT_ARRAY_BUFFER, _uiIndices);
     constexpr GLsizei vs = sizeof(UiVertex);
     glEnableVertexAttribArray(0);
-    glVertexAttribPointer(0, 2, GL_FLOAT, GL_FALSE, vs, reinterpret_cast<void*>(offsetof(UiVertex, position)));
+    glVertexAttribPointer(0, 2, GL_FLOAT, GL_FALSE, vs,
+                          reinterpret_cast<void*>(offsetof(UiVertex, position)));
     glEnableVertexAttribArray(1);
-    glVertexAttribPointer(1, 2, GL_FLOAT, GL_FALSE, vs, reinterpret_cast<void*>(offsetof(UiVertex, uv)));
+    glVertexAttribPointer(1, 2, GL_FLOAT, GL_FALSE, vs,
+                          reinterpret_cast<void*>(offsetof(UiVertex, uv)));
     glEnableVertexAttribArray(2);
-    glVertexAttribPointer(2, 4, GL_UNSIGNED_BYTE, GL_TRUE, vs, reinterpret_cast<void*>(offsetof(UiVertex, color)));
+    glVertexAttribPointer(2, 4, GL_UNSIGNED_BYTE, GL_TRUE, vs,
+                          reinterpret_cast<void*>(offsetof(UiVertex, color)));
     glEnableVertexAttribArray(3);
-    glVertexAttribPointer(3, 2, GL_FLOAT, GL_FALSE, vs, reinterpret_cast<void*>(offsetof(UiVertex, local)));
+    glVertexAttribPointer(3, 2, GL_FLOAT, GL_FALSE, vs,
+                          reinterpret_cast<void*>(offsetof(UiVertex, local)));
     glEnableVertexAttribArray(4);
-    glVertexAttribPointer(4, 4, GL_FLOAT, GL_FALSE, vs, reinterpret_cast<void*>(offsetof(UiVertex, shape)));
+    glVertexAttribPointer(4, 4, GL_FLOAT, GL_FALSE, vs,
+                          reinterpret_cast<void*>(offsetof(UiVertex, shape)));
     glEnableVertexAttribArray(5);
-    glVertexAttribPointer(5, 1, GL_FLOAT, GL_FALSE, vs, reinterpret_cast<void*>(offsetof(UiVertex, weight)));
+    glVertexAttribPointer(5, 1, GL_FLOAT, GL_FALSE, vs,
+                          reinterpret_cast<void*>(offsetof(UiVertex, weight)));
     glBindVertexArray(0);
     return true;
 }
@@ -229,11 +249,14 @@ Renderer::Batch& Renderer::batchFor(std::unordered_map<BatchKey, std::size_t, Ke
     return list[it->second];
 }
 
-void Renderer::collect(Scene& scene, const Camera* camera, const Light* light, const Mat4& viewProj) {
+void Renderer::collect(Scene& scene, const Camera* camera, const Light* light,
+                       const Mat4& viewProj) {
     // Batches are kept from frame to frame (their vectors keep their capacity); drop them when
     // many went unused, so the tables do not grow with every material ever drawn.
-    auto prune = [](std::unordered_map<BatchKey, std::size_t, KeyHash>& index, std::vector<Batch>& list) {
-        const auto unused = std::count_if(list.begin(), list.end(), [](const Batch& b) { return b.instances.empty(); });
+    auto prune = [](std::unordered_map<BatchKey, std::size_t, KeyHash>& index,
+                    std::vector<Batch>& list) {
+        const auto unused = std::count_if(list.begin(), list.end(),
+                                          [](const Batch& b) { return b.instances.empty(); });
         if (unused > 64) {
             index.clear();
             list.clear();
@@ -290,7 +313,8 @@ void Renderer::collect(Scene& scene, const Camera* camera, const Light* light, c
         }
         const MeshBounds& bb = mesh.bounds();
         const Vec3 centre = Vec3(m * Vec4(bb.center(), 1));
-        const float scale = std::max({glm::length(Vec3(m[0])), glm::length(Vec3(m[1])), glm::length(Vec3(m[2]))});
+        const float scale =
+            std::max({glm::length(Vec3(m[0])), glm::length(Vec3(m[1])), glm::length(Vec3(m[2]))});
         if (!sphereVisible(planes, centre, glm::length(bb.extents()) * scale)) {
             ++_stats.culled;
             continue;
@@ -313,7 +337,8 @@ void Renderer::collect(Scene& scene, const Camera* camera, const Light* light, c
             key.uv = {sc.x, sc.y, of.x, of.y};
         }
         key.cutoff = mat.renderMode == RenderMode::Cutout ? mat.alphaCutoff : 0.0f;
-        key.state = int(mat.renderMode) | (mat.lit ? 4 : 0) | (mat.doubleSided ? 8 : 0) | (r->receiveShadows ? 16 : 0);
+        key.state = int(mat.renderMode) | (mat.lit ? 4 : 0) | (mat.doubleSided ? 8 : 0) |
+                    (r->receiveShadows ? 16 : 0);
         Batch& b = batchFor(_batchIndex, _batches, key);
         if (b.instances.empty()) {
             b.mesh = &mesh;
@@ -325,7 +350,8 @@ void Renderer::collect(Scene& scene, const Camera* camera, const Light* light, c
     }
     for (const ParticleSystem* ps : ParticleSystem::all()) {
         if (&ps->scene() != &scene || ps->particleCount() == 0) continue;
-        _transparent.push_back({glm::dot(ps->transform().position() - camPos, camFwd), nullptr, ps});
+        _transparent.push_back(
+            {glm::dot(ps->transform().position() - camPos, camFwd), nullptr, ps});
     }
     std::stable_sort(_transparent.begin(), _transparent.end(),
                      [](const Sorted& a, const Sorted& b) { return a.depth > b.depth; });
@@ -342,14 +368,16 @@ void Renderer::uploadInstances() {
         if (!t.renderer) continue;
         t.instance = _instanceData.size();
         const Color c = t.renderer->material->color();
-        _instanceData.push_back({t.renderer->transform().localToWorldMatrix(), Vec4(c.r, c.g, c.b, c.a)});
+        _instanceData.push_back(
+            {t.renderer->transform().localToWorldMatrix(), Vec4(c.r, c.g, c.b, c.a)});
     }
     if (_instanceData.empty()) return;
     glBindBuffer(GL_ARRAY_BUFFER, _instanceBuffer);
     const auto bytes = GLsizeiptr(_instanceData.size() * sizeof(Instance));
     // Fresh storage every frame (orphaning): the driver never waits for last frame's draws.
     _instanceCapacity = std::max(_instanceCapacity, _instanceData.size());
-    glBufferData(GL_ARRAY_BUFFER, GLsizeiptr(_instanceCapacity * sizeof(Instance)), nullptr, GL_STREAM_DRAW);
+    glBufferData(GL_ARRAY_BUFFER, GLsizeiptr(_instanceCapacity * sizeof(Instance)), nullptr,
+                 GL_STREAM_DRAW);
     glBufferSubData(GL_ARRAY_BUFFER, 0, bytes, _instanceData.data());
 }
 
@@ -366,7 +394,8 @@ void Renderer::drawBatch(const Batch& b, bool shadow) {
     const GLsizei count = bindMesh(*b.mesh);
     if (count == 0) return;
     bindInstanceAttributes(b.firstInstance);
-    glDrawElementsInstanced(GL_TRIANGLES, count, GL_UNSIGNED_INT, nullptr, GLsizei(b.instances.size()));
+    glDrawElementsInstanced(GL_TRIANGLES, count, GL_UNSIGNED_INT, nullptr,
+                            GLsizei(b.instances.size()));
     ++_stats.drawCalls;
     if (shadow)
         ++_stats.shadowDrawCalls;
@@ -380,8 +409,8 @@ void Renderer::shadowPass(const Light& light, const Camera& camera) {
         _shadowSize = size;
         if (!_shadowTexture) glGenTextures(1, &_shadowTexture);
         glBindTexture(GL_TEXTURE_2D, _shadowTexture);
-        glTexImage2D(GL_TEXTURE_2D, 0, GL_DEPTH_COMPONENT24, size, size, 0, GL_DEPTH_COMPONENT, GL_UNSIGNED_INT,
-                     nullptr);
+        glTexImage2D(GL_TEXTURE_2D, 0, GL_DEPTH_COMPONENT24, size, size, 0, GL_DEPTH_COMPONENT,
+                     GL_UNSIGNED_INT, nullptr);
         // Nearest comparisons, filtered in the shader: software renderers are much slower at
         // bilinear depth comparison, and the few taps give the soft edge anyway.
         glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MIN_FILTER, GL_NEAREST);
@@ -392,7 +421,8 @@ void Renderer::shadowPass(const Light& light, const Camera& camera) {
         glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_COMPARE_FUNC, GL_LEQUAL);
         if (!_shadowFbo) glGenFramebuffers(1, &_shadowFbo);
         glBindFramebuffer(GL_FRAMEBUFFER, _shadowFbo);
-        glFramebufferTexture2D(GL_FRAMEBUFFER, GL_DEPTH_ATTACHMENT, GL_TEXTURE_2D, _shadowTexture, 0);
+        glFramebufferTexture2D(GL_FRAMEBUFFER, GL_DEPTH_ATTACHMENT, GL_TEXTURE_2D, _shadowTexture,
+                               0);
         const GLenum none = GL_NONE;
         glDrawBuffers(1, &none);
         glReadBuffer(GL_NONE);
@@ -413,7 +443,8 @@ void Renderer::shadowPass(const Light& light, const Camera& camera) {
                 sliceMin = glm::min(sliceMin, p);
                 sliceMax = glm::max(sliceMax, p);
             }
-    Vec2 lo = glm::max(Vec2(sliceMin), Vec2(_receiverMin)), hi = glm::min(Vec2(sliceMax), Vec2(_receiverMax));
+    Vec2 lo = glm::max(Vec2(sliceMin), Vec2(_receiverMin)),
+         hi = glm::min(Vec2(sliceMax), Vec2(_receiverMax));
     if (lo.x >= hi.x || lo.y >= hi.y) {  // nothing in view receives: a map that shadows nothing
         lo = Vec2(sliceMin);
         hi = Vec2(sliceMax);
@@ -424,8 +455,9 @@ void Renderer::shadowPass(const Light& light, const Camera& camera) {
     // Depth: from the nearest caster (or receiver) to the farthest receiver.
     const float zNear = std::min(_casterMinZ, _receiverMin.z) - 1.0f;
     const float zFar = std::max(_receiverMax.z, zNear + 1.0f) + 1.0f;
-    const Mat4 proj = glm::orthoLH_NO(centre.x - extent * 0.5f, centre.x + extent * 0.5f, centre.y - extent * 0.5f,
-                                      centre.y + extent * 0.5f, zNear, zFar);
+    const Mat4 proj =
+        glm::orthoLH_NO(centre.x - extent * 0.5f, centre.x + extent * 0.5f,
+                        centre.y - extent * 0.5f, centre.y + extent * 0.5f, zNear, zFar);
     const Mat4 lightViewProj = proj * _lightView;
     const Mat4 bias = glm::translate(Mat4(1), Vec3(0.5f)) * glm::scale(Mat4(1), Vec3(0.5f));
     _shadowMatrix = bias * lightViewProj;
@@ -533,9 +565,11 @@ void Renderer::meshPass(const Camera& camera, const Light* light, const Mat4& vi
         if (!_batches[i].instances.empty()) _order.push_back(i);
     std::sort(_order.begin(), _order.end(), [&](std::size_t a, std::size_t b) {
         const Batch &x = _batches[a], &y = _batches[b];
-        const int cx = x.material->renderMode == RenderMode::Cutout, cy = y.material->renderMode == RenderMode::Cutout;
+        const int cx = x.material->renderMode == RenderMode::Cutout,
+                  cy = y.material->renderMode == RenderMode::Cutout;
         if (cx != cy) return cx < cy;
-        const int fx = materialFlags(*x.material, x.receiveShadows), fy = materialFlags(*y.material, y.receiveShadows);
+        const int fx = materialFlags(*x.material, x.receiveShadows),
+                  fy = materialFlags(*y.material, y.receiveShadows);
         return fx != fy ? fx < fy : a < b;
     });
     for (std::size_t i : _order) {
@@ -549,7 +583,8 @@ void Renderer::meshPass(const Camera& camera, const Light* light, const Mat4& vi
     glDepthMask(GL_FALSE);
     for (const Sorted& t : _transparent) {
         if (t.renderer) {
-            glBlendFuncSeparate(GL_SRC_ALPHA, GL_ONE_MINUS_SRC_ALPHA, GL_ONE, GL_ONE_MINUS_SRC_ALPHA);
+            glBlendFuncSeparate(GL_SRC_ALPHA, GL_ONE_MINUS_SRC_ALPHA, GL_ONE,
+                                GL_ONE_MINUS_SRC_ALPHA);
             Batch one;
             one.mesh = t.renderer->mesh.get();
             one.material = t.renderer->material.get();
@@ -575,29 +610,33 @@ void Renderer::drawParticles(const ParticleSystem& ps, const Camera& camera, con
     const Color tint = ps.material ? ps.material->color() : Color::white();
     glUniform4f(_u->particle.tint, tint.r, tint.g, tint.b, tint.a);
     glActiveTexture(GL_TEXTURE0);
-    glBindTexture(GL_TEXTURE_2D, ps.material && ps.material->mainTexture ? textureName(*ps.material->mainTexture)
-                                                                          : _looks[int(ps.look)]);
+    glBindTexture(GL_TEXTURE_2D, ps.material && ps.material->mainTexture
+                                     ? textureName(*ps.material->mainTexture)
+                                     : _looks[int(ps.look)]);
     if (ps.additive)
         glBlendFuncSeparate(GL_SRC_ALPHA, GL_ONE, GL_ZERO, GL_ONE);
     else
         glBlendFuncSeparate(GL_SRC_ALPHA, GL_ONE_MINUS_SRC_ALPHA, GL_ONE, GL_ONE_MINUS_SRC_ALPHA);
 
-    const float scale = ps.simulationSpace == SimulationSpace::Local
-                            ? std::max({ps.transform().lossyScale().x, ps.transform().lossyScale().y, 1e-4f})
-                            : 1.0f;
+    const float scale =
+        ps.simulationSpace == SimulationSpace::Local
+            ? std::max({ps.transform().lossyScale().x, ps.transform().lossyScale().y, 1e-4f})
+            : 1.0f;
     _particleData.clear();
     for (const Particle& p : ps.particles()) {
         const Vec3 w = ps.worldPosition(p);
         const Color c = ps.colorOf(p);
         const float flutter = ps.flutter ? std::cos(p.phase + p.age * 9.0f) : 1.0f;
-        _particleData.insert(_particleData.end(), {w.x, w.y, w.z, ps.sizeOf(p) * scale, c.r, c.g, c.b, c.a,
-                                                   glm::radians(p.rotation), flutter});
+        _particleData.insert(_particleData.end(), {w.x, w.y, w.z, ps.sizeOf(p) * scale, c.r, c.g,
+                                                   c.b, c.a, glm::radians(p.rotation), flutter});
     }
     const std::size_t n = ps.particles().size();
     glBindBuffer(GL_ARRAY_BUFFER, _particleInstances);
     _particleCapacity = std::max(_particleCapacity, n);
-    glBufferData(GL_ARRAY_BUFFER, GLsizeiptr(_particleCapacity * 10 * sizeof(float)), nullptr, GL_STREAM_DRAW);
-    glBufferSubData(GL_ARRAY_BUFFER, 0, GLsizeiptr(_particleData.size() * sizeof(float)), _particleData.data());
+    glBufferData(GL_ARRAY_BUFFER, GLsizeiptr(_particleCapacity * 10 * sizeof(float)), nullptr,
+                 GL_STREAM_DRAW);
+    glBufferSubData(GL_ARRAY_BUFFER, 0, GLsizeiptr(_particleData.size() * sizeof(float)),
+                    _particleData.data());
     glBindVertexArray(_particleVao);
     glDisable(GL_CULL_FACE);
     glDrawArraysInstanced(GL_TRIANGLE_STRIP, 0, 4, GLsizei(n));
@@ -634,17 +673,21 @@ void Renderer::render(Scene& scene, int width, int height) {
         const Mat4 viewProj = camera->projectionMatrix(aspect) * camera->viewMatrix();
         _shadowsOn = light && light->shadows && light->shadowStrength > 0;
         _softShadows = light && light->shadowSoftness > 0;
-        if (!_shadowTexture) {  // a tiny map keeps the shadow sampler valid before any shadow is drawn
+        if (!_shadowTexture) {  // a tiny map keeps the shadow sampler valid before any shadow is
+                                // drawn
             glGenTextures(1, &_shadowTexture);
             glBindTexture(GL_TEXTURE_2D, _shadowTexture);
-            glTexImage2D(GL_TEXTURE_2D, 0, GL_DEPTH_COMPONENT24, 4, 4, 0, GL_DEPTH_COMPONENT, GL_UNSIGNED_INT, nullptr);
+            glTexImage2D(GL_TEXTURE_2D, 0, GL_DEPTH_COMPONENT24, 4, 4, 0, GL_DEPTH_COMPONENT,
+                         GL_UNSIGNED_INT, nullptr);
             glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MIN_FILTER, GL_LINEAR);
             glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MAG_FILTER, GL_LINEAR);
             glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_COMPARE_MODE, GL_COMPARE_REF_TO_TEXTURE);
         }
         const auto c0 = std::chrono::steady_clock::now();
         collect(scene, camera, light, viewProj);
-        _stats.prepareMs += std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now() - c0).count();
+        _stats.prepareMs +=
+            std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now() - c0)
+                .count();
         uploadInstances();
         if (_shadowsOn) shadowPass(*light, *camera);
         glViewport(0, 0, width, height);
@@ -653,7 +696,8 @@ void Renderer::render(Scene& scene, int width, int height) {
     }
     drawInterface(scene, width, height);
     glBindVertexArray(0);
-    _stats.submitMs = std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now() - t0).count();
+    _stats.submitMs =
+        std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now() - t0).count();
     RenderStats::lastMutable() = _stats;
 }
 

@@ -66,7 +66,9 @@ private:
     struct KeyHash {
         std::size_t operator()(const BatchKey& k) const {
             std::size_t h = std::hash<const void*>()(k.mesh);
-            auto mix = [&h](std::size_t v) { h ^= v + 0x9e3779b97f4a7c15ull + (h << 6) + (h >> 2); };
+            auto mix = [&h](std::size_t v) {
+                h ^= v + 0x9e3779b97f4a7c15ull + (h << 6) + (h >> 2);
+            };
             mix(std::hash<const void*>()(k.texture));
             mix(std::hash<const void*>()(k.material));
             for (int i = 0; i < 4; ++i) mix(std::hash<float>()(k.uv[i]));
@@ -79,12 +81,12 @@ private:
         float depth;
         const MeshRenderer* renderer;  // or null for a particle system
         const ParticleSystem* particles;
-        std::size_t instance = 0;      // in the frame's instance buffer
+        std::size_t instance = 0;  // in the frame's instance buffer
     };
 
     void collect(Scene& scene, const Camera* camera, const Light* light, const Mat4& viewProj);
-    Batch& batchFor(std::unordered_map<BatchKey, std::size_t, KeyHash>& index, std::vector<Batch>& list,
-                    const BatchKey& key);
+    Batch& batchFor(std::unordered_map<BatchKey, std::size_t, KeyHash>& index,
+                    std::vector<Batch>& list, const BatchKey& key);
     void uploadInstances();
     void shadowPass(const Light& light, const Camera& camera);
     void drawBatch(const Batch& batch, bool shadowPass);
@@ -103,7 +105,8 @@ private:
             GLint canvasSize[4];
         } ui;
     };
-    /// A variant of the mesh program: flags of what it does (kLit, kShadows, kCutout, kTextured, kSoft).
+    /// A variant of the mesh program: flags of what it does (kLit, kShadows, kCutout, kTextured,
+    /// kSoft).
     struct MeshProgram {
         GLuint id = 0;
         bool tried = false;
