@@ -190,7 +190,7 @@ void buildGame(engine::Scene& s) {
     palette->defaultBG = a.defaultBG;
 
     GameObject* sun = object(s, "sun");
-    sun->transform().setEulerAngles({58, -35, 0});
+    sun->transform().setEulerAngles({58, 60, 0});  // shadows fall to the side, where the camera sees them
     auto* light = sun->addComponent<engine::Light>();
     light->intensity = 0.55f;
     light->ambientColor = {0.58f, 0.6f, 0.66f, 1};

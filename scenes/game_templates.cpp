@@ -42,6 +42,14 @@ void draw(GameObject& o, const std::shared_ptr<engine::Mesh>& mesh, const std::s
     r->castShadows = shadows;
 }
 
+// Loose objects cast shadows on the platform but take none themselves: sampling the shadow map
+// on hundreds of small bricks costs a software-rendered phone its frame rate, and flat-shaded
+// bricks read better without it.
+void drawBrick(GameObject& o, const std::shared_ptr<engine::Mesh>& mesh, const std::shared_ptr<engine::Material>& m) {
+    auto* r = o.addComponent<engine::MeshRenderer>(mesh, m);
+    r->receiveShadows = false;
+}
+
 engine::Rigidbody* body(GameObject& o, float mass) {
     auto* rb = o.addComponent<engine::Rigidbody>();
     rb->setMass(mass);
@@ -55,7 +63,7 @@ template <typename Shape>
 engine::Template brickTemplate(const char* name, const std::shared_ptr<engine::Mesh>& mesh, Shape addCollider) {
     return engine::Template(name, [mesh, addCollider](GameObject& root) {
         auto& a = gameAssets();
-        draw(root, mesh, a.slots[0]);
+        drawBrick(root, mesh, a.slots[0]);
         addCollider(root);
         body(root, 0.2f);
         root.addComponent<Velmora_ColoredObject>();
@@ -83,7 +91,7 @@ std::vector<engine::Template> makeShapes() {
     t.push_back(engine::Template("mushroom", [](GameObject& root) {
         auto& a = gameAssets();
         root.transform().setLocalEulerAngles({0, 30, 0});
-        draw(root, engine::Mesh::sphere(), a.slots[0]);  // the cap is the root's own renderer
+        drawBrick(root, engine::Mesh::sphere(), a.slots[0]);  // the cap is the root's own renderer
         // One collider round the whole prop, on the root: the detectors report a collider's own
         // object, and that must be the object that carries the body and the brick.
         auto* hull = root.addComponent<engine::CylinderCollider>();
@@ -104,7 +112,7 @@ engine::Template makeCoin() {
     return engine::Template("coin", [](GameObject& root) {
         root.addComponent<Velmora_Coin>();
         GameObject* disc = child(root, "disc");
-        draw(*disc, engine::Mesh::cylinder(), gameAssets().slots[1]);
+        drawBrick(*disc, engine::Mesh::cylinder(), gameAssets().slots[1]);
         disc->addComponent<engine::CylinderCollider>()->setHeight(1.0f);
         body(*disc, 0.1f);
         disc->addComponent<Velmora_ColoredObject>()->color = Velmora_ObjectColor::KillColor;
