@@ -222,7 +222,10 @@ void buildGame(engine::Scene& s) {
     trigger(*mouth, G::holeRadius * 0.96f, 0.75f, -0.225f);
     auto* gravityDetector = mouth->addComponent<Velmora_ObjectDetector>();
     GameObject* field = object(s, "gravity field", &hole->transform());
-    trigger(*field, G::holeRadius * 2.1f, G::holeDepth + 0.6f, -(G::holeDepth + 0.6f) / 2 + 0.4f);
+    // The field's pull grows with 1 + height / 0.3 and turns outwards below 0.3 m under the
+    // surface, so the volume ends just above that depth: deeper down objects simply fall.
+    const float fieldTop = 0.4f, fieldBottom = -0.28f;
+    trigger(*field, G::holeRadius * 2.1f, fieldTop - fieldBottom, (fieldTop + fieldBottom) / 2);
     field->addComponent<Velmora_GravityField>();
 
     GameObject* fall = object(s, "fall detector", nullptr, {0, -G::holeDepth - 0.6f, 140});
