@@ -15,7 +15,7 @@ public:
     using Function = std::function<void(Args...)>;
 
     Event() = default;
-    /// Assigning a single function replaces every handler (the spec's "set").
+    /// Assigning a single function replaces every handler, as set() does.
     Event& operator=(Function f) {
         set(std::move(f));
         return *this;
