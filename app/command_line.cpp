@@ -51,6 +51,9 @@ options:
   --safe-area X,Y,W,H    virtual safe area in pixels (headless)
   --screenshot FILE  open the window, run --frames frames (default 120), save the last as PNG
                      (with --preview: the picture of the levels)
+  --cloud-url URL    the cloud database's address (http, https or file; default: the
+                     environment's VELMORA_CLOUD_URL, the preference "cloud_url", else the
+                     tree under assets/cloud)
   --offline          the device reports no internet connection (no advertisements, no
                      cloud values: the game uses the last good ones)
   --help             this text
@@ -103,7 +106,7 @@ std::optional<Options> parseCommandLine(const std::vector<std::string>& args, st
                 return fail("needs pixels (1 to 16384)");
             (a == "--width" ? o.width : o.height) = n;
         } else if (a == "--prefs" || a == "--input" || a == "--trace" || a == "--log" ||
-                   a == "--scene" || a == "--screenshot" || a == "--safe-area") {
+                   a == "--scene" || a == "--screenshot" || a == "--safe-area" || a == "--cloud-url") {
             if (!value(v)) return fail("needs a value");
             if (a == "--prefs") o.prefsPath = v;
             if (a == "--input") o.inputPath = v;
@@ -112,6 +115,7 @@ std::optional<Options> parseCommandLine(const std::vector<std::string>& args, st
             if (a == "--scene") o.scene = v;
             if (a == "--screenshot") o.screenshotPath = v;
             if (a == "--safe-area") o.safeArea = v;
+            if (a == "--cloud-url") o.cloudUrl = v;
         } else {
             o.extra.push_back(a);  // the game's own modes read these (and their values)
         }
