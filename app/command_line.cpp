@@ -1,6 +1,8 @@
 #include "app/command_line.h"
 
 #include <charconv>
+#include <cmath>
+#include <type_traits>
 
 namespace app {
 namespace {
@@ -9,6 +11,8 @@ template <typename T>
 bool parseNumber(const std::string& s, T& out) {
     const char* end = s.data() + s.size();
     auto [p, ec] = std::from_chars(s.data(), end, out);
+    if constexpr (std::is_floating_point_v<T>)
+        if (!std::isfinite(out)) return false;  // "nan" and "inf" parse, but no option means them
     return ec == std::errc() && p == end;
 }
 
