@@ -200,6 +200,25 @@ TEST_F(GameControllerTest, BonusChainIsRebuiltBehindWhenWon) {
     EXPECT_EQ(c.velmoraLevel, c.levelAt(0));
 }
 
+// An object that came into the hole's mouth while input was off (the hole stood still over it
+// after a loss) is released as soon as play continues; it does not wait for a wiggle.
+TEST_F(GameControllerTest, ContinueReleasesWhatAlreadyStandsInTheMouth) {
+    auto& c = game.play("b");
+    game.engine.frame();
+    int fallen = 0;
+    c.onObjectFallen.add([&](engine::GameObject*) { ++fallen; });
+    fall(save(c));
+    engine::Transform* hole = Velmora_PlayerController::Instance->hole;
+    engine::GameObject* box = kill(c);
+    const engine::Vec3 at = box->transform().position();
+    hole->setPosition({at.x, hole->position().y, at.z});
+    game.engine.simulate(1.0);
+    ASSERT_EQ(fallen, 0) << "input is off after the loss: nothing is released";
+    c.continueGame();
+    game.engine.simulate(2.0);
+    EXPECT_EQ(fallen, 1) << "the box in the opening fell once play continued";
+}
+
 // A bonus level has one countdown, started by the first touch: later touches neither restart
 // the clock shown nor add further ends, and a lost bonus level stays lost.
 class BonusClockTest : public GameControllerTest {
