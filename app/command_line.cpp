@@ -52,7 +52,12 @@ options:
   --screenshot FILE  open the window, run --frames frames (default 120), save the last as PNG
                      (with --preview: the picture of the levels)
   --help             this text
-)";
+)"
+#ifdef VELMORA_ADMIN
+           R"(  --admin            turn the admin menu on (the DEV button; T sets the camera preset)
+)"
+#endif
+        ;
 }
 
 std::optional<Options> parseCommandLine(const std::vector<std::string>& args, std::string& error) {
@@ -84,6 +89,10 @@ std::optional<Options> parseCommandLine(const std::vector<std::string>& args, st
         };
         if (a == "--help" || a == "-h") {
             o.help = true;
+#ifdef VELMORA_ADMIN
+        } else if (a == "--admin") {
+            o.admin = true;
+#endif
         } else if (a == "--headless") {
             o.headless = true;
         } else if (a == "--frames") {

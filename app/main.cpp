@@ -14,6 +14,7 @@
 #include "engine/core/scripted_input.h"
 #include "engine/core/trace.h"
 #include "engine/prefs/preferences.h"
+#include "game/tools/admin_menu.h"
 #include "scenes/scenes.h"
 #if __has_include("engine/app/window_platform.h")
 #include "engine/app/window_platform.h"
@@ -78,6 +79,7 @@ int main(int argc, char** argv) {
         return 2;
     }
 
+    Velmora_AdminMenu::Admin = o.admin;
     if (!o.logPath.empty()) engine::Log::setFile(o.logPath);
     if (!o.tracePath.empty() && !engine::Trace::open(o.tracePath)) {
         std::fprintf(stderr, "velmora: cannot write the trace file '%s'\n", o.tracePath.c_str());
