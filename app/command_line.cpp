@@ -51,6 +51,8 @@ options:
   --safe-area X,Y,W,H    virtual safe area in pixels (headless)
   --screenshot FILE  open the window, run --frames frames (default 120), save the last as PNG
                      (with --preview: the picture of the levels)
+  --offline          the device reports no internet connection (no advertisements, no
+                     cloud values: the game uses the last good ones)
   --help             this text
 )"
 #ifdef VELMORA_ADMIN
@@ -95,18 +97,22 @@ std::optional<Options> parseCommandLine(const std::vector<std::string>& args, st
 #endif
         } else if (a == "--headless") {
             o.headless = true;
+        } else if (a == "--offline") {
+            o.offline = true;
         } else if (a == "--frames") {
             if (!value(v) || !parseNumber(v, o.frames)) return fail("needs a whole number");
         } else if (a == "--dt") {
-            if (!value(v) || !parseNumber(v, o.dt) || o.dt <= 0 || o.dt > 1) return fail("needs seconds in (0, 1]");
+            if (!value(v) || !parseNumber(v, o.dt) || o.dt <= 0 || o.dt > 1)
+                return fail("needs seconds in (0, 1]");
         } else if (a == "--seed") {
             if (!value(v) || !parseNumber(v, o.seed)) return fail("needs a whole number");
         } else if (a == "--width" || a == "--height") {
             int n = 0;
-            if (!value(v) || !parseNumber(v, n) || n <= 0 || n > 16384) return fail("needs pixels (1 to 16384)");
+            if (!value(v) || !parseNumber(v, n) || n <= 0 || n > 16384)
+                return fail("needs pixels (1 to 16384)");
             (a == "--width" ? o.width : o.height) = n;
-        } else if (a == "--prefs" || a == "--input" || a == "--trace" || a == "--log" || a == "--scene" ||
-                   a == "--screenshot" || a == "--safe-area") {
+        } else if (a == "--prefs" || a == "--input" || a == "--trace" || a == "--log" ||
+                   a == "--scene" || a == "--screenshot" || a == "--safe-area") {
             if (!value(v)) return fail("needs a value");
             if (a == "--prefs") o.prefsPath = v;
             if (a == "--input") o.inputPath = v;

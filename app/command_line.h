@@ -10,6 +10,7 @@ namespace app {
 struct Options {
     bool help = false;
     bool headless = false;
+    bool offline = false;      // force the reachability signal off
     std::uint64_t frames = 0;  // 0: until the window closes (headless: 600)
     double dt = 1.0 / 60.0;
     std::uint64_t seed = 1;

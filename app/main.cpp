@@ -15,6 +15,7 @@
 #include "engine/core/trace.h"
 #include "engine/prefs/preferences.h"
 #include "game/tools/admin_menu.h"
+#include "platform/reachability_service.h"
 #include "scenes/scenes.h"
 #if __has_include("engine/app/window_platform.h")
 #include "engine/app/window_platform.h"
@@ -30,8 +31,8 @@ constexpr int kPhoneHeight = 2340;
 bool parseSafeArea(const std::string& text, engine::Rect& out) {
     std::istringstream in(text);
     char c1, c2, c3;
-    return static_cast<bool>(in >> out.x >> c1 >> out.y >> c2 >> out.width >> c3 >> out.height) && c1 == ',' &&
-           c2 == ',' && c3 == ',' && out.width > 0 && out.height > 0;
+    return static_cast<bool>(in >> out.x >> c1 >> out.y >> c2 >> out.width >> c3 >> out.height) &&
+           c1 == ',' && c2 == ',' && c3 == ',' && out.width > 0 && out.height > 0;
 }
 
 std::unique_ptr<engine::Platform> makePlatform(const app::Options& o) {
@@ -61,7 +62,8 @@ std::unique_ptr<engine::Platform> makePlatform(const app::Options& o) {
 
 int main(int argc, char** argv) {
     std::string error;
-    const auto parsed = app::parseCommandLine(std::vector<std::string>(argv + 1, argv + argc), error);
+    const auto parsed =
+        app::parseCommandLine(std::vector<std::string>(argv + 1, argv + argc), error);
     if (!parsed) {
         std::fprintf(stderr, "velmora: %s\n%s", error.c_str(), app::usage());
         return 2;
@@ -71,8 +73,10 @@ int main(int argc, char** argv) {
         std::fputs(app::usage(), stdout);
         return 0;
     }
-    const std::string prefsPath = o.prefsPath.empty() ? engine::PreferenceStore::defaultPath() : o.prefsPath;
-    if (!o.prefsCommand.empty()) return app::runPrefsCommand(prefsPath, o.prefsCommand, std::cout, std::cerr);
+    const std::string prefsPath =
+        o.prefsPath.empty() ? engine::PreferenceStore::defaultPath() : o.prefsPath;
+    if (!o.prefsCommand.empty())
+        return app::runPrefsCommand(prefsPath, o.prefsCommand, std::cout, std::cerr);
     const auto mode = app::parsePlayMode(o.extra, error);
     if (!mode) {
         std::fprintf(stderr, "velmora: %s\n%s", error.c_str(), app::usage());
@@ -86,8 +90,9 @@ int main(int argc, char** argv) {
         return 1;
     }
     if (mode->kind == app::PlayMode::Kind::Autoplay || mode->kind == app::PlayMode::Kind::Preview) {
-        const int rc = mode->kind == app::PlayMode::Kind::Autoplay ? app::runAutoplay(o, *mode, std::cout)
-                                                                   : app::runPreview(o, *mode);
+        const int rc = mode->kind == app::PlayMode::Kind::Autoplay
+                           ? app::runAutoplay(o, *mode, std::cout)
+                           : app::runPreview(o, *mode);
         engine::Trace::close();
         return rc;
     }
@@ -99,6 +104,7 @@ int main(int argc, char** argv) {
         if (!script) return 1;
         engine.addInputSource(std::make_unique<engine::ScriptedInput>(std::move(*script)));
     }
+    if (o.offline) ReachabilityService::current().setForcedOffline(true);
     if (mode->kind == app::PlayMode::Kind::Autopilot) app::startAutopilot(engine, o);
     scenes::registerAll(engine.scenes());
     const bool loaded = o.scene.empty() ? engine.scenes().loadNow(engine.scene(), 0)

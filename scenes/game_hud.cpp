@@ -17,6 +17,7 @@
 #include "game/motion/moves.h"
 #include "game/motion/popup_controller.h"
 #include "game/services/ad_manager.h"
+#include "game/services/ad_pacing.h"
 #include "game/themes/fps_controller.h"
 #include "game/themes/nimb_canvas_scaler.h"
 #include "game/themes/quality_tester.h"
@@ -90,6 +91,8 @@ hud::Systems buildSystems(engine::Scene& s) {
     sys.popup = popupObject->addComponent<Velmora_PopupController>();
     // The first front survives scene loads; the ones made by later loads remove themselves.
     s.createObject("ads")->addComponent<AdManager>();
+    // The pacing component registers itself so that the admin menu's test buttons reach it.
+    systems->addComponent<Velmora_AdManager>();
     return sys;
 }
 
