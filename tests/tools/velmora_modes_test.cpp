@@ -177,11 +177,43 @@ TEST_F(VelmoraModes, TheCommandLineRefusesWhatNoModeKnows) {
         {{"--watch"}, 2, "--watch goes with --autoplay"},
         {{"--bogus"}, 2, "unknown option '--bogus'"},
         {{"--admin"}, 2, "unknown option '--admin'"},  // only a VELMORA_ADMIN build has it
+        {{"--headless", "--dt", "nan"}, 2, "--dt needs seconds"},
+        {{"--headless", "--dt", "-nan"}, 2, "--dt needs seconds"},
+        {{"--headless", "--dt", "inf"}, 2, "--dt needs seconds"},
+        {{"--headless", "--dt", "NAN"}, 2, "--dt needs seconds"},
     };
     for (const Case& c : cases) {
         const Outcome o = run(c.args);
         EXPECT_EQ(o.status, c.status) << c.args[0];
         EXPECT_NE(o.err.find(c.message), std::string::npos) << c.args[0] << ": " << o.err;
+    }
+}
+
+// Output that does not reach its file fails the run with a line saying which, never exit 0.
+TEST_F(VelmoraModes, OutputThatCannotBeWrittenFailsTheRun) {
+    struct Case {
+        std::vector<std::string> args;
+        const char* message;
+        bool needsDisplay;
+    };
+    const std::string missing = (dir / "no-such-folder" / "out").string();
+    const Case cases[] = {
+        {{"--headless", "--frames", "3", "--log", "/dev/full"}, "log file '/dev/full' is incomplete", false},
+        {{"--headless", "--frames", "3", "--trace", "/dev/full"}, "trace file '/dev/full' is incomplete", false},
+        {{"--headless", "--frames", "3", "--log", missing}, "cannot write the log file", false},
+        {{"--headless", "--frames", "3", "--trace", missing}, "cannot write the trace file", false},
+        {{"--autoplay", "1", "--log", "/dev/full"}, "log file '/dev/full' is incomplete", false},
+        {{"--preview", "1", "--screenshot", "/dev/full", "--width", "90", "--height", "195"},
+         "cannot write '/dev/full'", true},
+        {{"--preview", "1", "--screenshot", missing, "--width", "90", "--height", "195"}, "cannot write", true},
+        {{"--screenshot", "/dev/full", "--frames", "3", "--width", "90", "--height", "195"},
+         "the screenshot '/dev/full' was not written", true},
+    };
+    for (const Case& c : cases) {
+        if (c.needsDisplay && !std::getenv("DISPLAY")) continue;
+        const Outcome o = run(c.args);
+        EXPECT_EQ(o.status, 1) << c.args[3] << " " << o.err;
+        EXPECT_NE(o.err.find(c.message), std::string::npos) << c.args[3] << ": " << o.err;
     }
 }
 
