@@ -200,7 +200,10 @@ void Velmora_GameController::sendGameSignal() {
 }
 
 void Velmora_GameController::startGame() {
-    if (bonusMode() && Velmora_Clock::Instance) {
+    // One countdown per bonus level, started by the first touch: every touch-down calls this,
+    // and a countdown for each would make the clock jump back and end the level again later.
+    if (bonusMode() && Velmora_Clock::Instance && !_bonusClockStarted) {
+        _bonusClockStarted = true;
         const int bonusTime = Velmora_Constants::BonusTime;
         engine::Ref<Velmora_GameController> self = this;
         Velmora_Clock::Instance->startTimer(float(bonusTime), [self, bonusTime](float f) {
@@ -300,7 +303,10 @@ void Velmora_GameController::gameWin() {
 void Velmora_GameController::gameOver() {
     if (_over) return;
     if (!bonusMode()) _over = true;
-    if (bonusMode() && Velmora_Clock::Instance) Velmora_Clock::Instance->stopTimer();
+    if (bonusMode()) {
+        _bonusOver = true;
+        if (Velmora_Clock::Instance) Velmora_Clock::Instance->stopTimer();
+    }
     engine::Trace::emit("event", "onGameOver", {{"level", Velmora_GameConfig::LevelIndex}});
     onGameOver.invoke();
 }
@@ -338,6 +344,9 @@ void Velmora_GameController::restartGame() {
 }
 
 void Velmora_GameController::bonusEnd() {
+    // A bonus level ends once; a lost one stays lost.
+    if (_bonusOver) return;
+    _bonusOver = true;
     if (Velmora_Clock::Instance) Velmora_Clock::Instance->stopTimer();
     if (detector) detector->onObjectTriggerEnter.clear();
     engine::Trace::emit("event", "onBonusEnd");

@@ -3,6 +3,7 @@
 #include <fmt/format.h>
 
 #include <charconv>
+#include <cmath>
 #include <optional>
 
 #include "engine/core/game_object.h"
@@ -28,7 +29,8 @@ std::vector<std::string> split(const std::string& s, char sep) {
     }
 }
 
-// A decimal number with '.' as the point, surrounding blanks allowed; none when not a number.
+// A finite decimal number with '.' as the point, surrounding blanks allowed; none otherwise (an
+// object at "nan" or "inf" could never be swallowed, so the level could never be won).
 std::optional<float> number(const std::string& text) {
     const std::size_t first = text.find_first_not_of(" \t\r\n");
     const std::size_t last = text.find_last_not_of(" \t\r\n");
@@ -38,7 +40,7 @@ std::optional<float> number(const std::string& text) {
     const char* end = text.data() + last + 1;
     if (*begin == '+') ++begin;
     auto [p, ec] = std::from_chars(begin, end, v);
-    if (ec != std::errc() || p != end) return std::nullopt;
+    if (ec != std::errc() || p != end || !std::isfinite(v)) return std::nullopt;
     return v;
 }
 

@@ -200,6 +200,76 @@ TEST_F(GameControllerTest, BonusChainIsRebuiltBehindWhenWon) {
     EXPECT_EQ(c.velmoraLevel, c.levelAt(0));
 }
 
+// An object that came into the hole's mouth while input was off (the hole stood still over it
+// after a loss) is released as soon as play continues; it does not wait for a wiggle.
+TEST_F(GameControllerTest, ContinueReleasesWhatAlreadyStandsInTheMouth) {
+    auto& c = game.play("b");
+    game.engine.frame();
+    int fallen = 0;
+    c.onObjectFallen.add([&](engine::GameObject*) { ++fallen; });
+    fall(save(c));
+    engine::Transform* hole = Velmora_PlayerController::Instance->hole;
+    engine::GameObject* box = kill(c);
+    const engine::Vec3 at = box->transform().position();
+    hole->setPosition({at.x, hole->position().y, at.z});
+    game.engine.simulate(1.0);
+    ASSERT_EQ(fallen, 0) << "input is off after the loss: nothing is released";
+    c.continueGame();
+    game.engine.simulate(2.0);
+    EXPECT_EQ(fallen, 1) << "the box in the opening fell once play continued";
+}
+
+// A bonus level has one countdown, started by the first touch: later touches neither restart
+// the clock shown nor add further ends, and a lost bonus level stays lost.
+class BonusClockTest : public GameControllerTest {
+protected:
+    int ends = 0, overs = 0;
+    Velmora_GameController* start() {
+        game.writeLevel("b1", kKillAndSave);
+        engine::Prefs::setString("bonus_level_order", "b1");
+        Velmora_GameConfig::Mode = Velmora_GameMode::Bonus;
+        auto& c = game.play("");
+        c.onBonusEnd.add([this] { ++ends; });
+        c.onGameOver.add([this] { ++overs; });
+        game.engine.frame();
+        return &c;
+    }
+    // The whole seconds the clock shows ("17<size=40>.50</size>" shows 17.5).
+    static float shown(const Velmora_GameController& c) {
+        const std::string& t = c.timeText->text;
+        const auto small = t.find("<size=40>.");
+        return std::stof(t.substr(0, small) + "." + t.substr(small + 10, 2));
+    }
+};
+
+TEST_F(BonusClockTest, LaterTouchesDoNotRestartTheCountdown) {
+    Velmora_GameController* c = start();
+    ASSERT_TRUE(c->timeText);
+    c->startGame();  // the first touch
+    float last = 30;
+    for (int second = 1; second <= 40; ++second) {
+        if (second % 7 == 0) c->startGame();  // every touch-down calls it again
+        game.engine.simulate(1.0);
+        const float now = shown(*c);
+        EXPECT_LE(now, last) << "after " << second << " s the clock rose";
+        last = now;
+    }
+    EXPECT_EQ(ends, 1) << "the bonus ends once, 30 s after the first touch";
+    EXPECT_EQ(last, 0.0f);
+}
+
+TEST_F(BonusClockTest, ALostBonusLevelStaysLost) {
+    Velmora_GameController* c = start();
+    c->startGame();
+    game.engine.simulate(5.0);
+    c->startGame();  // a touch that once started a second countdown, due at 35 s
+    game.engine.simulate(5.0);
+    fall(save(*c));
+    ASSERT_EQ(overs, 1);
+    game.engine.simulate(40.0);
+    EXPECT_EQ(ends, 0) << "no countdown may turn the loss into a time's-up";
+}
+
 TEST_F(GameControllerTest, CountdownLabelShowsTheRestWithASmallFraction) {
     auto& c = game.play("a");
     struct Case {

@@ -112,6 +112,22 @@ TEST_F(LevelTest, MalformedRowsAreSkippedAndNamedTheRestIsBuilt) {
     EXPECT_EQ(level->killBricks().size(), 2u);
 }
 
+// A non-finite number would build an object that can never be swallowed, so the level could
+// never be won: the row is malformed like any other.
+TEST_F(LevelTest, NonFiniteNumbersMakeTheRowMalformed) {
+    const char* rows[] = {"B,nan@1@1,0@0@0,0,0;", "B,1@1@1,0@inf@0,0,0;", "B,1@1@1,0@0@0,-inf,0;",
+                          "B,1@1@1,0@0@NaN,0,0;", "B,1@1@1,0@0@0,INFINITY,0;", "B,1@-nan@1,0@0@0,0,0;"};
+    for (const char* row : rows) {
+        SCOPED_TRACE(row);
+        engine::LogCapture log;
+        level->GenerateLevelWithCSV(std::string(row) + "B,1@1@1,1@0@0,0,0;");
+        EXPECT_TRUE(log.contains("level 'test': row 1")) << "the bad row is named";
+        EXPECT_EQ(level->killBricks().size(), 1u) << "only the good row is built";
+        while (level->transform().childCount() > 0)
+            engine.scene().destroyImmediate(&level->transform().child(0)->gameObject());
+    }
+}
+
 TEST_F(LevelTest, BrickFallenTakesOnlyKillBricksOutAndIgnoresNone) {
     level->GenerateLevelWithCSV("B,1@1@1,0@0@0,0,0;B,1@1@1,2@0@0,0,1;");
     level->enableLevel();
