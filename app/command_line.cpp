@@ -59,7 +59,12 @@ options:
   --offline          the device reports no internet connection (no advertisements, no
                      cloud values: the game uses the last good ones)
   --help             this text
-)";
+)"
+#ifdef VELMORA_ADMIN
+           R"(  --admin            turn the admin menu on (the DEV button; T sets the camera preset)
+)"
+#endif
+        ;
 }
 
 std::optional<Options> parseCommandLine(const std::vector<std::string>& args, std::string& error) {
@@ -91,6 +96,10 @@ std::optional<Options> parseCommandLine(const std::vector<std::string>& args, st
         };
         if (a == "--help" || a == "-h") {
             o.help = true;
+#ifdef VELMORA_ADMIN
+        } else if (a == "--admin") {
+            o.admin = true;
+#endif
         } else if (a == "--headless") {
             o.headless = true;
         } else if (a == "--offline") {
