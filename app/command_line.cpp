@@ -1,6 +1,8 @@
 #include "app/command_line.h"
 
 #include <charconv>
+#include <cmath>
+#include <type_traits>
 
 namespace app {
 namespace {
@@ -9,6 +11,8 @@ template <typename T>
 bool parseNumber(const std::string& s, T& out) {
     const char* end = s.data() + s.size();
     auto [p, ec] = std::from_chars(s.data(), end, out);
+    if constexpr (std::is_floating_point_v<T>)
+        if (!std::isfinite(out)) return false;  // "nan" and "inf" parse, but no option means them
     return ec == std::errc() && p == end;
 }
 
@@ -40,7 +44,8 @@ options:
   --dt S             headless frame time in seconds (default 1/60)
   --seed K           seed of the random numbers (default 1)
   --prefs PATH       preference store file (default: $XDG_DATA_HOME/velmora/prefs.sqlite)
-  --input FILE       scripted pointer and key events by frame (headless), one a line:
+  --input FILE       scripted pointer and key events by frame (headless), one a line
+                     (FRAME a whole number from 0):
                        FRAME down X Y | FRAME move X Y | FRAME up [X Y]
                        FRAME drag X1 Y1 X2 Y2 FRAMES | FRAME key NAME | FRAME keydown NAME
                        FRAME keyup NAME | FRAME text STRING      (pixels, origin bottom-left)
@@ -57,7 +62,12 @@ options:
   --offline          the device reports no internet connection (no advertisements, no
                      cloud values: the game uses the last good ones)
   --help             this text
-)";
+)"
+#ifdef VELMORA_ADMIN
+           R"(  --admin            turn the admin menu on (the DEV button; T sets the camera preset)
+)"
+#endif
+        ;
 }
 
 std::optional<Options> parseCommandLine(const std::vector<std::string>& args, std::string& error) {
@@ -89,6 +99,10 @@ std::optional<Options> parseCommandLine(const std::vector<std::string>& args, st
         };
         if (a == "--help" || a == "-h") {
             o.help = true;
+#ifdef VELMORA_ADMIN
+        } else if (a == "--admin") {
+            o.admin = true;
+#endif
         } else if (a == "--headless") {
             o.headless = true;
         } else if (a == "--offline") {

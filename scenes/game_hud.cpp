@@ -293,6 +293,7 @@ void buildGameHud(engine::Scene& s) {
     hud::buildBonusPopup(s, top, sys);
     hud::buildShopPanel(s, top, sys);
     hud::buildSettingsPanel(s, top, sys);
+    hud::buildAdminPopup(s, top, t);
     hud::buildPopupLayer(s, top, sys);
     s.endBuild();
 }
