@@ -29,6 +29,7 @@
 #include "game/motion/moves.h"
 #include "game/themes/color_palette.h"
 #include "scenes/game_assets.h"
+#include "game/core/level_space.h"
 #include "scenes/game_hud.h"
 #include "scenes/game_templates.h"
 #include "scenes/theme_scenery.h"
@@ -99,9 +100,18 @@ void buildSurround(GameObject& hole) {
     }
 }
 
+// The gravity field frees and pulls what it reaches. Waiting at its start it must reach nothing
+// a level may hold, or objects would fall before the player touches the screen.
+constexpr float fieldRadius = G::holeRadius * 1.85f;
+static_assert(fieldRadius < (level_space::playableMinZ - level_space::holeStartZ) * level_space::levelScale,
+              "the gravity field reaches into the playable area from the hole's start");
+
 GameObject* buildHole(engine::Scene& s) {
     auto& a = gameAssets();
-    GameObject* hole = object(s, "hole");
+    // The hole waits at the first platform's start, clear of every level's objects: the physics
+    // steps that run before the first level's signal places it must not find its field standing
+    // over the level (after the launch splash, two of them do).
+    GameObject* hole = object(s, "hole", nullptr, {0, 0, -Velmora_PlayerController::Offset});
     GameObject* wall = object(s, "shaft", &hole->transform(), {0, 0, 0}, {2 * G::holeRadius, G::holeDepth, 2 * G::holeRadius});
     draw(*wall, a.holeWall, a.holeInside);
     GameObject* bottom = object(s, "shaft bottom", &hole->transform(), {0, -G::holeDepth, 0},
@@ -219,7 +229,7 @@ void buildGame(engine::Scene& s) {
     // The field's pull grows with 1 + height / 0.3 and turns outwards below 0.3 m under the
     // surface, so the volume ends just above that depth: deeper down objects simply fall.
     const float fieldTop = 0.4f, fieldBottom = -0.28f;
-    trigger(*field, G::holeRadius * 2.1f, fieldTop - fieldBottom, (fieldTop + fieldBottom) / 2);
+    trigger(*field, fieldRadius, fieldTop - fieldBottom, (fieldTop + fieldBottom) / 2);
     field->addComponent<Velmora_GravityField>();
 
     GameObject* fall = object(s, "fall detector", nullptr, {0, -G::holeDepth - 0.6f, 140});
