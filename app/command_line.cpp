@@ -56,10 +56,18 @@ options:
   --safe-area X,Y,W,H    virtual safe area in pixels (headless)
   --screenshot FILE  open the window, run --frames frames (default 120), save the last as PNG
                      (with --preview: the picture of the levels)
+  --cloud-url URL    the cloud database's address (http, https or file; default: the
+                     environment's VELMORA_CLOUD_URL, the preference "cloud_url", else the
+                     tree under assets/cloud)
   --offline          the device reports no internet connection (no advertisements, no
                      cloud values: the game uses the last good ones)
   --help             this text
-)";
+)"
+#ifdef VELMORA_ADMIN
+           R"(  --admin            turn the admin menu on (the DEV button; T sets the camera preset)
+)"
+#endif
+        ;
 }
 
 std::optional<Options> parseCommandLine(const std::vector<std::string>& args, std::string& error) {
@@ -91,6 +99,10 @@ std::optional<Options> parseCommandLine(const std::vector<std::string>& args, st
         };
         if (a == "--help" || a == "-h") {
             o.help = true;
+#ifdef VELMORA_ADMIN
+        } else if (a == "--admin") {
+            o.admin = true;
+#endif
         } else if (a == "--headless") {
             o.headless = true;
         } else if (a == "--offline") {
@@ -108,7 +120,7 @@ std::optional<Options> parseCommandLine(const std::vector<std::string>& args, st
                 return fail("needs pixels (1 to 16384)");
             (a == "--width" ? o.width : o.height) = n;
         } else if (a == "--prefs" || a == "--input" || a == "--trace" || a == "--log" ||
-                   a == "--scene" || a == "--screenshot" || a == "--safe-area") {
+                   a == "--scene" || a == "--screenshot" || a == "--safe-area" || a == "--cloud-url") {
             if (!value(v)) return fail("needs a value");
             if (a == "--prefs") o.prefsPath = v;
             if (a == "--input") o.inputPath = v;
@@ -117,6 +129,7 @@ std::optional<Options> parseCommandLine(const std::vector<std::string>& args, st
             if (a == "--scene") o.scene = v;
             if (a == "--screenshot") o.screenshotPath = v;
             if (a == "--safe-area") o.safeArea = v;
+            if (a == "--cloud-url") o.cloudUrl = v;
         } else {
             o.extra.push_back(a);  // the game's own modes read these (and their values)
         }

@@ -118,16 +118,21 @@ void Velmora_GameController::buildLevels() {
 }
 
 Velmora_Level* Velmora_GameController::buildLevel(const std::string& s, int index, bool isBonusLevel) {
+    // A level that builds nothing to swallow (an empty or broken text, only Save objects or
+    // obstacles, its Kill objects off the platform, a file that is no level) could never be
+    // cleared and would hold the chain forever: it is replaced as a missing one is.
     std::optional<std::string> text = engine::Assets::loadText("Levels/" + s);
+    const bool missing = !text;
+    if (!missing && !Velmora_Level::HasObjective(*text)) text.reset();
     if (!text) {
         const std::string replacement = isBonusLevel ? fmt::format("b{}", engine::Random::range(1, 20))
                                                      : std::to_string(engine::Random::range(6, 41));
         text = engine::Assets::loadText("Levels/" + replacement);
-        engine::Log::info(fmt::format("level '{}' has no text; playing '{}' instead", s, replacement));
-        if (!text) {
-            // The replacement is missing too: an empty level would never be cleared, so play a
-            // single object instead.
-            engine::Log::error(fmt::format("level '{}' is missing as well; playing a one-object level", replacement));
+        engine::Log::info(fmt::format("level '{}' {}; playing '{}' instead", s,
+                                      missing ? "has no text" : "has nothing to swallow", replacement));
+        if (!text || !Velmora_Level::HasObjective(*text)) {
+            // The replacement cannot be played either: play a single object instead.
+            engine::Log::error(fmt::format("level '{}' cannot be played either; playing a one-object level", replacement));
             text = "B,0.5@0.5@0.5,0@0.25@0,0,0;";
         }
     }

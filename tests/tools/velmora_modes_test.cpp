@@ -45,8 +45,8 @@ protected:
     static fs::path program() { return fs::path(VELMORA_BINARY_DIR) / "velmora"; }
 
     // Runs velmora with the arguments (each quoted for the shell), standard output and error apart.
-    Outcome run(const std::vector<std::string>& args) const {
-        std::string command = "'" + program().string() + "'";
+    Outcome run(const std::vector<std::string>& args, const fs::path& prog = program()) const {
+        std::string command = "'" + prog.string() + "'";
         for (const std::string& a : args) command += " '" + a + "'";
         command += " 2>'" + (dir / "stderr").string() + "'";
         Outcome o;
@@ -104,6 +104,36 @@ TEST_F(VelmoraModes, TheAutopilotPlaysTheNormalGameIntoTheStore) {
               std::string::npos);
     const Outcome level = run({"prefs", "get", "level", "--prefs", prefs});
     EXPECT_EQ(level.out, "1\n") << "the first chain is won and stored";
+}
+
+// A build made with VELMORA_ADMIN, run with --admin: after the splash a player opens the admin
+// popup, types a level number and presses go, and lands in that chain with it stored.
+TEST_F(VelmoraModes, TheAdminBuildJumpsToATypedLevel) {
+    const std::string prefs = (dir / "prefs.sqlite").string(),
+                      trace = (dir / "trace.jsonl").string(), input = (dir / "input.txt").string();
+    // Pixels of the default 1080 x 2340 screen: the DEV button at the top left, then the popup's
+    // level field and its go button.
+    std::ofstream(input) << "300 down 110 1880\n302 up 110 1880\n"
+                            "320 down 420 1685\n322 up 420 1685\n330 text 12\n340 key Return\n"
+                            "350 down 870 1685\n352 up 870 1685\n";
+    const fs::path admin = fs::path(VELMORA_BINARY_DIR) / "velmora-admin";
+    const Outcome o = run({"--headless", "--admin", "--frames", "420", "--prefs", prefs, "--input",
+                           input, "--trace", trace},
+                          admin);
+    ASSERT_EQ(o.status, 0) << o.err;
+    std::ifstream in(trace);
+    const std::string text((std::istreambuf_iterator<char>(in)), {});
+    EXPECT_NE(text.find(R"("popup.open","data":{"popup":"admin popup"})"), std::string::npos);
+    EXPECT_NE(text.find(R"("press","data":{"button":"admin level go"})"), std::string::npos);
+    // Chain 12 of the default order starts with level 23.
+    EXPECT_NE(text.find(R"("onNewGame","data":{"level":0,"name":"23"})"), std::string::npos);
+    EXPECT_EQ(run({"prefs", "get", "level", "--prefs", prefs}).out, "11\n");
+
+    // Without --admin the same build hides the menu: the same taps open nothing.
+    const std::string plain = (dir / "plain.sqlite").string();
+    ASSERT_EQ(run({"--headless", "--frames", "420", "--prefs", plain, "--input", input}, admin).status,
+              0);
+    EXPECT_NE(run({"prefs", "get", "level", "--prefs", plain}).out, "11\n");
 }
 
 TEST_F(VelmoraModes, PreviewDrawsOneLevelOrASheetOfThem) {
@@ -171,6 +201,7 @@ TEST_F(VelmoraModes, TheCommandLineRefusesWhatNoModeKnows) {
         {{"--autoplay", "1", "--preview", "2"}, 2, "cannot be combined"},
         {{"--watch"}, 2, "--watch goes with --autoplay"},
         {{"--bogus"}, 2, "unknown option '--bogus'"},
+        {{"--admin"}, 2, "unknown option '--admin'"},  // only a VELMORA_ADMIN build has it
         {{"--headless", "--dt", "nan"}, 2, "--dt needs seconds"},
         {{"--headless", "--dt", "-nan"}, 2, "--dt needs seconds"},
         {{"--headless", "--dt", "inf"}, 2, "--dt needs seconds"},

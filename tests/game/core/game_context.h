@@ -44,8 +44,10 @@ public:
         std::filesystem::remove_all(_root);
     }
 
-    void writeLevel(const std::string& name, const std::string& text) {
-        std::ofstream(_root / "Levels" / (name + ".txt")) << text;
+    void writeLevel(const std::string& name, const std::string& text) { writeFile(name + ".txt", text); }
+    /// A file under Levels/ by its exact name.
+    void writeFile(const std::string& name, const std::string& text) {
+        std::ofstream(_root / "Levels" / name) << text;
     }
 
     /// Loads the Game scene with this chain and runs its first frame (everything started).

@@ -2,6 +2,8 @@
 // losing, continue, skip, restart, the bonus schedule and the countdown label.
 #include <gtest/gtest.h>
 
+#include <fstream>
+
 #include "engine/core/game_object.h"
 #include "engine/core/scene_manager.h"
 #include "engine/prefs/preferences.h"
@@ -178,6 +180,42 @@ TEST_F(GameControllerTest, MissingLevelsAreReplacedAndAMissingReplacementStillPl
     EXPECT_TRUE(log.contains("level 'nowhere' has no text"));
     EXPECT_TRUE(log.contains("level ' a' has no text"));
     for (int i = 0; i < 2; ++i) EXPECT_GE(c.levelAt(i)->killBricks().size() + c.levelAt(i)->transform().childCount(), 1u);
+}
+
+// A level that builds nothing to swallow would never end: it is replaced as a missing one is,
+// and the chain is won by swallowing the replacement's Kill objects.
+TEST_F(GameControllerTest, ALevelWithNothingToSwallowIsReplacedSoTheChainCanBeCleared) {
+    for (int n = 6; n <= 40; ++n) game.writeLevel(std::to_string(n), kTwoKills);
+    std::ifstream readme(VELMORA_SOURCE_DIR "/assets/Levels/README.md");
+    game.writeFile("README.md", std::string(std::istreambuf_iterator<char>(readme), {}));
+    struct Case {
+        const char* name;
+        const char* text;  // null: the file is already there
+    };
+    const Case cases[] = {
+        {"empty", ""},
+        {"semicolon", ";"},
+        {"saves-and-obstacles", "S,0.5@0.5@0.5,0@0.25@3,0,1;B,0.5@0.5@0.5,1@0.25@3,0,3;C,0.5@0.5@0.5,-1@0.25@3,0,x;"},
+        {"all-malformed", "B,1@1,0@0@0,0,0;B,1@1@1,0@x@0,0,0;B,1@1@1;nonsense;"},
+        {"kill-off-the-platform", "B,0.5@0.5@0.5,40@0.25@3,0,0;B,0.5@0.5@0.5,0@0.25@-90,0,0;"},
+        {"README.md", nullptr},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        if (c.text) game.writeLevel(c.name, c.text);
+        engine::LogCapture log;
+        events.clear();
+        Velmora_GameConfig::Mode = Velmora_GameMode::Normal;  // the wins before may have scheduled a bonus
+        auto& ctrl = game.play(c.name);
+        listen(ctrl);
+        EXPECT_TRUE(log.contains(std::string("level '") + c.name + "' has nothing to swallow"))
+            << (log.lines().empty() ? "" : log.lines().front());
+        ASSERT_EQ(ctrl.velmoraLevel->killBricks().size(), 2u) << "the replacement is played";
+        game.engine.frame();
+        fall(kill(ctrl, 0));
+        fall(kill(ctrl, 0));
+        EXPECT_EQ(events, (std::vector<std::string>{"new0", "win"}));
+    }
 }
 
 TEST_F(GameControllerTest, BonusChainIsRebuiltBehindWhenWon) {
