@@ -20,7 +20,9 @@
 #include "game/core/game_controller.h"
 #include "game/core/game_data.h"
 #include "game/core/level.h"
+#include "game/common/object_color.h"
 #include "game/hole/gravity_field.h"
+#include "game/themes/colored_object.h"
 #include "game/hole/hole_offset.h"
 #include "game/hole/object_detector.h"
 #include "game/hole/player_controller.h"
@@ -118,7 +120,10 @@ GameObject* buildHole(engine::Scene& s) {
                                 {2 * G::holeRadius, 0.01f, 2 * G::holeRadius});
     draw(*bottom, a.disc, a.holeInside);
     GameObject* rim = object(s, "rim", &hole->transform(), {0, 0.002f, 0}, {2 * G::holeRadius, 1, 2 * G::holeRadius});
-    draw(*rim, a.holeRim, a.rim);
+    // The rim wears the palette's hole colour: in bonus levels ("353535", "6C6C6C" while the
+    // colours cycle) it is what shows the hole on the black platform.
+    draw(*rim, a.holeRim, a.slots[int(Velmora_ObjectColor::HoleColor)]);
+    rim->addComponent<Velmora_ColoredObject>()->color = Velmora_ObjectColor::HoleColor;
     object(s, "right", &hole->transform(), {G::holeRadius, 0, 0});
     buildSurround(*hole);
     return hole;
