@@ -206,8 +206,8 @@ void spaceBackground(GameObject& v) {
         rock->addComponent<Velmora_Meteor>();
         ++i;
     }
-    for (const Vec3& at : {Vec3{-1.6f, -4, 5}, Vec3{1.8f, -3.5f, 7}, Vec3{-1.2f, -5, 10},
-                           Vec3{1.4f, -6, 3}, Vec3{0.9f, -7, 9}})
+    // Few glints: each one alive is a draw call of its own.
+    for (const Vec3& at : {Vec3{-1.6f, -4, 5}, Vec3{1.8f, -3.5f, 7}, Vec3{0.9f, -7, 9}})
         glint(v, at, {1, 0.95f, 0.8f, 1});
 }
 
