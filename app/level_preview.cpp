@@ -1,12 +1,12 @@
 // `velmora --preview NAME... --screenshot FILE`: each level's platform as the game camera first
 // shows it, drawn offscreen; several levels make a contact sheet, side by side in rows of four.
-#include <stb_image_write.h>
 
 #include <algorithm>
 #include <cstdio>
 
 #include "app/play_modes.h"
 #include "engine/app/application.h"
+#include "engine/app/png_file.h"
 #include "engine/assets/assets.h"
 #include "engine/core/engine.h"
 #include "engine/core/game_object.h"
@@ -117,7 +117,7 @@ int runPreview(const Options& o, const PlayMode& mode) {
     Velmora_GameConfig::CSV.clear();
     int width = 0, height = 0;
     const std::vector<std::uint8_t> pixels = sheet(shots, width, height);
-    if (!stbi_write_png(o.screenshotPath.c_str(), width, height, 4, pixels.data(), width * 4)) {
+    if (!engine::writePng(o.screenshotPath, width, height, pixels.data())) {
         std::fprintf(stderr, "velmora: cannot write '%s'\n", o.screenshotPath.c_str());
         return 1;
     }

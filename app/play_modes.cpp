@@ -46,6 +46,27 @@ std::unique_ptr<engine::Platform> window(int width, int height, bool hidden) {
 #endif
 }
 
+// One window for a whole --watch run: each level's engine borrows it, so the levels play one
+// after another in the same window instead of opening one each.
+class BorrowedPlatform final : public engine::Platform {
+public:
+    explicit BorrowedPlatform(engine::Platform& owner, bool& closed) : _owner(owner), _closed(closed) {}
+    const char* name() const override { return _owner.name(); }
+    engine::Clock& clock() override { return _owner.clock(); }
+    bool pollEvents(engine::InputState& input) override {
+        if (!_owner.pollEvents(input)) _closed = true;
+        return !_closed;
+    }
+    void render(engine::Scene& scene) override { _owner.render(scene); }
+    bool openURL(const std::string& url) override { return _owner.openURL(url); }
+    bool captureScreenshot(const std::string& path) override { return _owner.captureScreenshot(path); }
+    void pace(int targetFrameRate, int vSyncCount) override { _owner.pace(targetFrameRate, vSyncCount); }
+
+private:
+    engine::Platform& _owner;
+    bool& _closed;
+};
+
 bool isOption(const std::string& s) {
     return s.size() > 2 && s.starts_with("--");
 }
@@ -106,9 +127,20 @@ int runAutoplay(const Options& o, const PlayMode& mode, std::ostream& out) {
         if (level != engine::LogLevel::Info)
             std::fprintf(stderr, "%.*s\n", int(line.size()), line.data());
     });
+    std::unique_ptr<engine::Platform> watched;
+    bool closed = false;
+    if (mode.watch && !(watched = window(o.width, o.height, false))) {
+        engine::Log::removeListener(echo);
+        engine::Log::setEchoToStderr(true);
+        return 1;  // the window platform said why
+    }
     Velmora_AutoplayRun run(
         [&](std::uint64_t seed) -> std::unique_ptr<engine::Engine> {
-            auto platform = mode.watch ? window(o.width, o.height, false) : headless(o);
+            std::unique_ptr<engine::Platform> platform;
+            if (!mode.watch)
+                platform = headless(o);
+            else if (watched && !closed)
+                platform = std::make_unique<BorrowedPlatform>(*watched, closed);
             if (!platform) return nullptr;
             // A scratch store: the player's own progress is never touched.
             auto engine = std::make_unique<engine::Engine>(
@@ -120,6 +152,7 @@ int runAutoplay(const Options& o, const PlayMode& mode, std::ostream& out) {
     std::vector<Velmora_AutoplayRun::Result> results;
     const auto began = std::chrono::steady_clock::now();
     for (const std::string& name : mode.levels) {
+        if (closed) break;  // the window was closed: watching is over
         results.push_back(run.play(name));
         out << Velmora_AutoplayRun::line(results.back()) << std::endl;
     }
@@ -129,6 +162,12 @@ int runAutoplay(const Options& o, const PlayMode& mode, std::ostream& out) {
     Velmora_GameConfig::CSV.clear();
     engine::Log::removeListener(echo);
     engine::Log::setEchoToStderr(true);
+    if (results.size() < mode.levels.size()) {
+        out << fmt::format("autoplay: the window was closed; {} of {} levels not played",
+                           mode.levels.size() - results.size(), mode.levels.size())
+            << std::endl;
+        return 1;
+    }
     for (const auto& r : results)
         if (!r.won) return 1;
     return 0;

@@ -20,7 +20,9 @@
 #include "game/core/game_controller.h"
 #include "game/core/game_data.h"
 #include "game/core/level.h"
+#include "game/common/object_color.h"
 #include "game/hole/gravity_field.h"
+#include "game/themes/colored_object.h"
 #include "game/hole/hole_offset.h"
 #include "game/hole/object_detector.h"
 #include "game/hole/player_controller.h"
@@ -29,6 +31,7 @@
 #include "game/motion/moves.h"
 #include "game/themes/color_palette.h"
 #include "scenes/game_assets.h"
+#include "game/core/level_space.h"
 #include "scenes/game_hud.h"
 #include "scenes/game_templates.h"
 
@@ -98,16 +101,28 @@ void buildSurround(GameObject& hole) {
     }
 }
 
+// The gravity field frees and pulls what it reaches. Waiting at its start it must reach nothing
+// a level may hold, or objects would fall before the player touches the screen.
+constexpr float fieldRadius = G::holeRadius * 1.85f;
+static_assert(fieldRadius < (level_space::playableMinZ - level_space::holeStartZ) * level_space::levelScale,
+              "the gravity field reaches into the playable area from the hole's start");
+
 GameObject* buildHole(engine::Scene& s) {
     auto& a = gameAssets();
-    GameObject* hole = object(s, "hole");
+    // The hole waits at the first platform's start, clear of every level's objects: the physics
+    // steps that run before the first level's signal places it must not find its field standing
+    // over the level (after the launch splash, two of them do).
+    GameObject* hole = object(s, "hole", nullptr, {0, 0, -Velmora_PlayerController::Offset});
     GameObject* wall = object(s, "shaft", &hole->transform(), {0, 0, 0}, {2 * G::holeRadius, G::holeDepth, 2 * G::holeRadius});
     draw(*wall, a.holeWall, a.holeInside);
     GameObject* bottom = object(s, "shaft bottom", &hole->transform(), {0, -G::holeDepth, 0},
                                 {2 * G::holeRadius, 0.01f, 2 * G::holeRadius});
     draw(*bottom, a.disc, a.holeInside);
     GameObject* rim = object(s, "rim", &hole->transform(), {0, 0.002f, 0}, {2 * G::holeRadius, 1, 2 * G::holeRadius});
-    draw(*rim, a.holeRim, a.rim);
+    // The rim wears the palette's hole colour: in bonus levels ("353535", "6C6C6C" while the
+    // colours cycle) it is what shows the hole on the black platform.
+    draw(*rim, a.holeRim, a.slots[int(Velmora_ObjectColor::HoleColor)]);
+    rim->addComponent<Velmora_ColoredObject>()->color = Velmora_ObjectColor::HoleColor;
     object(s, "right", &hole->transform(), {G::holeRadius, 0, 0});
     buildSurround(*hole);
     return hole;
@@ -225,7 +240,7 @@ void buildGame(engine::Scene& s) {
     // The field's pull grows with 1 + height / 0.3 and turns outwards below 0.3 m under the
     // surface, so the volume ends just above that depth: deeper down objects simply fall.
     const float fieldTop = 0.4f, fieldBottom = -0.28f;
-    trigger(*field, G::holeRadius * 2.1f, fieldTop - fieldBottom, (fieldTop + fieldBottom) / 2);
+    trigger(*field, fieldRadius, fieldTop - fieldBottom, (fieldTop + fieldBottom) / 2);
     field->addComponent<Velmora_GravityField>();
 
     GameObject* fall = object(s, "fall detector", nullptr, {0, -G::holeDepth - 0.6f, 140});

@@ -118,16 +118,21 @@ void Velmora_GameController::buildLevels() {
 }
 
 Velmora_Level* Velmora_GameController::buildLevel(const std::string& s, int index, bool isBonusLevel) {
+    // A level that builds nothing to swallow (an empty or broken text, only Save objects or
+    // obstacles, its Kill objects off the platform, a file that is no level) could never be
+    // cleared and would hold the chain forever: it is replaced as a missing one is.
     std::optional<std::string> text = engine::Assets::loadText("Levels/" + s);
+    const bool missing = !text;
+    if (!missing && !Velmora_Level::HasObjective(*text)) text.reset();
     if (!text) {
         const std::string replacement = isBonusLevel ? fmt::format("b{}", engine::Random::range(1, 20))
                                                      : std::to_string(engine::Random::range(6, 41));
         text = engine::Assets::loadText("Levels/" + replacement);
-        engine::Log::info(fmt::format("level '{}' has no text; playing '{}' instead", s, replacement));
-        if (!text) {
-            // The replacement is missing too: an empty level would never be cleared, so play a
-            // single object instead.
-            engine::Log::error(fmt::format("level '{}' is missing as well; playing a one-object level", replacement));
+        engine::Log::info(fmt::format("level '{}' {}; playing '{}' instead", s,
+                                      missing ? "has no text" : "has nothing to swallow", replacement));
+        if (!text || !Velmora_Level::HasObjective(*text)) {
+            // The replacement cannot be played either: play a single object instead.
+            engine::Log::error(fmt::format("level '{}' cannot be played either; playing a one-object level", replacement));
             text = "B,0.5@0.5@0.5,0@0.25@0,0,0;";
         }
     }
@@ -200,7 +205,10 @@ void Velmora_GameController::sendGameSignal() {
 }
 
 void Velmora_GameController::startGame() {
-    if (bonusMode() && Velmora_Clock::Instance) {
+    // One countdown per bonus level, started by the first touch: every touch-down calls this,
+    // and a countdown for each would make the clock jump back and end the level again later.
+    if (bonusMode() && Velmora_Clock::Instance && !_bonusClockStarted) {
+        _bonusClockStarted = true;
         const int bonusTime = Velmora_Constants::BonusTime;
         engine::Ref<Velmora_GameController> self = this;
         Velmora_Clock::Instance->startTimer(float(bonusTime), [self, bonusTime](float f) {
@@ -298,7 +306,10 @@ void Velmora_GameController::gameWin() {
 void Velmora_GameController::gameOver() {
     if (_over) return;
     if (!bonusMode()) _over = true;
-    if (bonusMode() && Velmora_Clock::Instance) Velmora_Clock::Instance->stopTimer();
+    if (bonusMode()) {
+        _bonusOver = true;
+        if (Velmora_Clock::Instance) Velmora_Clock::Instance->stopTimer();
+    }
     engine::Trace::emit("event", "onGameOver", {{"level", Velmora_GameConfig::LevelIndex}});
     onGameOver.invoke();
 }
@@ -346,6 +357,9 @@ void Velmora_GameController::restartGame() {
 }
 
 void Velmora_GameController::bonusEnd() {
+    // A bonus level ends once; a lost one stays lost.
+    if (_bonusOver) return;
+    _bonusOver = true;
     if (Velmora_Clock::Instance) Velmora_Clock::Instance->stopTimer();
     if (detector) detector->onObjectTriggerEnter.clear();
     engine::Trace::emit("event", "onBonusEnd");

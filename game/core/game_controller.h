@@ -92,5 +92,7 @@ private:
     bool _newGame = true;
     int _iteration = 0;
     bool _over = false;
+    bool _bonusClockStarted = false;
+    bool _bonusOver = false;  // the bonus level was lost or its time ran out
     std::string _bonusLevelData;
 };

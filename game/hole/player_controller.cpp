@@ -81,6 +81,8 @@ void Velmora_PlayerController::onDestroy() {
             this, &Velmora_PlayerController::handleObjectTouched);
         gravityDetector->onObjectTriggerExit.remove(
             this, &Velmora_PlayerController::handleObjectUnTouched);
+        gravityDetector->onObjectTriggerStay.remove(
+            this, &Velmora_PlayerController::handleObjectTouched);
     }
     if (Instance == this) Instance = nullptr;
 }
@@ -148,6 +150,11 @@ void Velmora_PlayerController::enableInput() {
                                                   &Velmora_PlayerController::handleObjectTouched);
         gravityDetector->onObjectTriggerExit.set(this,
                                                  &Velmora_PlayerController::handleObjectUnTouched);
+        // What already stands in the mouth when input comes back (after a continue, at the
+        // start, at the end of a slide) entered while nothing listened: release it too, or it
+        // stays on the platform's layer inside the opening until the hole is wiggled.
+        gravityDetector->onObjectTriggerStay.set(this,
+                                                 &Velmora_PlayerController::handleObjectTouched);
     }
     // A finger already on the screen must not make the hole jump.
     calculateTouch();
@@ -156,7 +163,10 @@ void Velmora_PlayerController::enableInput() {
 
 void Velmora_PlayerController::disarmDetector() {
     _inputEnabled = false;
-    if (gravityDetector) gravityDetector->onObjectTriggerEnter.clear();
+    if (gravityDetector) {
+        gravityDetector->onObjectTriggerEnter.clear();
+        gravityDetector->onObjectTriggerStay.clear();
+    }
 }
 
 void Velmora_PlayerController::disableInput() {
