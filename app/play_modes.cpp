@@ -2,6 +2,8 @@
 
 #include <fmt/format.h>
 
+#include <algorithm>
+#include <cctype>
 #include <chrono>
 #include <cstdio>
 #include <ostream>
@@ -12,6 +14,7 @@
 #include "engine/core/log.h"
 #include "engine/core/scene.h"
 #include "game/core/game_config.h"
+#include "game/themes/theme_controller.h"
 #include "game/tools/autoplay_run.h"
 #include "game/tools/autoplayer.h"
 #include "game/tools/press_on.h"
@@ -73,6 +76,16 @@ bool isOption(const std::string& s) {
 
 }  // namespace
 
+int themeNamed(const std::string& name) {
+    for (int t = 0; t < Velmora_ThemeController::ThemeCount; ++t) {
+        const std::string_view known = Velmora_ThemeController::themeName(Velmora_Theme(t));
+        if (std::equal(known.begin(), known.end(), name.begin(), name.end(),
+                       [](char a, char b) { return std::tolower(a) == std::tolower(b); }))
+            return t;
+    }
+    return -1;
+}
+
 std::optional<PlayMode> parsePlayMode(const std::vector<std::string>& extra, std::string& error) {
     PlayMode mode;
     auto setKind = [&](PlayMode::Kind k, const std::string& name) {
@@ -94,6 +107,20 @@ std::optional<PlayMode> parsePlayMode(const std::vector<std::string>& extra, std
                 mode.levels.push_back(extra[++i]);
         } else if (a == "--watch") {
             mode.watch = true;
+        } else if (a == "--theme") {
+            while (i + 1 < extra.size() && !isOption(extra[i + 1])) {
+                const std::string& name = extra[++i];
+                const int theme = themeNamed(name);
+                if (theme < 0) {
+                    error = "no theme named '" + name + "' (Default, Space, Candy, Ancient, City)";
+                    return std::nullopt;
+                }
+                mode.themes.push_back(theme);
+            }
+            if (mode.themes.empty()) {
+                error = "--theme needs one or more theme names";
+                return std::nullopt;
+            }
         } else {
             error = "unknown option '" + a + "'";
             return std::nullopt;
@@ -104,6 +131,10 @@ std::optional<PlayMode> parsePlayMode(const std::vector<std::string>& extra, std
     if (named && mode.levels.empty()) {
         error = std::string(mode.kind == PlayMode::Kind::Autoplay ? "--autoplay" : "--preview") +
                 " needs one or more level names";
+        return std::nullopt;
+    }
+    if (!mode.themes.empty() && mode.kind != PlayMode::Kind::Preview) {
+        error = "--theme goes with --preview";
         return std::nullopt;
     }
     if (mode.watch && mode.kind != PlayMode::Kind::Autoplay) {

@@ -34,6 +34,7 @@
 #include "game/core/level_space.h"
 #include "scenes/game_hud.h"
 #include "scenes/game_templates.h"
+#include "scenes/theme_scenery.h"
 
 namespace scenes {
 namespace {
@@ -149,22 +150,13 @@ GameObject* confettiEmitter(engine::Scene& s, engine::Transform* parent) {
     return o;
 }
 
-// Soft clouds that ride with the camera, and the sea under everything.
-void buildScenery(engine::Scene& s, GameObject*& bg, GameObject*& defaultbg) {
+// The default theme's sky below the chain and its sea (a themed piece: other themes have their
+// own ground).
+void buildScenery(engine::Scene& s, GameObject* sea, GameObject*& defaultbg) {
     auto& a = gameAssets();
-    bg = object(s, "bg");
-    const Vec3 puffs[] = {{-3.6f, -2.2f, 6}, {3.8f, -2.0f, 9}, {-4.5f, -2.4f, 14}, {4.2f, -2.3f, 2.5f}, {0.5f, -2.6f, 18}};
-    for (const Vec3& p : puffs) {
-        GameObject* cloud = object(s, "cloud", &bg->transform(), p);
-        for (int i = 0; i < 3; ++i) {
-            GameObject* ball = object(s, "puff", &cloud->transform(), {i * 0.55f - 0.55f, (i == 1) * 0.18f, 0},
-                                      Vec3(0.9f + (i == 1) * 0.4f, 0.55f + (i == 1) * 0.25f, 0.8f));
-            draw(*ball, engine::Mesh::sphere(), a.cloud);
-        }
-    }
     defaultbg = object(s, "defaultbg", nullptr, {0, -3.0f, 60}, {400, 1, 400});
     draw(*defaultbg, engine::Mesh::plane(), a.defaultBG);
-    GameObject* water = object(s, "water", nullptr, {0, -2.95f, 60}, {60, 1, 400});
+    GameObject* water = object(s, "water", sea ? &sea->transform() : nullptr, {0, -2.95f, 60}, {60, 1, 400});
     draw(*water, engine::Mesh::plane(), a.water);
 }
 
@@ -204,6 +196,8 @@ void buildGame(engine::Scene& s) {
     palette->water = a.water;
     palette->defaultBG = a.defaultBG;
 
+    const ThemeScenery themes = buildThemeScenery(s);
+
     GameObject* sun = object(s, "sun");
     sun->transform().setEulerAngles({58, 60, 0});  // shadows fall to the side, where the camera sees them
     auto* light = sun->addComponent<engine::Light>();
@@ -222,11 +216,11 @@ void buildGame(engine::Scene& s) {
     camera->fieldOfView = 40.5f;
     camera->nearClip = 0.1f;
     camera->farClip = 200;
-    camera->backgroundColor = {0.49f, 0.78f, 1, 1};
+    camera->backgroundColor = sceneryCameraColor({0.49f, 0.78f, 1, 1});
     GameObject* camHolder = object(s, "camHolder", &rig->transform());
     GameObject* confetti = confettiEmitter(s, &camHolder->transform());
-    GameObject *bg = nullptr, *defaultbg = nullptr;
-    buildScenery(s, bg, defaultbg);
+    GameObject* defaultbg = nullptr;
+    buildScenery(s, themes.sea, defaultbg);
 
     GameObject* holder = object(s, "platforms");
     GameObject* hole = buildHole(s);
@@ -261,6 +255,7 @@ void buildGame(engine::Scene& s) {
     controller->detector = fallDetector;
     controller->confetti = confetti->getComponent<engine::ParticleSystem>();
     controller->_splash = true;
+    controller->velmoraSparkler = themes.sparkler;
     game->addComponent<Velmora_AnimationController>();
 
     auto* player = game->addComponent<Velmora_PlayerController>();
@@ -276,7 +271,7 @@ void buildGame(engine::Scene& s) {
     auto* drone = rig->addComponent<Velmora_Drone>();
     drone->camera = rig;
     drone->camHolder = camHolder;
-    drone->bg = bg;
+    drone->bg = themes.bg;
     drone->defaultbg = defaultbg;
 
     buildGameHud(s);

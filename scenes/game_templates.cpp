@@ -21,6 +21,7 @@
 #include "game/core/platform.h"
 #include "game/themes/colored_object.h"
 #include "scenes/game_assets.h"
+#include "scenes/theme_scenery.h"
 
 namespace scenes {
 namespace {
@@ -211,6 +212,7 @@ engine::Template makePlatform() {
         level->shapes = shapeTemplates();
         level->coinTemplate = coinTemplate();
 
+        buildPlatformScenery(root);
         platform->velmoraLevel = level;
         platform->gate = gate;
         platform->door = door;
