@@ -25,7 +25,9 @@ usage:
   velmora [options]                 open the game window
   velmora --headless [options]      run the same scenes without a window, on a virtual clock
   velmora prefs list|get KEY|set KEY VALUE [--string]|delete KEY|reset [--prefs PATH]
-                                    read and edit the preference store (progress, coins, ...)
+                                    read and edit the preference store (progress, coins, ...);
+                                    exits 1 when nothing could be read or written, and set
+                                    refuses a value that does not fit the key's type
   velmora --autopilot [options]     the normal game from its stored progress, played by the
                                     autoplayer, popups and all (with --headless: stops after --frames)
   velmora --autoplay NAME... [--watch] [--seed K] [--dt S]
