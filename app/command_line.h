@@ -10,8 +10,9 @@ namespace app {
 struct Options {
     bool help = false;
     bool headless = false;
-    bool offline = false;      // force the reachability signal off
-    std::uint64_t frames = 0;  // 0: until the window closes (headless: 600)
+    bool offline = false;       // force the reachability signal off
+    std::optional<int> adFill;  // percent of test advertisement loads that succeed
+    std::uint64_t frames = 0;   // 0: until the window closes (headless: 600)
     double dt = 1.0 / 60.0;
     std::uint64_t seed = 1;
     std::string prefsPath;  // empty: the user's data directory
