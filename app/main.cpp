@@ -14,6 +14,8 @@
 #include "engine/core/scripted_input.h"
 #include "engine/core/trace.h"
 #include "engine/prefs/preferences.h"
+#include "game/tools/admin_menu.h"
+#include "platform/cloud_settings.h"
 #include "platform/reachability_service.h"
 #include "platform/stand_in_ad_service.h"
 #include "scenes/scenes.h"
@@ -58,6 +60,19 @@ std::unique_ptr<engine::Platform> makePlatform(const app::Options& o) {
 #endif
 }
 
+// A log or trace that lost lines is a failed run, whatever the game did.
+int closeOutputs(const app::Options& o, int status) {
+    if (!engine::Trace::close()) {
+        std::fprintf(stderr, "velmora: the trace file '%s' is incomplete\n", o.tracePath.c_str());
+        status = status ? status : 1;
+    }
+    if (!engine::Log::closeFile()) {
+        std::fprintf(stderr, "velmora: the log file '%s' is incomplete\n", o.logPath.c_str());
+        status = status ? status : 1;
+    }
+    return status;
+}
+
 }  // namespace
 
 int main(int argc, char** argv) {
@@ -83,7 +98,11 @@ int main(int argc, char** argv) {
         return 2;
     }
 
-    if (!o.logPath.empty()) engine::Log::setFile(o.logPath);
+    Velmora_AdminMenu::Admin = o.admin;
+    if (!o.logPath.empty() && !engine::Log::setFile(o.logPath)) {
+        std::fprintf(stderr, "velmora: cannot write the log file '%s'\n", o.logPath.c_str());
+        return 1;
+    }
     if (!o.tracePath.empty() && !engine::Trace::open(o.tracePath)) {
         std::fprintf(stderr, "velmora: cannot write the trace file '%s'\n", o.tracePath.c_str());
         return 1;
@@ -92,8 +111,7 @@ int main(int argc, char** argv) {
         const int rc = mode->kind == app::PlayMode::Kind::Autoplay
                            ? app::runAutoplay(o, *mode, std::cout)
                            : app::runPreview(o, *mode);
-        engine::Trace::close();
-        return rc;
+        return closeOutputs(o, rc);
     }
     auto platform = makePlatform(o);
     if (!platform) return 1;
@@ -105,6 +123,7 @@ int main(int argc, char** argv) {
     }
     if (o.offline) ReachabilityService::current().setForcedOffline(true);
     StandInAdService::setFillRateOverride(o.adFill);
+    CloudSettings::setCommandLineAddress(o.cloudUrl);
     if (mode->kind == app::PlayMode::Kind::Autopilot) app::startAutopilot(engine, o);
     scenes::registerAll(engine.scenes());
     const bool loaded = o.scene.empty() ? engine.scenes().loadNow(engine.scene(), 0)
@@ -121,6 +140,9 @@ int main(int argc, char** argv) {
         if (screenshot && f == frames) engine::Application::captureScreenshot(o.screenshotPath);
         if (!engine.frame()) break;
     }
-    engine::Trace::close();
-    return 0;
+    if (screenshot && !engine::Application::screenshotWritten()) {
+        std::fprintf(stderr, "velmora: the screenshot '%s' was not written\n", o.screenshotPath.c_str());
+        return closeOutputs(o, 1);
+    }
+    return closeOutputs(o, 0);
 }

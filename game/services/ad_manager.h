@@ -33,6 +33,11 @@ public:
     float timer = DefaultInterval;
     bool canshowInter = false;
 
+    /// Seconds of the pause after each interstitial request, and seconds left of the current
+    /// pause; the cloud database's interval writes both.
+    float intervalTime = 30;
+    float timer = 0;
+
     void Inter();
     void ResetTimer();
     void Reward(const std::string& rt);
