@@ -175,6 +175,11 @@ void StandInAdView::build() {
 void StandInAdView::layout() {
     auto* canvas = _canvas ? _canvas->getComponent<engine::Canvas>() : nullptr;
     if (!canvas) return;
+    // Screens wider than the reference follow its height, as the game's own interface does, so
+    // the banner keeps the same share of a tablet's screen as of a phone's.
+    const float aspect =
+        float(engine::Screen::width()) / float(std::max(1, engine::Screen::height()));
+    canvas->matchWidthOrHeight = aspect >= 1080.0f / 1920.0f ? 1.0f : 0.0f;
     canvas->refresh();
     const float scale = canvas->scaleFactor();
     const engine::Rect safe = engine::Screen::safeArea();

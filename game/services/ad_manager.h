@@ -29,14 +29,11 @@ public:
 
     std::string appkey = DefaultAppKey;
     MediationAdManager* mediation = nullptr;
+    /// Seconds of the pause after each interstitial request, and seconds left of the current
+    /// pause; the cloud database's interval writes both (setInterval).
     float intervalTime = DefaultInterval;
     float timer = DefaultInterval;
     bool canshowInter = false;
-
-    /// Seconds of the pause after each interstitial request, and seconds left of the current
-    /// pause; the cloud database's interval writes both.
-    float intervalTime = 30;
-    float timer = 0;
 
     void Inter();
     void ResetTimer();
