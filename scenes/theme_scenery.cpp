@@ -298,7 +298,12 @@ void candyBackground(GameObject& v) {
         const float z = -2.0f + 2.4f * float(i);
         for (float side : {-1.0f, 1.0f}) {
             const float x = side * (1.5f + 0.45f * float((i + (side > 0)) % 3));
-            spawnSlot(v, {x, GroundY, z}, {lollipop(), cane(), lollipop(), cupcake()}, 0.5f, 0.75f);
+            // Beside the platform only low sweets, so that nothing rises over its edge; the tall
+            // ones stand beyond its far end.
+            if (z < 2.6f)
+                spawnSlot(v, {x + side * 0.3f, GroundY, z}, {gumdrop(), cupcake(), donut()}, 0.5f, 0.7f);
+            else
+                spawnSlot(v, {x, GroundY, z}, {lollipop(), cane(), lollipop(), cupcake()}, 0.45f, 0.65f);
             spawnSlot(v, {side * 1.0f, GroundY, z + 1.2f}, {gumdrop(), donut(), cupcake()},
                       0.4f, 0.6f, 0.15f);
         }
@@ -577,7 +582,7 @@ ThemeScenery buildThemeScenery(engine::Scene& s) {
     GameObject* sparkler = s.createObject("sparkler");
     sparkler->transform().setLocalPosition({0, 0.3f, 0});
     out.sparkler = sparkler->addComponent<Velmora_Sparkler>();
-    out.sparkler->range = 1.2f;
+    out.sparkler->range = 0.9f;
     out.sparkler->sparkleTemplate = engine::Template("sparkle", [](GameObject& root) {
         GameObject* fx = root.scene().createObject("fx", &root.transform());
         auto* p = fx->addComponent<engine::ParticleSystem>();
