@@ -32,13 +32,20 @@ void BM_LoadBodies(benchmark::State& state) {
         const auto t0 = std::chrono::steady_clock::now();
         PhysicsWorld::instance().syncTransforms();
         for (int step = 0; step < 3; ++step) PhysicsWorld::instance().fixedStep(0.02f);
-        state.SetIterationTime(std::chrono::duration<double>(std::chrono::steady_clock::now() - t0).count());
+        state.SetIterationTime(
+            std::chrono::duration<double>(std::chrono::steady_clock::now() - t0).count());
         benchmark::DoNotOptimize(PhysicsWorld::instance().bodyCount());
     }
     state.counters["us_per_body"] = benchmark::Counter(
-        static_cast<double>(n), benchmark::Counter::kIsIterationInvariantRate | benchmark::Counter::kInvert,
+        static_cast<double>(n),
+        benchmark::Counter::kIsIterationInvariantRate | benchmark::Counter::kInvert,
         benchmark::Counter::OneK::kIs1000);
 }
-BENCHMARK(BM_LoadBodies)->Arg(1000)->Arg(10000)->UseManualTime()->Unit(benchmark::kMillisecond)->Iterations(3);
+BENCHMARK(BM_LoadBodies)
+    ->Arg(1000)
+    ->Arg(10000)
+    ->UseManualTime()
+    ->Unit(benchmark::kMillisecond)
+    ->Iterations(3);
 
 }  // namespace

@@ -25,6 +25,9 @@ public:
         int replanFrames = 10;    // the objects move: look again this often
         float giveUpSeconds = 6;  // aiming this long at one object: try the others first
         float liftChance = 0.3f;  // chance of lifting the finger after an object goes down
+        /// No Kill object down or released for this long: the plan is not working, so the hole
+        /// sweeps the whole platform instead, pass after pass, until something moves.
+        float stallSeconds = 10;
     };
 
     Velmora_Autoplayer(std::uint64_t seed, engine::Vec2 screen, Settings settings);
@@ -52,6 +55,7 @@ private:
     void idle(engine::InputState& input, float dt);
     void countReleased(Velmora_PlatformView& view, float now);
     std::vector<std::uint64_t> skipped(float now);
+    void sweep(engine::InputState& input, const Velmora_PlatformView& view, float dt);
 
     Settings _settings;
     Velmora_Finger _finger;
@@ -65,6 +69,10 @@ private:
     std::uint64_t _aim = 0;
     float _aimSince = 0;
     std::size_t _killsSeen = 0;
+    std::size_t _releasedSeen = 0;
+    float _progressAt = 0;             // when a Kill object last went down or was released
+    std::vector<engine::Vec2> _sweep;  // waypoints of the sweep under way
+    int _sweeps = 0;                   // passes since the last progress
     int _strokes = 0;
     float _closestSave = std::numeric_limits<float>::infinity();
 };
