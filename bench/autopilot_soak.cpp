@@ -2,7 +2,8 @@
 // all, as `velmora --headless --autopilot` plays it, for thousands of levels across seeds. Each
 // seed runs in a process of its own (the game's statics and memory are its own), all at once.
 // A level is stuck when no new level starts for 300 s of game time. Reported: levels a minute,
-// levels stuck, and the resident memory of each process after its first level and at its end.
+// levels stuck, the autoplayer's sweeps (its change of approach when a plan makes no progress),
+// and the resident memory of each process after its first level and at its end.
 // Target: none stuck, memory flat.
 #include <benchmark/benchmark.h>
 #include <sys/wait.h>
@@ -32,7 +33,7 @@ namespace {
 constexpr double kStuckSeconds = 300;
 
 struct SeedResult {
-    long levels = 0, stuck = 0;
+    long levels = 0, stuck = 0, sweeps = 0;
     double rssStartMb = 0, rssEndMb = 0;
     char stuckOn[32] = {};
 };
@@ -47,9 +48,11 @@ double residentMb() {
 SeedResult soak(std::uint64_t seed, long levels) {
     engine::Log::setEchoToStderr(false);
     engine::Screen::set(1080, 2340, {0, 0, 1080, 2340});
-    engine::Engine engine(std::make_unique<engine::HeadlessPlatform>(1.0 / 60.0), {":memory:", seed});
+    engine::Engine engine(std::make_unique<engine::HeadlessPlatform>(1.0 / 60.0),
+                          {":memory:", seed});
     auto player = std::make_unique<Velmora_Autoplayer>(seed, engine::Vec2(1080, 2340));
     player->pressOn(std::make_unique<Velmora_PressOn>());
+    const Velmora_Autoplayer& autoplayer = *player;
     engine.addInputSource(std::move(player));
     scenes::registerAll(engine.scenes());
     engine.scenes().loadNow(engine.scene(), 0);
@@ -73,12 +76,14 @@ SeedResult soak(std::uint64_t seed, long levels) {
         if (started > 0 && engine::Time::time() - startedAt > kStuckSeconds) {
             r.stuck = 1;
             if (game && game->velmoraLevel)
-                std::snprintf(r.stuckOn, sizeof r.stuckOn, "%s", game->velmoraLevel->sourceName.c_str());
+                std::snprintf(r.stuckOn, sizeof r.stuckOn, "%s",
+                              game->velmoraLevel->sourceName.c_str());
             break;
         }
     }
     r.levels = std::max(0L, started - 1);  // the last one started is not played out
     r.rssEndMb = residentMb();
+    r.sweeps = autoplayer.sweeps();
     return r;
 }
 
@@ -101,7 +106,7 @@ void BM_AutopilotSoak(benchmark::State& state) {
             close(fds[1]);
             children.emplace_back(pid, fds[0]);
         }
-        long total = 0, stuck = 0;
+        long total = 0, stuck = 0, sweeps = 0;
         double rssStart = 0, rssEnd = 0;
         for (std::size_t i = 0; i < children.size(); ++i) {
             SeedResult r;
@@ -112,11 +117,15 @@ void BM_AutopilotSoak(benchmark::State& state) {
                 state.SkipWithError("a soak process died");
                 return;
             }
-            std::printf("seed %zu: %ld levels, %s, RSS %.1f MB after the first level, %.1f MB at the end\n", i + 1,
-                        r.levels, r.stuck ? (std::string("stuck on ") + r.stuckOn).c_str() : "none stuck",
-                        r.rssStartMb, r.rssEndMb);
+            std::printf(
+                "seed %zu: %ld levels, %s, %ld sweeps, RSS %.1f MB after the first level, %.1f MB "
+                "at the end\n",
+                i + 1, r.levels,
+                r.stuck ? (std::string("stuck on ") + r.stuckOn).c_str() : "none stuck", r.sweeps,
+                r.rssStartMb, r.rssEndMb);
             total += r.levels;
             stuck += r.stuck;
+            sweeps += r.sweeps;
             rssStart = std::max(rssStart, r.rssStartMb);
             rssEnd = std::max(rssEnd, r.rssEndMb);
         }
@@ -124,6 +133,7 @@ void BM_AutopilotSoak(benchmark::State& state) {
             std::chrono::duration<double>(std::chrono::steady_clock::now() - began).count() / 60.0;
         state.counters["levels"] = double(total);
         state.counters["stuck"] = double(stuck);
+        state.counters["sweeps"] = double(sweeps);
         state.counters["levels_per_min"] = double(total) / minutes;
         state.counters["levels_per_min_per_process"] = double(total) / minutes / seeds;
         state.counters["rss_start_mb_max"] = rssStart;
@@ -131,6 +141,10 @@ void BM_AutopilotSoak(benchmark::State& state) {
     }
 }
 // Ten seeds of 500 levels each: 5,000 levels.
-BENCHMARK(BM_AutopilotSoak)->Args({10, 500})->Iterations(1)->UseRealTime()->Unit(benchmark::kSecond);
+BENCHMARK(BM_AutopilotSoak)
+    ->Args({10, 500})
+    ->Iterations(1)
+    ->UseRealTime()
+    ->Unit(benchmark::kSecond);
 
 }  // namespace

@@ -127,6 +127,7 @@ void Velmora_Autoplayer::sweep(engine::InputState& input, const Velmora_Platform
         // sleeps by the rim is woken or taken), then the whole platform in rows, from the other
         // end each time.
         ++_sweeps;
+        ++_sweepsBegun;
         engine::Trace::emit("autoplay", "sweep", {{"pass", _sweeps}});
         if (_sweeps == 1) {
             for (const auto& kill : view.kills)

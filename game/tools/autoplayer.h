@@ -40,6 +40,8 @@ public:
 
     /// Strokes begun so far (presses of the finger on the game).
     int strokes() const { return _strokes; }
+    /// Sweeps begun so far: each time the plan made no progress and another approach was tried.
+    int sweeps() const { return _sweepsBegun; }
     /// Closest the hole's rim came to a Save object while it moved, in metres.
     float closestSave() const { return _closestSave; }
 
@@ -73,6 +75,7 @@ private:
     float _progressAt = 0;             // when a Kill object last went down or was released
     std::vector<engine::Vec2> _sweep;  // waypoints of the sweep under way
     int _sweeps = 0;                   // passes since the last progress
+    int _sweepsBegun = 0;
     int _strokes = 0;
     float _closestSave = std::numeric_limits<float>::infinity();
 };
