@@ -34,10 +34,12 @@ usage:
                                     summary; a level is lost to a Save object or after 90 s of game
                                     time; exit status 0 only when every level was won. --watch
                                     plays them in the window instead
-  velmora --preview NAME... --screenshot FILE [--width W --height H]
+  velmora --preview NAME... --screenshot FILE [--width W --height H] [--theme THEME...]
                                     draws each level's platform as the game camera first shows it
                                     (offscreen, 540 x 1170 unless told); several levels make a
-                                    contact sheet, four to a row
+                                    contact sheet, four to a row. --theme draws each level in each
+                                    named scenery theme (Default, Space, Candy, Ancient, City),
+                                    the themes of a level side by side
 
 options:
   --frames N         run N frames, then exit (headless default: 600)
@@ -56,6 +58,9 @@ options:
   --safe-area X,Y,W,H    virtual safe area in pixels (headless)
   --screenshot FILE  open the window, run --frames frames (default 120), save the last as PNG
                      (with --preview: the picture of the levels)
+  --cloud-url URL    the cloud database's address (http, https or file; default: the
+                     environment's VELMORA_CLOUD_URL, the preference "cloud_url", else the
+                     tree under assets/cloud)
   --offline          the device reports no internet connection (no advertisements, no
                      cloud values: the game uses the last good ones)
   --help             this text
@@ -117,7 +122,7 @@ std::optional<Options> parseCommandLine(const std::vector<std::string>& args, st
                 return fail("needs pixels (1 to 16384)");
             (a == "--width" ? o.width : o.height) = n;
         } else if (a == "--prefs" || a == "--input" || a == "--trace" || a == "--log" ||
-                   a == "--scene" || a == "--screenshot" || a == "--safe-area") {
+                   a == "--scene" || a == "--screenshot" || a == "--safe-area" || a == "--cloud-url") {
             if (!value(v)) return fail("needs a value");
             if (a == "--prefs") o.prefsPath = v;
             if (a == "--input") o.inputPath = v;
@@ -126,6 +131,7 @@ std::optional<Options> parseCommandLine(const std::vector<std::string>& args, st
             if (a == "--scene") o.scene = v;
             if (a == "--screenshot") o.screenshotPath = v;
             if (a == "--safe-area") o.safeArea = v;
+            if (a == "--cloud-url") o.cloudUrl = v;
         } else {
             o.extra.push_back(a);  // the game's own modes read these (and their values)
         }

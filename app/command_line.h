@@ -10,6 +10,7 @@ namespace app {
 struct Options {
     bool help = false;
     bool headless = false;
+    std::string cloudUrl;  // empty: environment, preference or the embedded tree
     bool offline = false;      // force the reachability signal off
     std::uint64_t frames = 0;  // 0: until the window closes (headless: 600)
     double dt = 1.0 / 60.0;

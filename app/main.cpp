@@ -15,6 +15,7 @@
 #include "engine/core/trace.h"
 #include "engine/prefs/preferences.h"
 #include "game/tools/admin_menu.h"
+#include "platform/cloud_settings.h"
 #include "platform/reachability_service.h"
 #include "scenes/scenes.h"
 #if __has_include("engine/app/window_platform.h")
@@ -120,6 +121,7 @@ int main(int argc, char** argv) {
         engine.addInputSource(std::make_unique<engine::ScriptedInput>(std::move(*script)));
     }
     if (o.offline) ReachabilityService::current().setForcedOffline(true);
+    CloudSettings::setCommandLineAddress(o.cloudUrl);
     if (mode->kind == app::PlayMode::Kind::Autopilot) app::startAutopilot(engine, o);
     scenes::registerAll(engine.scenes());
     const bool loaded = o.scene.empty() ? engine.scenes().loadNow(engine.scene(), 0)

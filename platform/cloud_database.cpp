@@ -8,6 +8,7 @@
 #include "engine/core/log.h"
 #include "engine/core/main_thread_queue.h"
 #include "engine/core/trace.h"
+#include "platform/reachability_service.h"
 
 const char* outcomeName(CloudRead::Outcome outcome) {
     switch (outcome) {
@@ -28,6 +29,7 @@ CloudRead toRead(std::string path, HttpResult&& http) {
     CloudRead read;
     read.path = std::move(path);
     read.seconds = http.seconds;
+    read.reachedServer = http.reachedServer;
     if (http.outcome == HttpResult::Outcome::NotFound) {
         read.outcome = CloudRead::Outcome::Missing;
         read.error = http.error;
@@ -53,7 +55,12 @@ CloudRead toRead(std::string path, HttpResult&& http) {
     return read;
 }
 
-void deliver(const CloudRead& read, const CloudDatabase::Handler& onDone) {
+bool isNetworkAddress(const std::string& base) {
+    return base.rfind("http", 0) == 0;
+}
+
+void deliver(const CloudRead& read, const CloudDatabase::Handler& onDone, bool network) {
+    if (network) ReachabilityService::current().reportRequestOutcome(read.reachedServer);
     engine::Trace::emit(
         "cloud", "read",
         {{"path", read.path}, {"outcome", outcomeName(read.outcome)}, {"seconds", read.seconds}});
@@ -96,18 +103,21 @@ std::optional<long long> CloudDatabase::wholeNumber(const nlohmann::json& value)
 }
 
 void CloudDatabase::read(const std::string& path, Handler onDone) {
-    if (!isValidPath(path)) {
+    const bool network = isNetworkAddress(_base);
+    const bool offline = network && !ReachabilityService::current().hasConnection();
+    if (!isValidPath(path) || offline) {
         CloudRead refused;
         refused.path = path;
-        refused.error = "not a database path";
+        refused.error = offline ? "the device is offline" : "not a database path";
         engine::MainThreadQueue::shared().post(
-            [refused, onDone = std::move(onDone)] { deliver(refused, onDone); });
+            [refused, onDone = std::move(onDone)] { deliver(refused, onDone, false); });
         return;
     }
-    _http->fetch(fmt::format("{}/{}.json", _base, path),
-                 [path, onDone = std::move(onDone)](HttpResult&& http) mutable {
-                     auto read = std::make_shared<CloudRead>(toRead(path, std::move(http)));
-                     engine::MainThreadQueue::shared().post(
-                         [read, onDone = std::move(onDone)] { deliver(*read, onDone); });
-                 });
+    _http->fetch(
+        fmt::format("{}/{}.json", _base, path),
+        [path, network, onDone = std::move(onDone)](HttpResult&& http) mutable {
+            auto read = std::make_shared<CloudRead>(toRead(path, std::move(http)));
+            engine::MainThreadQueue::shared().post(
+                [read, network, onDone = std::move(onDone)] { deliver(*read, onDone, network); });
+        });
 }

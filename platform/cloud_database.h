@@ -5,6 +5,8 @@
 /// (path, outcome, seconds) and a failed one a single log line. The base is http(s):// or
 /// file:// (the embedded tree under assets/). Reads still in flight when the database goes are
 /// dropped; a handler already queued still runs, so handlers hold weak references (Ref).
+/// Reads of an http(s) base report whether a server answered to the reachability service, and
+/// fail at once, without a request, while it says the device is offline.
 #include <functional>
 #include <memory>
 #include <nlohmann/json.hpp>
@@ -23,6 +25,7 @@ struct CloudRead {
     std::string text;      ///< the value's JSON text (Ok only)
     std::string error;     ///< Missing and Failed
     double seconds = 0;
+    bool reachedServer = false;
     bool ok() const { return outcome == Outcome::Ok; }
 };
 

@@ -86,6 +86,7 @@ struct HttpClient::Request {
         HttpResult r;
         r.seconds = secondsSince(start);
         curl_easy_getinfo(easy, CURLINFO_RESPONSE_CODE, &r.status);
+        r.reachedServer = r.status > 0;
         if (code == CURLE_OK) {
             if (r.status == 404 || r.status == 410) {
                 r.outcome = HttpResult::Outcome::NotFound;

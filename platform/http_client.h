@@ -26,7 +26,8 @@ struct HttpResult {
     long status = 0;   ///< HTTP status; 0 for file:// and for failures before a reply
     std::string body;  ///< the reply's bytes (Ok and HttpError only)
     std::string error;
-    double seconds = 0;  ///< from the call to fetch() to the end of the transfer
+    double seconds = 0;          ///< from the call to fetch() to the end of the transfer
+    bool reachedServer = false;  ///< a reply (of any status) began to arrive
     bool ok() const { return outcome == Outcome::Ok; }
 };
 

@@ -18,6 +18,8 @@
 #include "game/motion/popup_controller.h"
 #include "game/services/ad_manager.h"
 #include "game/services/ad_pacing.h"
+#include "game/services/cloud_ad_script.h"
+#include "game/services/custom_messaging.h"
 #include "game/themes/fps_controller.h"
 #include "game/themes/nimb_canvas_scaler.h"
 #include "game/themes/quality_tester.h"
@@ -93,6 +95,11 @@ hud::Systems buildSystems(engine::Scene& s) {
     s.createObject("ads")->addComponent<AdManager>();
     // The pacing component registers itself so that the admin menu's test buttons reach it.
     systems->addComponent<Velmora_AdManager>();
+    // The cross-promotion loader survives scene loads like the front and reads the cloud once
+    // per run; the push listener rides on its object, so it stays subscribed for the run.
+    GameObject* cloud = s.createObject("cloud");
+    cloud->addComponent<CloudAdScript>();
+    cloud->addComponent<CustomMessaging>();
     return sys;
 }
 
@@ -112,7 +119,8 @@ void buildMenuButtons(engine::Scene& s, engine::Transform* t, const hud::Systems
     });
     iconIn(s, &noAds->transform(), engine::Icon::NoAds, c::pink, {0, 0}, 96);
 
-    GameObject* shop = ui::button(s, "shop", t, place(-620), c::white, 42, [clicks] {
+    GameObject* shop = ui::button(s, "shop", t, place(-620), c::white, 42, [ui, clicks] {
+        if (ui) ui->ONShop();
         if (clicks) clicks->onShopClicked();
     });
     iconIn(s, &shop->transform(), engine::Icon::Cart, c::ink, {0, -2}, 88);

@@ -17,6 +17,11 @@ public:
     static constexpr const char* ContinueReward = "CountinueLevel";
     static constexpr const char* SkipReward = "levelskip";
 
+    /// Seconds of the pause after each interstitial request, and seconds left of the current
+    /// pause; the cloud database's interval writes both.
+    float intervalTime = 30;
+    float timer = 0;
+
     void Inter();
     void Reward(const std::string& rt);
 

@@ -36,8 +36,14 @@ public:
 class FakePromo : public CrossPromoService {
 public:
     int requested = 0, closed = 0;
+    int refreshed = 0;
+    std::vector<PromoRecord> list;
     void newPromotion() override { ++requested; }
     void closePromotion() override { ++closed; }
+    void refresh() override { ++refreshed; }
+    void clearRecords() override { list.clear(); }
+    void addRecord(PromoRecord record, bool) override { list.push_back(std::move(record)); }
+    const std::vector<PromoRecord>& records() const override { return list; }
     static FakePromo& install() {
         auto fake = std::make_unique<FakePromo>();
         FakePromo& ref = *fake;
