@@ -121,7 +121,7 @@ void Velmora_Autoplayer::replan(const Velmora_PlatformView& view, float now) {
 }
 
 void Velmora_Autoplayer::sweep(engine::InputState& input, const Velmora_PlatformView& view,
-                               float dt) {
+                               float dt, float now) {
     if (_sweep.empty()) {
         // Each pass is a new approach: first a tight circle round every Kill object left (what
         // sleeps by the rim is woken or taken), then the whole platform in rows, from the other
@@ -156,8 +156,14 @@ void Velmora_Autoplayer::sweep(engine::InputState& input, const Velmora_Platform
     const float arrived = std::max(view.holeRadius * 0.25f, kArrived);
     while (!_sweep.empty() && glm::length(_sweep.front() - view.hole) < arrived)
         _sweep.erase(_sweep.begin());
+    if (_sweep.empty()) {
+        // The pass is over: objects have moved, so the plan gets another go before the next pass.
+        _progressAt = now;
+        _finger.hold(input, dt);
+        return;
+    }
     const auto map = dragMap();
-    if (_sweep.empty() || !map) {
+    if (!map) {
         _finger.hold(input, dt);
         return;
     }
@@ -209,7 +215,7 @@ void Velmora_Autoplayer::play(engine::InputState& input, Velmora_PlatformView& v
     }
     _releasedSeen = _released.size();
     if (now - _progressAt > _settings.stallSeconds) {
-        sweep(input, view, dt);
+        sweep(input, view, dt, now);
         return;
     }
     // Now and then a player takes the finger off after an object went down.

@@ -26,8 +26,8 @@ public:
         float giveUpSeconds = 6;  // aiming this long at one object: try the others first
         float liftChance = 0.3f;  // chance of lifting the finger after an object goes down
         /// No Kill object down or released for this long: the plan is not working, so the hole
-        /// sweeps the whole platform instead, pass after pass, until something moves.
-        float stallSeconds = 10;
+        /// sweeps instead (see sweep), one pass at a time with the plan's turn between passes.
+        float stallSeconds = 15;
     };
 
     Velmora_Autoplayer(std::uint64_t seed, engine::Vec2 screen, Settings settings);
@@ -57,7 +57,7 @@ private:
     void idle(engine::InputState& input, float dt);
     void countReleased(Velmora_PlatformView& view, float now);
     std::vector<std::uint64_t> skipped(float now);
-    void sweep(engine::InputState& input, const Velmora_PlatformView& view, float dt);
+    void sweep(engine::InputState& input, const Velmora_PlatformView& view, float dt, float now);
 
     Settings _settings;
     Velmora_Finger _finger;

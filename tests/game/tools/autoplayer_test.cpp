@@ -125,7 +125,7 @@ TEST_F(AutoplayerGame, WithoutProgressItSweepsThePlatformUntilTheLevelEnds) {
     EXPECT_TRUE(won || lost) << "the level never ended";
     const auto sweeps = traced("autoplay", "sweep");
     ASSERT_FALSE(sweeps.empty());
-    EXPECT_GT(sweeps.back()["time"].get<float>(), 10.0f) << "only after the plan made no progress";
+    EXPECT_GT(sweeps.front()["time"].get<float>(), 15.0f) << "only after the plan made no progress";
 }
 
 TEST_F(AutoplayerGame, HandsOffWhileTheHoleSlidesToTheNextPlatform) {
