@@ -34,10 +34,12 @@ usage:
                                     summary; a level is lost to a Save object or after 90 s of game
                                     time; exit status 0 only when every level was won. --watch
                                     plays them in the window instead
-  velmora --preview NAME... --screenshot FILE [--width W --height H]
+  velmora --preview NAME... --screenshot FILE [--width W --height H] [--theme THEME...]
                                     draws each level's platform as the game camera first shows it
                                     (offscreen, 540 x 1170 unless told); several levels make a
-                                    contact sheet, four to a row
+                                    contact sheet, four to a row. --theme draws each level in each
+                                    named scenery theme (Default, Space, Candy, Ancient, City),
+                                    the themes of a level side by side
 
 options:
   --frames N         run N frames, then exit (headless default: 600)

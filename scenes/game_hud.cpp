@@ -119,7 +119,8 @@ void buildMenuButtons(engine::Scene& s, engine::Transform* t, const hud::Systems
     });
     iconIn(s, &noAds->transform(), engine::Icon::NoAds, c::pink, {0, 0}, 96);
 
-    GameObject* shop = ui::button(s, "shop", t, place(-620), c::white, 42, [clicks] {
+    GameObject* shop = ui::button(s, "shop", t, place(-620), c::white, 42, [ui, clicks] {
+        if (ui) ui->ONShop();
         if (clicks) clicks->onShopClicked();
     });
     iconIn(s, &shop->transform(), engine::Icon::Cart, c::ink, {0, -2}, 88);

@@ -1,3 +1,4 @@
+#include "game/themes/sparkler.h"
 #include "game/core/game_controller.h"
 
 #include <fmt/format.h>
@@ -228,6 +229,7 @@ void Velmora_GameController::objectFallen(engine::GameObject* obj) {
         startGame();
     }
     if (!obj || !velmoraLevel) return;
+    if (bonusMode() && velmoraSparkler) velmoraSparkler->sparkle();
     engine::Ref<engine::GameObject> object = obj;
     velmoraLevel->brickFallen(obj->getComponent<Velmora_Brick>());
     const int layer = obj->layer();

@@ -1,3 +1,4 @@
+#include "game/themes/rotate.h"
 #include "game/hole/gravity_field.h"
 
 #include <fmt/format.h>
@@ -53,7 +54,7 @@ void Velmora_GravityField::onTriggerEnter(engine::Collider& other) {
     body->setConstraints(engine::RigidbodyConstraints::None);
     if (bonusMode()) {
         // A bonus object spins and floats; in the field it must only fall.
-        // connected when the themes land: destroy the object's Velmora_Rotate
+        if (auto* spin = body->gameObject().getComponent<Velmora_Rotate>()) scene().destroy(spin);
         if (auto* push = body->gameObject().getComponent<engine::ConstantForce>())
             scene().destroy(push);
     }

@@ -1,3 +1,5 @@
+#include "engine/core/scene.h"
+#include "game/themes/rotate.h"
 #include "game/hole/player_controller.h"
 
 #include <fmt/format.h>
@@ -27,6 +29,10 @@ namespace {
 // The drag plane: pixels read as viewport coordinates at this distance in front of the camera.
 constexpr float DragDepth = 7.49f;
 constexpr int FallenLayerStep = 3;
+
+bool bonusMode() {
+    return Velmora_GameConfig::Mode == Velmora_GameMode::Bonus;
+}
 
 bool isBrickLayer(int layer) {
     return layer == int(Velmora_Layers::KillBrick) || layer == int(Velmora_Layers::SaveBrick);
@@ -226,8 +232,8 @@ void Velmora_PlayerController::handleObjectTouched(engine::GameObject* obj) {
     if (!obj || !isBrickLayer(obj->layer())) return;
     if (auto* body = obj->getComponent<engine::Rigidbody>()) body->setKinematic(false);
     obj->setLayer(obj->layer() + FallenLayerStep);
-    // connected when the themes land: in bonus mode the object's Velmora_Rotate is destroyed
-    // here so that it stops spinning.
+    if (bonusMode())
+        if (auto* spin = obj->getComponent<Velmora_Rotate>()) scene().destroy(spin);
 }
 
 void Velmora_PlayerController::handleObjectUnTouched(engine::GameObject* obj) {

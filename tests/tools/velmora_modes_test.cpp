@@ -162,6 +162,31 @@ TEST_F(VelmoraModes, PreviewDrawsOneLevelOrASheetOfThem) {
         << "side by side, with a gap round each";
 }
 
+// Watching plays the named levels one after another in one window (two tiny levels that the
+// autoplayer clears at once, from a private assets folder, so the test runs in seconds).
+TEST_F(VelmoraModes, WatchingPlaysEveryLevelInOneWindow) {
+    if (!std::getenv("DISPLAY")) GTEST_SKIP() << "no display to draw in";
+    fs::create_directories(dir / "assets" / "Levels");
+    for (const char* name : {"a", "b"})
+        std::ofstream(dir / "assets" / "Levels" / (std::string(name) + ".txt"))
+            << "S,0.4@0.4@0.4,0@0.2@-1.6,0,0;";
+    const fs::path trace = dir / "trace.jsonl";
+    ::setenv("VELMORA_ASSETS", (dir / "assets").c_str(), 1);
+    const Outcome o = run({"--autoplay", "a", "b", "--watch", "--width", "180", "--height", "390",
+                           "--trace", trace.string()});
+    ::unsetenv("VELMORA_ASSETS");
+    EXPECT_EQ(o.status, 0) << o.out << o.err;
+    const std::vector<std::string> lines = o.lines();
+    ASSERT_GE(lines.size(), 3u) << o.out;
+    EXPECT_EQ(lines[0].rfind("a won ", 0), 0u) << lines[0];
+    EXPECT_EQ(lines[1].rfind("b won ", 0), 0u) << lines[1];
+    int windows = 0;
+    std::ifstream in(trace);
+    for (std::string l; std::getline(in, l);)
+        if (l.find("\"window: ") != std::string::npos && l.find("video") != std::string::npos) ++windows;
+    EXPECT_EQ(windows, 1) << "one window for both levels";
+}
+
 TEST_F(VelmoraModes, TheCommandLineRefusesWhatNoModeKnows) {
     struct Case {
         std::vector<std::string> args;

@@ -39,7 +39,7 @@ constexpr bool kSampleOnly = false;
 
 std::vector<std::string> shippedLevels() {
     std::vector<std::string> names;
-    if (kSampleOnly) return {"1", "11", "17", "45", "150", "b1", "b7"};
+    if (kSampleOnly) return {"1", "11", "17", "23", "45", "150", "b1", "b7"};  // one a shard
     for (int n = 1; n <= 200; ++n) names.push_back(std::to_string(n));
     for (int n = 1; n <= 19; ++n) names.push_back("b" + std::to_string(n));
     return names;
