@@ -218,7 +218,7 @@ TEST_F(PromoPackageTest, DownloadedImagesAreCachedOnDiskAndReadFromThereAfter) {
 
 TEST_F(PromoPackageTest, ImagesThatAreNotImagesOrTooLargeAreRefused) {
     REQUIRE_CLOUD_SERVERS();
-    for (const std::string url :
+    for (const std::string& url :
          {cloudtest::faultBase("huge") + "/x.png", cloudtest::faultBase("garbage") + "/x.png",
           cloudtest::faultBase("e500") + "/x.png"}) {
         SCOPED_TRACE(url);
