@@ -90,6 +90,8 @@ bool Engine::frame() {
     _scene->routines().resumeEndOfFrame();
     _scene->flushDestroys();
     _scenes.applyPending(*_scene);
+    // Writes kept while another connection held the store go through as soon as it is free.
+    if (_prefs->pendingWrites() > 0) _prefs->flush();
     _platform->pace(Application::targetFrameRate(), Application::vSyncCount());
     return open && !Application::quitRequested();
 }

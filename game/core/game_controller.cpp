@@ -294,12 +294,10 @@ void Velmora_GameController::gameWin() {
     }
     if (Velmora_GameData::instance)
         Velmora_GameData::instance->AddLevel(Velmora_GameData::instance->getLevelData(Velmora_GameConfig::LevelToOpen));
-    ++Velmora_GameConfig::LevelToOpen;
-    if (_bonusLevelData.find(fmt::format("|{}|", Velmora_GameConfig::LevelToOpen)) != std::string::npos) {
+    if (advanceChain()) {
         Velmora_GameConfig::Mode = Velmora_GameMode::Bonus;
         Velmora_CoinMaster::LastCoins = 0;
     }
-    Velmora_PrefsManager::OnLevelEnd(Velmora_GameConfig::LevelToOpen);
     Velmora_GameConfig::LevelIndex = 0;
     if (confetti) confetti->play();
     if (detector) detector->onObjectTriggerEnter.clear();
@@ -338,11 +336,21 @@ void Velmora_GameController::OnClickCountiButton() {
 
 void Velmora_GameController::skipLevel() {
     Velmora_GameConfig::LevelIndex = 0;
-    ++Velmora_GameConfig::LevelToOpen;
-    if (_bonusLevelData.find(fmt::format("|{}|", Velmora_GameConfig::LevelToOpen)) != std::string::npos)
-        Velmora_GameConfig::Mode = Velmora_GameMode::Bonus;
-    Velmora_PrefsManager::OnLevelEnd(Velmora_GameConfig::LevelToOpen);
+    if (advanceChain()) Velmora_GameConfig::Mode = Velmora_GameMode::Bonus;
     engine::SceneManager::loadScene("Game");
+}
+
+// Moves LevelToOpen on to the next chain and stores the progress; true when a bonus chain is due.
+bool Velmora_GameController::advanceChain() {
+    const int from = Velmora_GameConfig::LevelToOpen;
+    Velmora_GameConfig::LevelToOpen = Velmora_GameData::followingIndex(from, Velmora_GameData::array.size());
+    // At the top of the int range the progress steps back a lap: stored as it is, since the
+    // never-lower rule would bring the same chain back forever.
+    if (Velmora_GameConfig::LevelToOpen < from)
+        Velmora_PrefsManager::SetLevel(Velmora_GameConfig::LevelToOpen);
+    else
+        Velmora_PrefsManager::OnLevelEnd(Velmora_GameConfig::LevelToOpen);
+    return _bonusLevelData.find(fmt::format("|{}|", Velmora_GameConfig::LevelToOpen)) != std::string::npos;
 }
 
 void Velmora_GameController::restartGame() {

@@ -84,6 +84,7 @@ private:
     void bonusEnd();
     void enableFall();
     bool isLastLevel() const;
+    bool advanceChain();
 
     std::string _levelString;
     std::string _bonusLevelString;

@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include <fstream>
+#include <limits>
 
 #include "engine/core/game_object.h"
 #include "engine/core/scene_manager.h"
@@ -171,6 +172,33 @@ TEST_F(GameControllerTest, SkipAndRestartReloadTheGame) {
     Velmora_GameController::instance->restartGame();
     EXPECT_EQ(Velmora_GameConfig::LevelIndex, 0);
     EXPECT_TRUE(game.engine.scenes().pending());
+}
+
+TEST_F(GameControllerTest, AWinOrSkipAtTheTopOfTheIntRangeMovesOnToTheNextChain) {
+    constexpr int top = std::numeric_limits<int>::max();
+    for (const bool skip : {false, true}) {
+        SCOPED_TRACE(skip ? "skip" : "win");
+        engine::Prefs::setInt("level", top);
+        Velmora_GameConfig::Mode = Velmora_GameMode::Normal;
+        auto& c = game.play("a");
+        game.engine.frame();
+        ASSERT_EQ(Velmora_GameConfig::LevelToOpen, top);
+        const std::size_t size = Velmora_GameData::array.size();
+        const std::string next = Velmora_GameData::array[(top % size + 1) % size];
+        if (skip) {
+            c.skipLevel();
+        } else {
+            fall(kill(c, 0));
+            fall(kill(c, 0));
+        }
+        // One lap lower, at the catalogue's next entry: never negative, never the same chain again.
+        EXPECT_EQ(Velmora_GameConfig::LevelToOpen, top - static_cast<int>(size - 1));
+        EXPECT_EQ(Velmora_PrefsManager::GetLevel(), Velmora_GameConfig::LevelToOpen);
+        EXPECT_EQ(Velmora_GameData::instance->getRawData(Velmora_GameConfig::LevelToOpen), next);
+    }
+    engine::Prefs::setInt("bonus_level", top);
+    Velmora_PrefsManager::NextBonusLevel();
+    EXPECT_EQ(Velmora_PrefsManager::GetBonusLevel(), top - static_cast<int>(Velmora_GameData::bonusArray.size() - 1));
 }
 
 TEST_F(GameControllerTest, MissingLevelsAreReplacedAndAMissingReplacementStillPlays) {
