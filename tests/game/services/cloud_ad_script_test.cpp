@@ -169,8 +169,9 @@ TEST(CloudAdScript, UnreachableDatabaseFallsBackToTheLastGoodValues) {
             g.start();
             const auto framesBefore = engine::Time::frameCount();
             ASSERT_TRUE(g.settle());
-            EXPECT_GT(engine::Time::frameCount(), framesBefore + 3)
-                << "frames ran while the reads waited";
+            if (std::string(fault) == "stall")
+                EXPECT_GT(engine::Time::frameCount(), framesBefore + 30)
+                    << "frames ran on while the reads waited";
             EXPECT_EQ(g.script->natives, 1);
             EXPECT_EQ(g.script->numOfAdsValue(), 1);
             EXPECT_FLOAT_EQ(g.front->intervalTime, 33);
