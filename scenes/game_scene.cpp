@@ -235,9 +235,12 @@ void buildGame(engine::Scene& s) {
     // surface, so the volume ends just above that depth: deeper down objects simply fall.
     const float fieldTop = 0.4f, fieldBottom = -0.28f;
     trigger(*field, fieldRadius, fieldTop - fieldBottom, (fieldTop + fieldBottom) / 2);
-    field->addComponent<Velmora_GravityField>();
+    field->addComponent<Velmora_GravityField>()->openingRadius = G::holeRadius;
 
-    GameObject* fall = object(s, "fall detector", nullptr, {0, -G::holeDepth - 0.6f, 140});
+    // The fall detector lies just under the platforms' slab, in the dark of the shaft: a fall
+    // counts as soon as the object has dropped through, not after a long plunge.
+    const float fallTop = -G::platformDepth - 0.12f;
+    GameObject* fall = object(s, "fall detector", nullptr, {0, fallTop - 0.25f, 140});
     auto* fallBox = fall->addComponent<engine::BoxCollider>();
     fallBox->setSize({60, 0.5f, 400});
     fallBox->setTrigger(true);

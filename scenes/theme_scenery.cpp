@@ -144,10 +144,24 @@ void cloud(GameObject& parent, Vec3 at, float size) {
     part(*c, Mesh::sphere(), white, {0.55f, 0, 0.05f}, {0.9f, 0.55f, 0.8f}, Vec3(0), false);
 }
 
+void island(GameObject& parent, Vec3 at, float size) {
+    GameObject* i = piece(parent, "island", at, Vec3(size));
+    part(*i, Mesh::cylinder(), {0.45f, 0.8f, 0.4f}, Vec3(0), {1, 0.16f, 1});
+    part(*i, Mesh::cone(), {0.78f, 0.58f, 0.38f}, {0, -0.38f, 0}, {0.96f, 0.6f, 0.96f}, {180, 0, 0});
+    for (const Vec3& t : {Vec3{0.15f, 0, 0.1f}, Vec3{-0.25f, 0, -0.15f}}) {
+        part(*i, Mesh::cylinder(), {0.55f, 0.38f, 0.22f}, t + Vec3(0, 0.2f, 0), {0.07f, 0.3f, 0.07f});
+        part(*i, Mesh::cone(), {0.25f, 0.62f, 0.35f}, t + Vec3(0, 0.52f, 0), {0.34f, 0.5f, 0.34f});
+    }
+    part(*i, Mesh::sphere(), {1, 0.55f, 0.6f}, {-0.3f, 0.12f, 0.3f}, Vec3(0.14f));
+}
+
 void defaultBackground(GameObject& v) {
     const Vec3 puffs[] = {{-3.6f, -2.2f, 6}, {3.8f, -2.0f, 9}, {-4.5f, -2.4f, 14}, {4.2f, -2.3f, 2.5f},
-                          {0.5f, -2.6f, 18}};
+                          {0.5f, -2.6f, 18}, {-1.5f, -2.3f, 7.5f}, {1.7f, -2.6f, 5}, {1.4f, -1.8f, 10.5f}};
     for (const Vec3& p : puffs) cloud(v, p, 1);
+    island(v, {-1.9f, -1.4f, 3.5f}, 0.9f);
+    island(v, {2.0f, -1.7f, 8.0f}, 1.1f);
+    island(v, {-1.4f, -2.0f, 11.0f}, 0.8f);
 }
 
 // ---- Space: a dark sky of stars, planets and tumbling rocks -----------------------------------
@@ -161,25 +175,27 @@ void spaceBackground(GameObject& v) {
         return float(seed >> 8) / float(1u << 24);
     };
     for (int i = 0; i < 70; ++i) {
-        const Vec3 at{-9 + 18 * next(), -6 - 10 * next(), -4 + Flight * next()};
+        const Vec3 at{-6 + 12 * next(), -4 - 10 * next(), -2 + Flight * next()};
         const float s = 0.05f + 0.09f * next();
         const Color c = i % 5 == 0 ? Color{1, 0.85f, 0.6f} : Color{0.9f, 0.92f, 1};
         part(v, Mesh::cube(), c, at, Vec3(s), {45, 45 * next(), 0}, false);
     }
     variants(v, "planets", 3, [](GameObject& g, int k) {
         const float side = k == 1 ? 1.0f : -1.0f;
-        GameObject* big = piece(g, "ringed planet", {side * 5.2f, -8.5f, 3.5f + k}, Vec3(4.2f));
+        GameObject* big = piece(g, "ringed planet", {side * (2.6f + 0.4f * float(k)), -9.5f, 12.0f}, Vec3(4.4f));
         const std::array<Color, 3> tones{Color{0.98f, 0.55f, 0.30f}, Color{0.45f, 0.75f, 0.95f},
                                          Color{0.85f, 0.45f, 0.85f}};
         part(*big, Mesh::sphere(24, 16), tones[std::size_t(k)], Vec3(0), Vec3(1));
         part(*big, Mesh::sphere(24, 16), tones[std::size_t(k)] * 0.8f,
              {0, 0.18f, 0}, {1.01f, 0.12f, 1.01f});
         part(*big, meshes().ring, {1, 0.85f, 0.6f}, Vec3(0), Vec3(0.95f), {18, 0, 12 * side});
-        part(g, Mesh::sphere(24, 16), {0.58f, 0.6f, 0.95f}, {-side * 4.2f, -6.5f, 9.5f}, Vec3(1.6f));
-        part(g, Mesh::sphere(), {0.85f, 0.85f, 0.9f}, {-side * 3.2f, -5.6f, 8.6f}, Vec3(0.45f));
+        part(g, Mesh::sphere(24, 16), {0.58f, 0.6f, 0.95f}, {-side * 2.4f, -6.0f, 9.0f}, Vec3(1.7f));
+        part(g, Mesh::sphere(24, 16), {0.5f, 0.52f, 0.85f}, {-side * 2.3f, -5.65f, 9.1f}, {1.72f, 0.2f, 1.72f});
+        part(g, Mesh::sphere(), {0.85f, 0.85f, 0.9f}, {-side * 1.5f, -4.6f, 7.6f}, Vec3(0.45f));
+        part(g, Mesh::sphere(24, 16), {0.95f, 0.35f, 0.4f}, {side * 2.0f, -3.5f, 2.0f}, Vec3(1.1f));
     });
-    const Vec3 rocks[] = {{-2.4f, -1.6f, 1}, {2.6f, -2.2f, 4.5f}, {-2.9f, -2.8f, 8},
-                          {2.3f, -1.2f, 9.5f}, {-1.9f, -3.6f, 5}, {3.2f, -3.2f, -1}};
+    const Vec3 rocks[] = {{-1.9f, -1.6f, 1}, {1.7f, -2.2f, 4.5f}, {-1.6f, -2.8f, 7.5f},
+                          {1.5f, -1.2f, 9.5f}, {-2.2f, -3.6f, 4}, {2.2f, -1.8f, -1}};
     int i = 0;
     for (const Vec3& at : rocks) {
         GameObject* rock = piece(v, "meteor", at, Vec3(0.45f + 0.12f * float(i % 3)));
@@ -190,8 +206,8 @@ void spaceBackground(GameObject& v) {
         rock->addComponent<Velmora_Meteor>();
         ++i;
     }
-    for (const Vec3& at : {Vec3{-3.5f, -4, 3}, Vec3{3.8f, -3.5f, 7}, Vec3{-1.8f, -5, 10},
-                           Vec3{2.2f, -6, 1}, Vec3{0, -7, 6}})
+    // Few glints: each one alive is a draw call of its own.
+    for (const Vec3& at : {Vec3{-1.6f, -4, 5}, Vec3{1.8f, -3.5f, 7}, Vec3{0.9f, -7, 9}})
         glint(v, at, {1, 0.95f, 0.8f, 1});
 }
 
@@ -271,12 +287,12 @@ void spawnSlot(GameObject& parent, Vec3 at, std::vector<engine::Template> objs, 
 void candyBackground(GameObject& v) {
     // Two rows of sweets along the chain, one each side, on the meadow.
     for (int i = 0; i < 6; ++i) {
-        const float z = -2.5f + 2.4f * float(i);
+        const float z = -2.0f + 2.4f * float(i);
         for (float side : {-1.0f, 1.0f}) {
-            const float x = side * (2.3f + 0.6f * float((i + (side > 0)) % 3));
-            spawnSlot(v, {x, GroundY, z}, {lollipop(), cane(), donut(), cupcake()}, 0.55f, 0.85f);
-            spawnSlot(v, {x + side * 1.4f, GroundY, z + 1.2f}, {gumdrop(), donut(), cupcake()},
-                      0.45f, 0.7f);
+            const float x = side * (1.5f + 0.45f * float((i + (side > 0)) % 3));
+            spawnSlot(v, {x, GroundY, z}, {lollipop(), cane(), lollipop(), cupcake()}, 0.5f, 0.75f);
+            spawnSlot(v, {side * 1.0f, GroundY, z + 1.2f}, {gumdrop(), donut(), cupcake()},
+                      0.4f, 0.6f, 0.15f);
         }
     }
     for (const Vec3& at : {Vec3{-2.6f, -1.2f, 2}, Vec3{2.8f, -0.8f, 7}})
@@ -315,7 +331,7 @@ void ancientBackground(GameObject& v) {
     variants(v, "temples", 3, [](GameObject& g, int k) {
         const float side = k == 1 ? 1.0f : -1.0f;
         // A row of columns with a roof, seen from above beside the far end of the platform.
-        GameObject* temple = piece(g, "temple", {side * 3.4f, GroundY, 5.5f}, Vec3(1), {0, 90, 0});
+        GameObject* temple = piece(g, "temple", {side * 2.5f, GroundY, 6.0f}, Vec3(1), {0, 90, 0});
         part(*temple, Mesh::cube(), stoneShade, {0, 0.15f, 0}, {5.2f, 0.3f, 2.2f});
         for (int i = 0; i < 5; ++i) column(*temple, {-2.0f + 1.0f * float(i), 0.3f, -0.7f}, 2.2f);
         for (int i = 0; i < 5; ++i)
@@ -325,17 +341,18 @@ void ancientBackground(GameObject& v) {
             part(*temple, Mesh::cube(), marble, {0, 2.95f, 0}, {5.0f, 0.3f, 2.0f});
             part(*temple, Mesh::pyramid(), stoneShade, {0, 3.35f, 0}, {5.0f, 0.5f, 2.0f});
         }
-        arch(g, {-side * 2.6f, GroundY, 8.5f}, 90);
+        arch(g, {-side * 1.7f, GroundY, 8.0f}, 0);
     });
-    column(v, {2.3f, GroundY, -1.5f}, 2.4f);
-    column(v, {-2.4f, GroundY, 0.5f}, 1.1f, true);
-    column(v, {2.5f, GroundY, 1.8f}, 1.6f, true);
-    ruins(v, {-2.9f, GroundY, 3});
-    ruins(v, {3.0f, GroundY, 10});
-    arch(v, {2.4f, GroundY, 12}, 90);
+    column(v, {1.9f, GroundY, -1.5f}, 2.4f);
+    column(v, {-1.9f, GroundY, 0.5f}, 1.1f, true);
+    column(v, {1.8f, GroundY, 2.2f}, 1.6f, true);
+    column(v, {-1.2f, GroundY, 4.6f}, 2.0f);
+    column(v, {1.1f, GroundY, 9.6f}, 1.3f, true);
+    ruins(v, {-2.0f, GroundY, 3});
+    ruins(v, {1.6f, GroundY, 10.5f});
     // A pyramid on the horizon of the sand, and a couple of palms.
-    part(v, Mesh::pyramid(), {0.93f, 0.78f, 0.52f}, {-6.5f, GroundY + 2.5f, 11}, {6, 5, 6});
-    for (const Vec3& at : {Vec3{-2.2f, GroundY, 6.8f}, Vec3{3.6f, GroundY, -0.5f}}) {
+    part(v, Mesh::pyramid(), {0.93f, 0.78f, 0.52f}, {-3.8f, GroundY + 2.0f, 11}, {4, 4, 4});
+    for (const Vec3& at : {Vec3{-1.4f, GroundY, 7.0f}, Vec3{2.4f, GroundY, 4.0f}}) {
         GameObject* palm = piece(v, "palm", at);
         part(*palm, Mesh::cylinder(), {0.6f, 0.42f, 0.25f}, {0, 0.9f, 0}, {0.16f, 1.8f, 0.16f}, {0, 0, 6});
         for (int i = 0; i < 5; ++i)
@@ -388,13 +405,13 @@ void building(GameObject& parent, Vec3 at, Vec3 size, Color c, bool tower) {
 void cityBackground(GameObject& v) {
     // Streets on both sides of the chain, with lane marks and cars.
     for (float side : {-1.0f, 1.0f}) {
-        part(v, Mesh::cube(), {0.27f, 0.29f, 0.34f}, {side * 2.3f, GroundY + 0.01f, 3}, {1.5f, 0.02f, Flight});
+        part(v, Mesh::cube(), {0.27f, 0.29f, 0.34f}, {side * 1.1f, GroundY + 0.01f, 3}, {1.3f, 0.02f, Flight});
         for (int i = 0; i < 7; ++i)
-            part(v, Mesh::cube(), {0.95f, 0.95f, 0.85f}, {side * 2.3f, GroundY + 0.025f, -3.5f + 2.0f * float(i)},
+            part(v, Mesh::cube(), {0.95f, 0.95f, 0.85f}, {side * 1.1f, GroundY + 0.025f, -3.5f + 2.0f * float(i)},
                  {0.06f, 0.02f, 0.8f});
         for (int i = 0; i < 3; ++i) {
-            GameObject* slot = piece(v, "car slot", {side * (2.3f + 0.35f * float(i % 2 ? 1 : -1)), GroundY + 0.02f,
-                                                     -1.5f + 4.5f * float(i) + side});
+            GameObject* slot = piece(v, "car slot", {side * (1.1f + 0.3f * float(i % 2 ? 1 : -1)), GroundY + 0.02f,
+                                                     -1.0f + 4.0f * float(i) + side});
             auto* spawner = slot->addComponent<Velmora_ThemeSpawner>();
             spawner->objs = {car()};
             spawner->data.ryMin = spawner->data.ryMax = side > 0 ? 0.0f : 180.0f;
@@ -405,21 +422,21 @@ void cityBackground(GameObject& v) {
     int k = 0;
     for (float side : {-1.0f, 1.0f})
         for (int i = 0; i < 5; ++i) {
-            const float h = 1.2f + float((i * 7 + (side > 0 ? 3 : 0)) % 5) * 0.7f;
-            const Vec3 size{1.5f, h, 2.2f};
-            building(v, {side * 4.0f, GroundY, -2.5f + 3.0f * float(i)}, size, facades[std::size_t(k % 5)],
+            const float h = 0.9f + float((i * 7 + (side > 0 ? 3 : 0)) % 5) * 0.45f;
+            const Vec3 size{1.1f, h, 2.2f};
+            building(v, {side * 2.6f, GroundY, -2.5f + 3.0f * float(i)}, size, facades[std::size_t(k % 5)],
                      false);
             ++k;
         }
     variants(v, "towers", 3, [](GameObject& g, int k2) {
         const float side = k2 == 1 ? 1.0f : -1.0f;
-        building(g, {side * 6.2f, GroundY, 4.0f}, {2.0f, 7.5f, 2.0f}, {0.45f, 0.6f, 0.82f}, true);
-        building(g, {-side * 6.0f, GroundY, 9.0f}, {1.8f, 5.5f, 1.8f}, {0.75f, 0.78f, 0.86f}, true);
+        building(g, {side * 3.6f, GroundY, 8.0f}, {1.6f, 3.6f, 1.6f}, {0.45f, 0.6f, 0.82f}, true);
+        building(g, {-side * 3.4f, GroundY, 11.0f}, {1.5f, 3.2f, 1.5f}, {0.75f, 0.78f, 0.86f}, true);
     });
     // Little trees along the kerbs.
     for (int i = 0; i < 6; ++i)
         for (float side : {-1.0f, 1.0f}) {
-            GameObject* tree = piece(v, "tree", {side * 3.15f, GroundY, -2.0f + 2.4f * float(i)});
+            GameObject* tree = piece(v, "tree", {side * 1.85f, GroundY, -2.0f + 2.4f * float(i)});
             part(*tree, Mesh::cylinder(), {0.5f, 0.35f, 0.22f}, {0, 0.2f, 0}, {0.06f, 0.4f, 0.06f});
             part(*tree, Mesh::sphere(), {0.35f, 0.7f, 0.38f}, {0, 0.5f, 0}, Vec3(0.42f));
         }

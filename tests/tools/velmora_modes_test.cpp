@@ -4,7 +4,10 @@
 #include <gtest/gtest.h>
 #include <sys/wait.h>
 
+#include <stb_image.h>
+
 #include <array>
+#include <cstdlib>
 #include <cstdio>
 #include <filesystem>
 #include <fstream>
@@ -160,6 +163,40 @@ TEST_F(VelmoraModes, PreviewDrawsOneLevelOrASheetOfThem) {
     EXPECT_EQ(size(one), std::pair(180, 390));
     EXPECT_EQ(size(sheet), std::pair(2 * 180 + 3 * 16, 390 + 2 * 16))
         << "side by side, with a gap round each";
+}
+
+// The five themes side by side: the scenery above the platform (under the caption, which names
+// the theme) differs plainly between every two of them.
+TEST_F(VelmoraModes, PreviewDrawsALevelInEachThemeAndTheThemesLookApart) {
+    if (!std::getenv("DISPLAY")) GTEST_SKIP() << "no display to draw in";
+    const fs::path sheet = dir / "themes.png";
+    const int w = 180, h = 390, gap = 16;
+    ASSERT_EQ(run({"--preview", "12", "--theme", "Default", "Space", "Candy", "Ancient", "City",
+                   "--screenshot", sheet.string(), "--width", std::to_string(w), "--height",
+                   std::to_string(h)})
+                  .status,
+              0);
+    int sw = 0, sh = 0, channels = 0;
+    unsigned char* px = stbi_load(sheet.c_str(), &sw, &sh, &channels, 3);
+    ASSERT_NE(px, nullptr);
+    ASSERT_EQ(sw, 5 * w + 6 * gap) << "the five themes in one row";
+    // The band between the caption and the platform's far end, in each panel.
+    auto at = [&](int panel, int x, int y) {
+        return &px[(std::size_t(gap + y) * std::size_t(sw) + std::size_t(gap + panel * (w + gap) + x)) * 3];
+    };
+    const int top = h / 10, bottom = int(float(h) * 0.22f);
+    for (int a = 0; a < 5; ++a)
+        for (int b = a + 1; b < 5; ++b) {
+            double diff = 0;
+            for (int y = top; y < bottom; ++y)
+                for (int x = 0; x < w; ++x)
+                    for (int c = 0; c < 3; ++c) diff += std::abs(int(at(a, x, y)[c]) - int(at(b, x, y)[c]));
+            diff /= double((bottom - top) * w * 3);
+            EXPECT_GT(diff, 25) << "themes " << a << " and " << b << " look alike";
+        }
+    stbi_image_free(px);
+    EXPECT_NE(run({"--preview", "12", "--theme", "Volcano", "--screenshot", sheet.string()}).status, 0);
+    EXPECT_NE(run({"--autoplay", "12", "--theme", "Space"}).status, 0) << "--theme goes with --preview";
 }
 
 // Watching plays the named levels one after another in one window (two tiny levels that the
