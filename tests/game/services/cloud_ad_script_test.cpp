@@ -169,9 +169,10 @@ TEST(CloudAdScript, UnreachableDatabaseFallsBackToTheLastGoodValues) {
             g.start();
             const auto framesBefore = engine::Time::frameCount();
             ASSERT_TRUE(g.settle());
-            if (std::string(fault) == "stall")
+            if (std::string(fault) == "stall") {
                 EXPECT_GT(engine::Time::frameCount(), framesBefore + 30)
                     << "frames ran on while the reads waited";
+            }
             EXPECT_EQ(g.script->natives, 1);
             EXPECT_EQ(g.script->numOfAdsValue(), 1);
             EXPECT_FLOAT_EQ(g.front->intervalTime, 33);
