@@ -65,7 +65,7 @@ void Velmora_Autoplayer::feed(engine::InputState& input, std::uint64_t) {
     const float dt = engine::Time::deltaTime();
     if (engine::Screen::width() > 0 && engine::Screen::height() > 0)
         _finger.setScreen(engine::Vec2(engine::Screen::width(), engine::Screen::height()));
-    if (_pressOn && _pressOn->feed(input, _finger, dt)) {
+    if (_dismiss.feed(input, _finger, dt) || (_pressOn && _pressOn->feed(input, _finger, dt))) {
         _plan = {};
         return;
     }

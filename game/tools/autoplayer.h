@@ -14,6 +14,7 @@
 #include "engine/core/input.h"
 #include "game/tools/finger.h"
 #include "game/tools/hole_planner.h"
+#include "game/tools/overlay_dismiss.h"
 
 class Velmora_PressOn;
 
@@ -58,6 +59,7 @@ private:
     Velmora_HolePlanner _planner;
     Velmora_HolePlanner::Plan _plan;
     std::unique_ptr<Velmora_PressOn> _pressOn;
+    Velmora_OverlayDismiss _dismiss;
     std::vector<Stamp> _skips;     // given up on, until
     std::vector<Stamp> _released;  // released, since
     std::uint64_t _level = 0;      // the level planned on
