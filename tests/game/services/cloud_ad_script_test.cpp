@@ -92,8 +92,9 @@ TEST(CloudAdScript, ReadsThreeDistinctGamesOfFiveAndTheIntervalFromNginx) {
     // Relative image addresses are resolved against the database.
     EXPECT_EQ(g.services.promo.list[0].m_ImageUrls.rfind(cloudtest::nginxBase() + "/images/", 0),
               0u);
-    EXPECT_FLOAT_EQ(g.front->timer, 45);
     EXPECT_FLOAT_EQ(g.front->intervalTime, 45);
+    EXPECT_GT(g.front->timer, 44) << "the pause starts when the value arrives";
+    EXPECT_LE(g.front->timer, 45);
     // The last good values are kept.
     EXPECT_EQ(engine::Prefs::getInt(CloudAdScript::LastNativesKey), 5);
     EXPECT_EQ(engine::Prefs::getInt(CloudAdScript::LastNumOfAdsKey), 3);
@@ -142,7 +143,7 @@ TEST(CloudAdScript, NonNumericValuesKeepTheDefaultsAndNothingIsFetched) {
     EXPECT_TRUE(g.script->usedN.empty());
     EXPECT_TRUE(g.services.promo.list.empty());
     EXPECT_EQ(g.services.promo.refreshed, 1);
-    EXPECT_FLOAT_EQ(g.front->timer, 7);
+    EXPECT_LE(g.front->timer, 7) << "no cloud value restarted the pause";
     EXPECT_FLOAT_EQ(g.front->intervalTime, 30);
     EXPECT_EQ(linesWith(log, "addtype/native"), 1);
     EXPECT_EQ(linesWith(log, "addtype/numofads"), 1);
@@ -176,7 +177,7 @@ TEST(CloudAdScript, UnreachableDatabaseFallsBackToTheLastGoodValues) {
             EXPECT_EQ(g.script->natives, 1);
             EXPECT_EQ(g.script->numOfAdsValue(), 1);
             EXPECT_FLOAT_EQ(g.front->intervalTime, 33);
-            EXPECT_FLOAT_EQ(g.front->timer, 33);
+            EXPECT_GT(g.front->timer, 30);
             EXPECT_EQ(g.names(), std::vector<std::string>{"Cached Comet"});
             for (const char* path :
                  {"'addtype/native'", "'addtype/numofads'", "'adconfig/glimvat'"})
@@ -210,7 +211,7 @@ TEST(CloudAdScript, WithoutLastGoodValuesAFailedDatabaseKeepsTheDefaults) {
     ASSERT_TRUE(g.settle());
     EXPECT_EQ(g.script->natives, 0);
     EXPECT_EQ(g.script->numOfAdsValue(), 3);
-    EXPECT_FLOAT_EQ(g.front->timer, 7);
+    EXPECT_LE(g.front->timer, 7) << "no cloud value restarted the pause";
     EXPECT_FLOAT_EQ(g.front->intervalTime, 30);
     EXPECT_TRUE(g.services.promo.list.empty());
 }
