@@ -389,6 +389,14 @@ void Renderer::bindInstanceAttributes(std::size_t first) {
                               reinterpret_cast<void*>(first * sizeof(Instance) + i * sizeof(Vec4)));
 }
 
+void Renderer::markPass(double* pass) {
+    if (!RenderStats::timePasses) return;
+    glFinish();
+    const auto now = std::chrono::steady_clock::now();
+    if (pass) *pass += std::chrono::duration<double, std::milli>(now - _passMark).count();
+    _passMark = now;
+}
+
 void Renderer::drawBatch(const Batch& b, bool shadow) {
     if (b.instances.empty()) return;
     const GLsizei count = bindMesh(*b.mesh);
@@ -593,7 +601,9 @@ void Renderer::meshPass(const Camera& camera, const Light* light, const Mat4& vi
             setMaterial(*one.material, t.renderer->receiveShadows);
             drawBatch(one, false);
         } else {
+            markPass(&_stats.sceneMs);
             drawParticles(*t.particles, camera, viewProj);
+            markPass(&_stats.particlesMs);
             _currentProgram = nullptr;
         }
     }
@@ -657,6 +667,7 @@ void Renderer::render(Scene& scene, int width, int height) {
     Light* light = Light::main();
     if (light && &light->scene() != &scene) light = nullptr;
 
+    markPass(nullptr);  // the clear, culling and batching count to the scene pass
     glViewport(0, 0, width, height);
     glEnable(GL_DEPTH_TEST);
     glDepthFunc(GL_LEQUAL);
@@ -689,12 +700,17 @@ void Renderer::render(Scene& scene, int width, int height) {
             std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now() - c0)
                 .count();
         uploadInstances();
+        markPass(&_stats.sceneMs);
         if (_shadowsOn) shadowPass(*light, *camera);
+        markPass(&_stats.shadowMs);
         glViewport(0, 0, width, height);
         glEnable(GL_DEPTH_TEST);
         meshPass(*camera, light, viewProj);
+        markPass(&_stats.sceneMs);
     }
+    markPass(nullptr);
     drawInterface(scene, width, height);
+    markPass(&_stats.interfaceMs);
     glBindVertexArray(0);
     _stats.submitMs =
         std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now() - t0).count();

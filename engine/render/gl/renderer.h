@@ -4,6 +4,7 @@
 /// platform with its context current; game code never sees it.
 #include <GLES3/gl3.h>
 
+#include <chrono>
 #include <memory>
 #include <unordered_map>
 #include <vector>
@@ -95,6 +96,9 @@ private:
     void drawParticles(const ParticleSystem& ps, const Camera& camera, const Mat4& viewProj);
     void drawInterface(Scene& scene, int width, int height);
     void bindInstanceAttributes(std::size_t firstInstance);
+    /// With RenderStats::timePasses: waits for the GPU and adds the time since the last mark
+    /// to `pass` (null starts a new span).
+    void markPass(double* pass);
 
     struct Uniforms {
         struct {
@@ -134,6 +138,7 @@ private:
     FrameValues _frame;
     std::unique_ptr<Uniforms> _u;
     RenderStats _stats;
+    std::chrono::steady_clock::time_point _passMark;
     GLint _targetFramebuffer = 0;
     GLuint _whiteTexture = 0;
     GLuint _particleProgram = 0;
