@@ -50,6 +50,9 @@ options:
   --width W --height H   window or virtual screen size in pixels (default: phone portrait)
   --safe-area X,Y,W,H    virtual safe area in pixels (headless)
   --screenshot FILE  open the window, run --frames frames (default 120), save the last as PNG
+  --render-scale S   resolution of the 3D scene as a share of the screen's, 0.5 to 1 (1: full
+                     sharpness), or auto (chosen from the frame time); the interface is always
+                     sharp. Without it, the setting "render_scale" (percent, 0 auto) decides
                      (with --preview: the picture of the levels)
   --help             this text
 )";
@@ -96,6 +99,11 @@ std::optional<Options> parseCommandLine(const std::vector<std::string>& args, st
             int n = 0;
             if (!value(v) || !parseNumber(v, n) || n <= 0 || n > 16384) return fail("needs pixels (1 to 16384)");
             (a == "--width" ? o.width : o.height) = n;
+        } else if (a == "--render-scale") {
+            float scale = 0;
+            if (!value(v) || (v != "auto" && (!parseNumber(v, scale) || !(scale >= 0.5f && scale <= 1))))
+                return fail("needs auto or a share from 0.5 to 1");
+            o.renderScale = scale;
         } else if (a == "--prefs" || a == "--input" || a == "--trace" || a == "--log" || a == "--scene" ||
                    a == "--screenshot" || a == "--safe-area") {
             if (!value(v)) return fail("needs a value");

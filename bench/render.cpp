@@ -229,6 +229,8 @@ void BM_SubmitScene(benchmark::State& state) {
     state.counters["ui_draws"] = s.uiDrawCalls;
     state.counters["instances"] = s.instances;
     state.counters["particles"] = s.particles;
+    state.counters["render_scale"] = s.renderScale;
+    state.counters["shadow_map"] = s.shadowMapSize;
     state.counters["ui_quads"] = s.uiQuads;
     state.counters["submit_ms"] = submit / double(state.iterations());
     state.counters["engine_cpu_ms"] = prepare / double(state.iterations());
@@ -281,6 +283,7 @@ void BM_GameScene(benchmark::State& state) {
         return;
     }
     Assets::setRoot(VELMORA_ASSETS_DIR);
+    Application::setRenderScale(float(state.range(2)) / 100.0f);
     Engine e(std::move(p), Engine::Options{});
     scenes::registerAll(e.scenes());
     e.scenes().loadNow(e.scene(), "Game");
@@ -297,6 +300,8 @@ void BM_GameScene(benchmark::State& state) {
     state.counters["fps"] =
         benchmark::Counter(double(state.iterations()), benchmark::Counter::kIsRate);
     state.counters["particles"] = s.particles;
+    state.counters["render_scale"] = s.renderScale;
+    state.counters["shadow_map"] = s.shadowMapSize;
 
     RenderStats::timePasses = true;
     constexpr int kSample = 60;
@@ -311,6 +316,7 @@ void BM_GameScene(benchmark::State& state) {
         sum.interfaceMs += f.interfaceMs;
     }
     RenderStats::timePasses = false;
+    Application::setRenderScale(0);
     state.counters["shadow_ms"] = sum.shadowMs / kSample;
     state.counters["scene_ms"] = sum.sceneMs / kSample;
     state.counters["particles_ms"] = sum.particlesMs / kSample;
@@ -318,9 +324,11 @@ void BM_GameScene(benchmark::State& state) {
     state.counters["interface_ms"] = sum.interfaceMs / kSample;
 }
 BENCHMARK(BM_GameScene)
-    ->ArgNames({"w", "h"})
-    ->Args({1080, 2340})
-    ->Args({540, 1170})
+    ->ArgNames({"w", "h", "scale%"})  // scale 0: automatic
+    ->Args({1080, 2340, 0})
+    ->Args({540, 1170, 0})
+    ->Args({1080, 2340, 100})
+    ->Args({540, 1170, 100})
     ->Unit(benchmark::kMillisecond)
     ->MinTime(4.0)
     ->UseRealTime();
