@@ -121,12 +121,15 @@ void buildWinPopup(engine::Scene& s, engine::Transform* canvas, const Systems& s
 
 void buildGameOverPopup(engine::Scene& s, engine::Transform* canvas, const Systems& sys) {
     GameObject* root = popupRoot(s, canvas, "game over popup");
-    GameObject* box = card(s, &root->transform(), 860, 1040);
+    // Two states share the card: the countdown ring over the continue button, then (when the
+    // time is up) a message over the no-thanks button, each filling the same middle.
+    GameObject* box = card(s, &root->transform(), 860, 960);
     engine::Transform* t = &box->transform();
-    title(s, t, "title", "OOPS!", 390, c::pink, 120);
+    title(s, t, "title", "OOPS!", 345, c::pink, 120);
+    const float middle = 70, buttons = -290;
 
     // The continue countdown: a ring that empties around the seconds left.
-    GameObject* count = ui::node(s, "countdown", t, {{0.5f, 0.5f}, {0, 90}, {340, 340}});
+    GameObject* count = ui::node(s, "countdown", t, {{0.5f, 0.5f}, {0, middle}, {340, 340}});
     ui::ring(ui::stretched(s, "track", &count->transform()), {0.72f, 0.75f, 0.80f, 0.35f}, 30);
     auto* ringFill = ui::ring(ui::stretched(s, "ring", &count->transform()), c::pink, 30);
     ringFill->fillMethod = engine::FillMethod::Radial360;
@@ -134,7 +137,7 @@ void buildGameOverPopup(engine::Scene& s, engine::Transform* canvas, const Syste
     auto* seconds = ui::text(ui::stretched(s, "seconds", &count->transform()), "5", 170, c::ink);
 
     GameObject* cont =
-        pillButton(s, "continue", t, {0, -250}, c::yellow, "CONTINUE", engine::Icon::None, [] {
+        pillButton(s, "continue", t, {0, buttons}, c::yellow, "CONTINUE", engine::Icon::None, [] {
             if (auto* g = Velmora_GameController::instance) g->OnClickCountiButton();
         });
     // A video badge on the continue button: it is paid for with a rewarded video.
@@ -145,10 +148,18 @@ void buildGameOverPopup(engine::Scene& s, engine::Transform* canvas, const Syste
     iconAt(s, &badge->transform(), engine::Icon::Play, c::yellow, {4, 0}, 48);
 
     engine::Ref<Velmora_ClickListener> clicks = sys.clicks;
-    GameObject* noThanks = pillButton(s, "no thanks", t, {0, -250}, c::pink, "NO THANKS",
+    GameObject* noThanks = pillButton(s, "no thanks", t, {0, buttons}, c::pink, "NO THANKS",
                                       engine::Icon::None, [clicks] {
                                           if (clicks) clicks->onNoThanksClicked();
                                       });
+    // What replaces the ring comes and goes with the button (it holds no press of its own).
+    GameObject* message =
+        ui::node(s, "time up", &noThanks->transform(), {{0.5f, 0.5f}, {0, middle - buttons}, {640, 340}});
+    GameObject* heart = ui::node(s, "heart", &message->transform(), {{0.5f, 0.5f}, {0, 45}, {230, 230}});
+    ui::circle(heart, {1, 0.1098f, 0.4902f, 0.12f});
+    iconAt(s, &heart->transform(), engine::Icon::Heart, c::pink, {0, -4}, 140);
+    ui::text(ui::node(s, "caption", &message->transform(), {{0.5f, 0.5f}, {0, -130}, {640, 80}}),
+             "No more time to continue", 50, {0.17f, 0.18f, 0.26f, 0.65f});
     noThanks->setActive(false);
 
     auto* ui = sys.ui;
