@@ -10,6 +10,8 @@
 #include "engine/ui/label.h"
 #include "engine/ui/rect_transform.h"
 #include "game/core/game_controller.h"
+#include "game/motion/burst.h"
+#include "game/motion/pop_in.h"
 #include "game/motion/popup_controller.h"
 #include "game/themes/settings_menu.h"
 #include "game/ui/click_listener.h"
@@ -73,10 +75,20 @@ GameObject* card(engine::Scene& s, engine::Transform* parent, float width, float
 
 GameObject* popupRoot(engine::Scene& s, engine::Transform* canvas, const char* name) {
     GameObject* root = ui::stretched(s, name, canvas);
-    ui::fill(ui::stretched(s, "dim", &root->transform()), c::dim)->raycastTarget = true;
+    engine::Image* dim = ui::fill(ui::stretched(s, "dim", &root->transform()), c::dim);
+    dim->raycastTarget = true;
+    // Everything but the dim sits in the holder, which scales in when the popup opens.
+    GameObject* holder = ui::stretched(s, "holder", &root->transform());
     root->addComponent<PopupTrace>();
+    auto* pop = root->addComponent<Velmora_PopIn>();
+    pop->content = holder;
+    pop->dim = dim;
     root->setActive(false);
     return root;
+}
+
+engine::Transform* popupHolder(GameObject* root) {
+    return root->transform().find("holder");
 }
 
 GameObject* pillButton(engine::Scene& s, const char* name, engine::Transform* parent, Vec2 position,
@@ -103,7 +115,7 @@ GameObject* closeButton(engine::Scene& s, engine::Transform* cardTransform, cons
 
 void buildWinPopup(engine::Scene& s, engine::Transform* canvas, const Systems& sys) {
     GameObject* root = popupRoot(s, canvas, "win popup");
-    GameObject* box = card(s, &root->transform(), 860, 820);
+    GameObject* box = card(s, popupHolder(root), 860, 820);
     engine::Transform* t = &box->transform();
     GameObject* badge = ui::node(s, "badge", t, {{0.5f, 1}, {0, 0}, {250, 250}});
     ui::circle(badge, c::yellow);
@@ -116,6 +128,9 @@ void buildWinPopup(engine::Scene& s, engine::Transform* canvas, const Systems& s
     pillButton(s, "next", t, {0, -260}, c::yellow, "NEXT", engine::Icon::Arrow, [ui] {
         if (ui) ui->Next();
     });
+    // Confetti pops from the badge as the card scales in.
+    GameObject* confetti = ui::node(s, "confetti burst", popupHolder(root), {{0.5f, 0.5f}, {0, 410}, {10, 10}});
+    root->getComponent<Velmora_PopIn>()->burst = confetti->addComponent<Velmora_Burst>();
     sys.ui->gameWinPopup = root;
 }
 
@@ -123,7 +138,7 @@ void buildGameOverPopup(engine::Scene& s, engine::Transform* canvas, const Syste
     GameObject* root = popupRoot(s, canvas, "game over popup");
     // Two states share the card: the countdown ring over the continue button, then (when the
     // time is up) a message over the no-thanks button, each filling the same middle.
-    GameObject* box = card(s, &root->transform(), 860, 960);
+    GameObject* box = card(s, popupHolder(root), 860, 960);
     engine::Transform* t = &box->transform();
     title(s, t, "title", "OOPS!", 345, c::pink, 120);
     const float middle = 70, buttons = -290;
@@ -173,7 +188,7 @@ void buildGameOverPopup(engine::Scene& s, engine::Transform* canvas, const Syste
 
 void buildBonusPopup(engine::Scene& s, engine::Transform* canvas, const Systems& sys) {
     GameObject* root = popupRoot(s, canvas, "bonus popup");
-    GameObject* box = card(s, &root->transform(), 860, 1000);
+    GameObject* box = card(s, popupHolder(root), 860, 1000);
     engine::Transform* t = &box->transform();
     GameObject* winText = title(s, t, "time up", "TIME'S UP!", 370, c::pink, 110);
     GameObject* lostText = title(s, t, "lost", "OOPS!", 370, c::pink, 120);

@@ -122,7 +122,7 @@ TEST_P(GameHudTest, PopupButtonsAreReachableOnEveryScreen) {
         ui->bonusWinButton->setActive(!c.bonusLost);
         ui->bonusLostButton->setActive(c.bonusLost);
         c.popup->setActive(true);
-        ctx.frame();
+        ctx.simulate(0.2);  // end popups scale in
         int reachable = 0;
         for (engine::Button* b : c.popup->getComponentsInChildren<engine::Button>()) {
             expectTappable(b, screen);
@@ -140,7 +140,7 @@ TEST_P(GameHudTest, TheGameOverCardLooksComposedInEachState) {
     auto* ui = Velmora_InterfaceController::Instance;
     engine::GameObject* popup = ui->gameOverPopup.get();
     popup->setActive(true);
-    const engine::Transform* cardObject = popup->transform().find("card");
+    const engine::Transform* cardObject = popup->transform().find("holder/card");
     ASSERT_TRUE(cardObject);
     for (const bool timeUp : {false, true}) {
         SCOPED_TRACE(timeUp ? "no thanks" : "counting down");
