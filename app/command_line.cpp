@@ -25,7 +25,9 @@ usage:
   velmora [options]                 open the game window
   velmora --headless [options]      run the same scenes without a window, on a virtual clock
   velmora prefs list|get KEY|set KEY VALUE [--string]|delete KEY|reset [--prefs PATH]
-                                    read and edit the preference store (progress, coins, ...)
+                                    read and edit the preference store (progress, coins, ...);
+                                    exits 1 when nothing could be read or written, and set
+                                    refuses a value that does not fit the key's type
   velmora --autopilot [options]     the normal game from its stored progress, played by the
                                     autoplayer, popups and all (with --headless: stops after --frames)
   velmora --autoplay NAME... [--watch] [--seed K] [--dt S]
@@ -63,6 +65,8 @@ options:
                      tree under assets/cloud)
   --offline          the device reports no internet connection (no advertisements, no
                      cloud values: the game uses the last good ones)
+  --ad-fill PERCENT  how often the test advertisements load (default: the store int
+                     "ads_fill", else 100); 0 shows the "not ready" and "load failed" paths
   --help             this text
 )"
 #ifdef VELMORA_ADMIN
@@ -109,6 +113,11 @@ std::optional<Options> parseCommandLine(const std::vector<std::string>& args, st
             o.headless = true;
         } else if (a == "--offline") {
             o.offline = true;
+        } else if (a == "--ad-fill") {
+            int n = 0;
+            if (!value(v) || !parseNumber(v, n) || n < 0 || n > 100)
+                return fail("needs a percentage (0 to 100)");
+            o.adFill = n;
         } else if (a == "--frames") {
             if (!value(v) || !parseNumber(v, o.frames)) return fail("needs a whole number");
         } else if (a == "--dt") {

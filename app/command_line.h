@@ -10,9 +10,10 @@ namespace app {
 struct Options {
     bool help = false;
     bool headless = false;
-    std::string cloudUrl;  // empty: environment, preference or the embedded tree
-    bool offline = false;      // force the reachability signal off
-    std::uint64_t frames = 0;  // 0: until the window closes (headless: 600)
+    std::string cloudUrl;       // empty: environment, preference or the embedded tree
+    bool offline = false;       // force the reachability signal off
+    std::optional<int> adFill;  // percent of test advertisement loads that succeed
+    std::uint64_t frames = 0;   // 0: until the window closes (headless: 600)
     double dt = 1.0 / 60.0;
     std::uint64_t seed = 1;
     std::string prefsPath;  // empty: the user's data directory

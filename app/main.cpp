@@ -17,6 +17,7 @@
 #include "game/tools/admin_menu.h"
 #include "platform/cloud_settings.h"
 #include "platform/reachability_service.h"
+#include "platform/stand_in_ad_service.h"
 #include "scenes/scenes.h"
 #if __has_include("engine/app/window_platform.h")
 #include "engine/app/window_platform.h"
@@ -121,6 +122,7 @@ int main(int argc, char** argv) {
         engine.addInputSource(std::make_unique<engine::ScriptedInput>(std::move(*script)));
     }
     if (o.offline) ReachabilityService::current().setForcedOffline(true);
+    StandInAdService::setFillRateOverride(o.adFill);
     CloudSettings::setCommandLineAddress(o.cloudUrl);
     if (mode->kind == app::PlayMode::Kind::Autopilot) app::startAutopilot(engine, o);
     scenes::registerAll(engine.scenes());

@@ -36,8 +36,8 @@ void print(std::ostream& out, const PreferenceStore::Value& v) {
 }
 
 // The value to store for `set`, or an explanation of why it does not fit the key.
-std::optional<PreferenceStore::Value> parseValue(const std::string& key, const std::string& text, bool asString,
-                                                 std::string& why) {
+std::optional<PreferenceStore::Value> parseValue(const std::string& key, const std::string& text,
+                                                 bool asString, std::string& why) {
     const auto type = Velmora_PrefKeys::typeOf(key);
     int n = 0;
     if (type == Velmora_PrefKeys::Type::String || (!type && asString)) return text;
@@ -47,45 +47,52 @@ std::optional<PreferenceStore::Value> parseValue(const std::string& key, const s
         } else if (wholeNumber(text, n)) {
             return n;
         } else {
-            why = "'" + key + "' holds an integer from -2147483648 to 2147483647; '" + text + "' is not one";
+            why = "'" + key + "' holds an integer from -2147483648 to 2147483647; '" + text +
+                  "' is not one";
         }
         return std::nullopt;
     }
     if (wholeNumber(text, n)) return n;
     if (!looksNumeric(text)) return text;
-    why = "'" + text + "' is not an integer from -2147483648 to 2147483647; add --string to store it as text";
+    why = "'" + text +
+          "' is not an integer from -2147483648 to 2147483647; add --string to store it as text";
     return std::nullopt;
 }
 
 int written(PreferenceStore& store, std::ostream& err) {
     if (store.flush(kWaitMs)) return 0;
-    err << "velmora prefs: nothing was written to '" << store.path() << "': " << store.writeError() << '\n';
+    err << "velmora prefs: nothing was written to '" << store.path() << "': " << store.writeError()
+        << '\n';
     return 1;
 }
 
 }  // namespace
 
-int runPrefsCommand(const std::string& path, const std::vector<std::string>& args, std::ostream& out,
-                    std::ostream& err) {
+int runPrefsCommand(const std::string& path, const std::vector<std::string>& args,
+                    std::ostream& out, std::ostream& err) {
     const std::string& verb = args.at(0);
     const bool reads = (verb == "list" && args.size() == 1) || (verb == "get" && args.size() == 2);
-    const bool writes = (verb == "set" && (args.size() == 3 || (args.size() == 4 && args[3] == "--string"))) ||
-                        (verb == "delete" && args.size() == 2) || (verb == "reset" && args.size() == 1);
+    const bool writes =
+        (verb == "set" && (args.size() == 3 || (args.size() == 4 && args[3] == "--string"))) ||
+        (verb == "delete" && args.size() == 2) || (verb == "reset" && args.size() == 1);
     if (!reads && !writes) {
-        err << "usage: velmora prefs list | get KEY | set KEY VALUE [--string] | delete KEY | reset [--prefs PATH]\n";
+        err << "usage: velmora prefs list | get KEY | set KEY VALUE [--string] | delete KEY | "
+               "reset [--prefs PATH]\n";
         return 2;
     }
     // The store's own lines speak of the game ("progress will not be saved"): this command says
     // what it did itself.
     engine::Log::setEchoToStderr(false);
     PreferenceStore::Options options;
-    options.access = writes ? PreferenceStore::Access::ReadWrite : PreferenceStore::Access::ReadOnly;
+    options.access =
+        writes ? PreferenceStore::Access::ReadWrite : PreferenceStore::Access::ReadOnly;
     PreferenceStore store(path, options);
-    const bool unusable = writes ? store.status() != PreferenceStore::Status::Writable
-                                 : store.status() == PreferenceStore::Status::Memory && !store.problem().empty();
+    const bool unusable =
+        writes ? store.status() != PreferenceStore::Status::Writable
+               : store.status() == PreferenceStore::Status::Memory && !store.problem().empty();
     if (unusable) {
-        err << "velmora prefs: the preference store '" << path << "' " << store.problem() << "; nothing was "
-            << (writes ? "written" : "read") << '\n';
+        err << "velmora prefs: the preference store '" << path << "' " << store.problem()
+            << "; nothing was " << (writes ? "written" : "read") << '\n';
         return 1;
     }
 

@@ -1,5 +1,6 @@
 #include "engine/prefs/preferences.h"
 
+#include <fmt/format.h>
 #include <sqlite3.h>
 
 #include <algorithm>
@@ -9,7 +10,6 @@
 #include <cstdlib>
 #include <filesystem>
 #include <utility>
-#include <fmt/format.h>
 
 #include "engine/core/engine.h"
 #include "engine/core/log.h"
@@ -19,7 +19,9 @@ namespace fs = std::filesystem;
 
 namespace {
 
-bool isBusy(int rc) { return (rc & 0xff) == SQLITE_BUSY || (rc & 0xff) == SQLITE_LOCKED; }
+bool isBusy(int rc) {
+    return (rc & 0xff) == SQLITE_BUSY || (rc & 0xff) == SQLITE_LOCKED;
+}
 
 // A file: URI names the path exactly, whatever characters it holds.
 std::string fileUri(const std::string& path) {
@@ -63,7 +65,8 @@ void PreferenceStore::open() {
         std::error_code ec;
         if (fs::exists(fs::symlink_status(_path, ec))) {
             // SQLite would happily "open" a device such as /dev/null and put its journal beside it.
-            if (!fs::is_regular_file(fs::status(_path, ec))) return useMemory("is not a regular file");
+            if (!fs::is_regular_file(fs::status(_path, ec)))
+                return useMemory("is not a regular file");
         } else if (readOnly) {
             return;  // nothing stored yet, and reading creates nothing
         } else if (const fs::path parent = fs::path(_path).parent_path(); !parent.empty()) {
@@ -79,19 +82,25 @@ void PreferenceStore::open() {
         probe = openFile(false, false);
     }
     switch (probe) {
-        case Probe::Ok: break;
-        case Probe::Damaged: return useMemory("is not a database or is damaged");
-        case Probe::Locked: return useMemory("is locked by another process");
+        case Probe::Ok:
+            break;
+        case Probe::Damaged:
+            return useMemory("is not a database or is damaged");
+        case Probe::Locked:
+            return useMemory("is locked by another process");
         case Probe::ReadOnly:
         case Probe::Failed:
-            return useMemory(fmt::format("cannot be opened ({})", _db ? sqlite3_errmsg(_db) : "out of memory"));
+            return useMemory(
+                fmt::format("cannot be opened ({})", _db ? sqlite3_errmsg(_db) : "out of memory"));
     }
-    if (!prepareSchema()) return useMemory(fmt::format("cannot be opened ({})", sqlite3_errmsg(_db)));
+    if (!prepareSchema())
+        return useMemory(fmt::format("cannot be opened ({})", sqlite3_errmsg(_db)));
     if (_status == Status::ReadOnly) {
         _problem = "is read-only";
         if (!readOnly)
-            Log::error(fmt::format("preference store '{}' is read-only; playing from it, progress will not be saved",
-                                   _path));
+            Log::error(fmt::format(
+                "preference store '{}' is read-only; playing from it, progress will not be saved",
+                _path));
     }
 }
 
@@ -103,25 +112,33 @@ PreferenceStore::Probe PreferenceStore::openFile(bool readOnly, bool immutable) 
     const std::string name = immutable ? fileUri(_path) : _path;
     if (sqlite3_open_v2(name.c_str(), &_db, flags, nullptr) != SQLITE_OK) {
         const int rc = _db ? sqlite3_extended_errcode(_db) : SQLITE_NOMEM;
-        return (rc & 0xff) == SQLITE_CANTOPEN || (rc & 0xff) == SQLITE_PERM ? Probe::ReadOnly : Probe::Failed;
+        return (rc & 0xff) == SQLITE_CANTOPEN || (rc & 0xff) == SQLITE_PERM ? Probe::ReadOnly
+                                                                            : Probe::Failed;
     }
     sqlite3_extended_result_codes(_db, 1);
     sqlite3_busy_timeout(_db, _options.openWaitMs);
-    // Reading the schema is the first access to the file: it tells a locked store from a damaged one.
-    const int rc = sqlite3_exec(_db, "SELECT count(*) FROM sqlite_master;", nullptr, nullptr, nullptr);
+    // Reading the schema is the first access to the file: it tells a locked store from a damaged
+    // one.
+    const int rc =
+        sqlite3_exec(_db, "SELECT count(*) FROM sqlite_master;", nullptr, nullptr, nullptr);
     switch (rc & 0xff) {
         case SQLITE_OK:
-            _status = immutable || readOnly || sqlite3_db_readonly(_db, "main") == 1 ? Status::ReadOnly
-                                                                                     : Status::Writable;
+            _status = immutable || readOnly || sqlite3_db_readonly(_db, "main") == 1
+                          ? Status::ReadOnly
+                          : Status::Writable;
             return Probe::Ok;
         case SQLITE_NOTADB:
-        case SQLITE_CORRUPT: return Probe::Damaged;
+        case SQLITE_CORRUPT:
+            return Probe::Damaged;
         case SQLITE_BUSY:
-        case SQLITE_LOCKED: return Probe::Locked;
+        case SQLITE_LOCKED:
+            return Probe::Locked;
         case SQLITE_READONLY:
         case SQLITE_CANTOPEN:
-        case SQLITE_PERM: return Probe::ReadOnly;
-        default: return Probe::Failed;
+        case SQLITE_PERM:
+            return Probe::ReadOnly;
+        default:
+            return Probe::Failed;
     }
 }
 
@@ -133,19 +150,25 @@ bool PreferenceStore::prepareSchema() {
         // WAL keeps every committed transaction across a process kill; NORMAL sync is enough for
         // that (only a power cut could lose the last writes) and keeps a write well under a
         // millisecond. A store that another connection is writing keeps its journal mode.
-        sqlite3_exec(_db, "PRAGMA journal_mode=WAL; PRAGMA synchronous=NORMAL;", nullptr, nullptr, nullptr);
-        const int rc = sqlite3_exec(_db, "CREATE TABLE IF NOT EXISTS prefs (key TEXT PRIMARY KEY, ival INTEGER, sval TEXT);",
-                                    nullptr, nullptr, nullptr);
-        if ((rc & 0xff) == SQLITE_READONLY) _status = Status::ReadOnly;
-        else if (rc != SQLITE_OK) return false;
+        sqlite3_exec(_db, "PRAGMA journal_mode=WAL; PRAGMA synchronous=NORMAL;", nullptr, nullptr,
+                     nullptr);
+        const int rc = sqlite3_exec(
+            _db,
+            "CREATE TABLE IF NOT EXISTS prefs (key TEXT PRIMARY KEY, ival INTEGER, sval TEXT);",
+            nullptr, nullptr, nullptr);
+        if ((rc & 0xff) == SQLITE_READONLY)
+            _status = Status::ReadOnly;
+        else if (rc != SQLITE_OK)
+            return false;
     }
     // A database without the table (read-only, never written by the game) reads as empty.
     prepare("SELECT ival, sval FROM prefs WHERE key = ?1;", &_select);
     if (_status != Status::Writable) return true;
     return _select &&
-           prepare("INSERT INTO prefs (key, ival, sval) VALUES (?1, ?2, ?3) "
-                   "ON CONFLICT(key) DO UPDATE SET ival = ?2, sval = ?3;",
-                   &_upsert) &&
+           prepare(
+               "INSERT INTO prefs (key, ival, sval) VALUES (?1, ?2, ?3) "
+               "ON CONFLICT(key) DO UPDATE SET ival = ?2, sval = ?3;",
+               &_upsert) &&
            prepare("DELETE FROM prefs WHERE key = ?1;", &_delete);
 }
 
@@ -166,10 +189,12 @@ bool PreferenceStore::setAside() {
     // Its journal files go with it: they belong to the damaged file, never to the new store.
     for (const char* suffix : {"-wal", "-shm", "-journal"}) {
         std::error_code ignored;
-        if (fs::exists(_path + suffix, ignored)) fs::rename(_path + suffix, aside + suffix, ignored);
+        if (fs::exists(_path + suffix, ignored))
+            fs::rename(_path + suffix, aside + suffix, ignored);
     }
-    Log::error(fmt::format("preference store '{}' is damaged; moved aside to '{}', starting with defaults", _path,
-                           aside));
+    Log::error(
+        fmt::format("preference store '{}' is damaged; moved aside to '{}', starting with defaults",
+                    _path, aside));
     return true;
 }
 
@@ -178,8 +203,9 @@ void PreferenceStore::useMemory(const std::string& problem) {
     _status = Status::Memory;
     _problem = problem;
     if (_options.access == Access::ReadWrite)
-        Log::error(fmt::format("preference store '{}' {}; keeping preferences in memory, progress will not be saved",
-                               _path, problem));
+        Log::error(fmt::format(
+            "preference store '{}' {}; keeping preferences in memory, progress will not be saved",
+            _path, problem));
 }
 
 void PreferenceStore::close() {
@@ -193,18 +219,21 @@ void PreferenceStore::close() {
 
 PreferenceStore::~PreferenceStore() {
     if (!flush(_options.closeWaitMs) && _status == Status::Writable)
-        Log::error(fmt::format("preference store '{}': {} write(s) could not be saved ({})", _path, pendingWrites(),
-                               sqlite3_errstr(_lastWriteError)));
+        Log::error(fmt::format("preference store '{}': {} write(s) could not be saved ({})", _path,
+                               pendingWrites(), sqlite3_errstr(_lastWriteError)));
     close();
 }
 
 int PreferenceStore::clampedInt(const std::string& key, sqlite3_stmt* st, int column) const {
-    long double wide = sqlite3_column_type(st, column) == SQLITE_INTEGER
-                           ? static_cast<long double>(sqlite3_column_int64(st, column))
-                           : std::trunc(static_cast<long double>(sqlite3_column_double(st, column)));
+    long double wide =
+        sqlite3_column_type(st, column) == SQLITE_INTEGER
+            ? static_cast<long double>(sqlite3_column_int64(st, column))
+            : std::trunc(static_cast<long double>(sqlite3_column_double(st, column)));
     const long double clamped = std::clamp<long double>(wide, INT_MIN, INT_MAX);
-    if ((clamped != wide || sqlite3_column_type(st, column) != SQLITE_INTEGER) && _warned.insert(key).second)
-        Log::warning(fmt::format("preference '{}' holds {}, which is not an int; it reads as {}", key,
+    if ((clamped != wide || sqlite3_column_type(st, column) != SQLITE_INTEGER) &&
+        _warned.insert(key).second)
+        Log::warning(fmt::format("preference '{}' holds {}, which is not an int; it reads as {}",
+                                 key,
                                  reinterpret_cast<const char*>(sqlite3_column_text(st, column)),
                                  static_cast<int>(clamped)));
     return static_cast<int>(clamped);
@@ -230,8 +259,10 @@ std::optional<PreferenceStore::Value> PreferenceStore::readRow(const std::string
     } else if (isBusy(rc)) {
         // Another connection holds the whole file: the values last seen stand in.
         if (!std::exchange(_toldLocked, true))
-            Log::warning(fmt::format("preference store '{}' is locked by another connection; reading the last known values",
-                                     _path));
+            Log::warning(
+                fmt::format("preference store '{}' is locked by another connection; reading the "
+                            "last known values",
+                            _path));
         if (const auto it = _known.find(key); it != _known.end()) out = it->second;
     }
     sqlite3_reset(_select);
@@ -249,16 +280,25 @@ int PreferenceStore::getInt(const std::string& key, int defaultValue) const {
     return v && std::holds_alternative<int>(*v) ? std::get<int>(*v) : defaultValue;
 }
 
-std::string PreferenceStore::getString(const std::string& key, const std::string& defaultValue) const {
+std::string PreferenceStore::getString(const std::string& key,
+                                       const std::string& defaultValue) const {
     const auto v = get(key);
     return v && std::holds_alternative<std::string>(*v) ? std::get<std::string>(*v) : defaultValue;
 }
 
-bool PreferenceStore::has(const std::string& key) const { return get(key).has_value(); }
+bool PreferenceStore::has(const std::string& key) const {
+    return get(key).has_value();
+}
 
-void PreferenceStore::setInt(const std::string& key, int value) { write(key, value); }
-void PreferenceStore::setString(const std::string& key, const std::string& value) { write(key, value); }
-void PreferenceStore::deleteKey(const std::string& key) { write(key, std::nullopt); }
+void PreferenceStore::setInt(const std::string& key, int value) {
+    write(key, value);
+}
+void PreferenceStore::setString(const std::string& key, const std::string& value) {
+    write(key, value);
+}
+void PreferenceStore::deleteKey(const std::string& key) {
+    write(key, std::nullopt);
+}
 
 void PreferenceStore::deleteAll() {
     _pending.clear();
@@ -292,7 +332,8 @@ int PreferenceStore::writeOne(const std::string& key, const std::optional<Value>
 
 int PreferenceStore::writePending() {
     // The common case, one write and nothing kept: a single statement is its own transaction.
-    if (!_pendingClear && _pending.size() == 1) return writeOne(_pending.begin()->first, _pending.begin()->second);
+    if (!_pendingClear && _pending.size() == 1)
+        return writeOne(_pending.begin()->first, _pending.begin()->second);
     int rc = sqlite3_exec(_db, "BEGIN IMMEDIATE;", nullptr, nullptr, nullptr);
     if (rc != SQLITE_OK) return rc;
     if (_pendingClear) rc = sqlite3_exec(_db, "DELETE FROM prefs;", nullptr, nullptr, nullptr);
@@ -312,17 +353,20 @@ bool PreferenceStore::flush(int waitMs) {
     if (rc != SQLITE_OK) {
         if (rc != _lastWriteError) {
             if (isBusy(rc))
-                Log::warning(fmt::format("preference store '{}' is busy; keeping {} write(s) until it is free", _path,
-                                         pendingWrites()));
+                Log::warning(fmt::format(
+                    "preference store '{}' is busy; keeping {} write(s) until it is free", _path,
+                    pendingWrites()));
             else
-                Log::error(fmt::format("preference store '{}' refused a write ({}); keeping it and trying again", _path,
-                                       sqlite3_errmsg(_db)));
+                Log::error(fmt::format(
+                    "preference store '{}' refused a write ({}); keeping it and trying again",
+                    _path, sqlite3_errmsg(_db)));
         }
         _lastWriteError = rc;
         return false;
     }
     if (_lastWriteError != 0)
-        Log::info(fmt::format("preference store '{}' is free again; the kept writes are saved", _path));
+        Log::info(
+            fmt::format("preference store '{}' is free again; the kept writes are saved", _path));
     _lastWriteError = 0;
     if (_pendingClear) _known.clear();
     for (auto& [key, value] : _pending) {
@@ -345,7 +389,8 @@ std::vector<PreferenceStore::Entry> PreferenceStore::readAll(bool& ok) const {
     std::vector<Entry> out;
     ok = false;
     sqlite3_stmt* st = nullptr;
-    if (!_db || sqlite3_prepare_v2(_db, "SELECT key, ival, sval FROM prefs ORDER BY key;", -1, &st, nullptr) != SQLITE_OK)
+    if (!_db || sqlite3_prepare_v2(_db, "SELECT key, ival, sval FROM prefs ORDER BY key;", -1, &st,
+                                   nullptr) != SQLITE_OK)
         return out;
     int rc;
     while ((rc = sqlite3_step(st)) == SQLITE_ROW) {
@@ -386,13 +431,29 @@ std::vector<PreferenceStore::Entry> PreferenceStore::entries() const {
     return out;
 }
 
-PreferenceStore& Prefs::store() { return Engine::current().prefs(); }
-int Prefs::getInt(const std::string& k, int d) { return store().getInt(k, d); }
-std::string Prefs::getString(const std::string& k, const std::string& d) { return store().getString(k, d); }
-void Prefs::setInt(const std::string& k, int v) { store().setInt(k, v); }
-void Prefs::setString(const std::string& k, const std::string& v) { store().setString(k, v); }
-bool Prefs::has(const std::string& k) { return store().has(k); }
-void Prefs::deleteKey(const std::string& k) { store().deleteKey(k); }
-void Prefs::deleteAll() { store().deleteAll(); }
+PreferenceStore& Prefs::store() {
+    return Engine::current().prefs();
+}
+int Prefs::getInt(const std::string& k, int d) {
+    return store().getInt(k, d);
+}
+std::string Prefs::getString(const std::string& k, const std::string& d) {
+    return store().getString(k, d);
+}
+void Prefs::setInt(const std::string& k, int v) {
+    store().setInt(k, v);
+}
+void Prefs::setString(const std::string& k, const std::string& v) {
+    store().setString(k, v);
+}
+bool Prefs::has(const std::string& k) {
+    return store().has(k);
+}
+void Prefs::deleteKey(const std::string& k) {
+    store().deleteKey(k);
+}
+void Prefs::deleteAll() {
+    store().deleteAll();
+}
 
 }  // namespace engine

@@ -28,7 +28,8 @@ public:
         Value value;
     };
     enum class Access {
-        ReadWrite,  // creates the store, converts it to the write-ahead log, sets a damaged one aside
+        ReadWrite,  // creates the store, converts it to the write-ahead log, sets a damaged one
+                    // aside
         ReadOnly,   // never creates, changes or moves anything on disk
     };
     enum class Status {

@@ -110,10 +110,7 @@ void CloudAdScript::handleInterval(const CloudRead& read) {
         noteFallback(read.path);
     }
     if (!seconds) return;
-    if (AdManager* front = AdManager::instance) {
-        front->timer = float(*seconds);
-        front->intervalTime = float(*seconds);
-    }
+    if (AdManager* front = AdManager::instance) front->setInterval(float(*seconds));
 }
 
 std::optional<int> CloudAdScript::UniqueNativeInt(int min, int max) {

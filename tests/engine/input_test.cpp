@@ -24,12 +24,10 @@ TEST(ScriptedInputTest, PointerAndKeysFollowTheTimeline) {
         float x;
         bool escDown, escUp;
     };
-    const Frame expected[] = {{false, false, false, 0, false, false},
-                              {true, true, false, 100, false, false},
-                              {false, true, false, 150, true, false},
-                              {false, true, false, 200, false, true},
-                              {false, false, true, 200, false, false},
-                              {false, false, false, 200, false, false}};
+    const Frame expected[] = {
+        {false, false, false, 0, false, false},  {true, true, false, 100, false, false},
+        {false, true, false, 150, true, false},  {false, true, false, 200, false, true},
+        {false, false, true, 200, false, false}, {false, false, false, 200, false, false}};
     for (const Frame& f : expected) {
         engine.frame();
         const InputState& in = engine.input();
@@ -85,4 +83,23 @@ TEST(ScriptedInputTest, AFolderOrAMissingPathIsNoScript) {
     EXPECT_FALSE(ScriptedInput::load(VELMORA_SOURCE_DIR "/assets"));
     EXPECT_TRUE(log.contains("is not a file"));
     EXPECT_FALSE(ScriptedInput::load(VELMORA_SOURCE_DIR "/no-such-script.txt"));
+}
+
+TEST(InputCaptureTest, GameCodeReadsNothingWhileAnOverlayHoldsTheScreen) {
+    Engine engine;
+    auto script = ScriptedInput::parse("1 down 10 10\n1 key Escape\n1 text hi\n3 up 10 10\n");
+    engine.addInputSource(std::make_unique<ScriptedInput>(std::move(script)));
+    engine.frame();
+    ASSERT_TRUE(engine.input().pointerDown());
+    Input::setCaptured(true);
+    EXPECT_FALSE(Input::pointerDown());
+    EXPECT_FALSE(Input::pointerHeld());
+    EXPECT_FALSE(Input::keyDown(Key::Escape));
+    EXPECT_TRUE(Input::typedText().empty());
+    EXPECT_TRUE(Input::state().pointerDown()) << "the interface's event system still sees it";
+    Input::setCaptured(false);
+    EXPECT_TRUE(Input::pointerDown());
+    EXPECT_TRUE(Input::keyDown(Key::Escape));
+    Engine next;
+    EXPECT_FALSE(Input::captured()) << "a new engine starts uncaptured";
 }

@@ -1,5 +1,7 @@
 // The preference store: typed values and defaults, kill safety, the files it may and may not
 // touch, other connections holding it, SQL-safe keys, numbers the game did not write.
+#include "engine/prefs/preferences.h"
+
 #include <gtest/gtest.h>
 #include <signal.h>
 #include <sqlite3.h>
@@ -15,7 +17,6 @@
 
 #include "engine/core/engine.h"
 #include "engine/core/log.h"
-#include "engine/prefs/preferences.h"
 #include "tests/engine/sqlite_lock_holder.h"
 
 using engine::PreferenceStore;
@@ -25,8 +26,9 @@ namespace {
 
 class PreferencesTest : public ::testing::Test {
 protected:
-    fs::path dir = fs::temp_directory_path() / ("velmora-prefs-" + std::to_string(::getpid()) + "-" +
-                                                ::testing::UnitTest::GetInstance()->current_test_info()->name());
+    fs::path dir = fs::temp_directory_path() /
+                   ("velmora-prefs-" + std::to_string(::getpid()) + "-" +
+                    ::testing::UnitTest::GetInstance()->current_test_info()->name());
     std::string path = (dir / "prefs.sqlite").string();
     void SetUp() override {
         fs::create_directories(dir);
@@ -40,14 +42,16 @@ protected:
     // A healthy store holding "level" = 7, usable by anyone.
     void makeStore() {
         PreferenceStore(path).setInt("level", 7);
-        fs::permissions(path, fs::perms::owner_read | fs::perms::owner_write | fs::perms::group_read |
-                                  fs::perms::group_write | fs::perms::others_read | fs::perms::others_write);
+        fs::permissions(path, fs::perms::owner_read | fs::perms::owner_write |
+                                  fs::perms::group_read | fs::perms::group_write |
+                                  fs::perms::others_read | fs::perms::others_write);
     }
     // Runs SQL on the store through a connection of its own.
     void sql(const std::string& statements) {
         sqlite3* db = nullptr;
         ASSERT_EQ(sqlite3_open(path.c_str(), &db), SQLITE_OK);
-        EXPECT_EQ(sqlite3_exec(db, statements.c_str(), nullptr, nullptr, nullptr), SQLITE_OK) << sqlite3_errmsg(db);
+        EXPECT_EQ(sqlite3_exec(db, statements.c_str(), nullptr, nullptr, nullptr), SQLITE_OK)
+            << sqlite3_errmsg(db);
         sqlite3_close(db);
     }
     int asides() const {
@@ -75,13 +79,15 @@ std::string inUnprivilegedChild(const std::function<std::string()>& fn) {
         ::close(fd[0]);
         if (::geteuid() == 0 && (::setgid(65534) != 0 || ::setuid(65534) != 0)) ::_exit(3);
         const std::string out = fn();
-        const bool sent = ::write(fd[1], out.data(), out.size()) == static_cast<ssize_t>(out.size());
+        const bool sent =
+            ::write(fd[1], out.data(), out.size()) == static_cast<ssize_t>(out.size());
         ::_exit(sent ? 0 : 1);
     }
     ::close(fd[1]);
     std::string out;
     char buffer[4096];
-    for (ssize_t n; (n = ::read(fd[0], buffer, sizeof buffer)) > 0;) out.append(buffer, static_cast<std::size_t>(n));
+    for (ssize_t n; (n = ::read(fd[0], buffer, sizeof buffer)) > 0;)
+        out.append(buffer, static_cast<std::size_t>(n));
     ::close(fd[0]);
     int status = 0;
     ::waitpid(child, &status, 0);
@@ -91,9 +97,12 @@ std::string inUnprivilegedChild(const std::function<std::string()>& fn) {
 
 const char* statusName(PreferenceStore::Status s) {
     switch (s) {
-        case PreferenceStore::Status::Writable: return "writable";
-        case PreferenceStore::Status::ReadOnly: return "read-only";
-        case PreferenceStore::Status::Memory: return "memory";
+        case PreferenceStore::Status::Writable:
+            return "writable";
+        case PreferenceStore::Status::ReadOnly:
+            return "read-only";
+        case PreferenceStore::Status::Memory:
+            return "memory";
     }
     return "?";
 }
@@ -139,7 +148,8 @@ TEST_F(PreferencesTest, EveryReturnedWriteSurvivesSigkill) {
     }
     ::close(pipeFd[1]);
     int lastAcked = 0, value = 0;
-    while (lastAcked < 300 && ::read(pipeFd[0], &value, sizeof value) == sizeof value) lastAcked = value;
+    while (lastAcked < 300 && ::read(pipeFd[0], &value, sizeof value) == sizeof value)
+        lastAcked = value;
     ::kill(child, SIGKILL);
     int status = 0;
     ::waitpid(child, &status, 0);
@@ -177,14 +187,23 @@ TEST_F(PreferencesTest, UnwritableLocationFallsBackToMemory) {
 }
 
 TEST_F(PreferencesTest, OpeningTouchesNothingButADamagedRegularFile) {
-    enum class Setup { Healthy, NotADatabase, Directory, Fifo, Locked, ReadOnlyFolder, ReadOnlyFile };
+    enum class Setup {
+        Healthy,
+        NotADatabase,
+        Directory,
+        Fifo,
+        Locked,
+        ReadOnlyFolder,
+        ReadOnlyFile
+    };
     struct Case {
         const char* name;
         Setup setup;
-        const char* status;   // what the opened store says of itself
-        int levelRead;        // "level" as the opened store reads it
-        int levelInFileAfter; // "level" in the file once the store wrote 9 and closed (-1: no store)
-        const char* logLine;  // a fragment of the store's log
+        const char* status;    // what the opened store says of itself
+        int levelRead;         // "level" as the opened store reads it
+        int levelInFileAfter;  // "level" in the file once the store wrote 9 and closed (-1: no
+                               // store)
+        const char* logLine;   // a fragment of the store's log
     };
     const Case cases[] = {
         {"healthy", Setup::Healthy, "writable", 7, 9, ""},
@@ -192,7 +211,8 @@ TEST_F(PreferencesTest, OpeningTouchesNothingButADamagedRegularFile) {
         {"a directory", Setup::Directory, "memory", 0, -1, "is not a regular file"},
         {"a fifo, like /dev/null", Setup::Fifo, "memory", 0, -1, "is not a regular file"},
         {"locked by another process", Setup::Locked, "memory", 0, 8, "locked by another process"},
-        {"in a read-only folder", Setup::ReadOnlyFolder, "read-only", 7, 7, "progress will not be saved"},
+        {"in a read-only folder", Setup::ReadOnlyFolder, "read-only", 7, 7,
+         "progress will not be saved"},
         {"a read-only file", Setup::ReadOnlyFile, "read-only", 7, 7, "progress will not be saved"},
     };
     for (const Case& c : cases) {
@@ -203,30 +223,41 @@ TEST_F(PreferencesTest, OpeningTouchesNothingButADamagedRegularFile) {
 
         std::unique_ptr<testutil::SqliteLockHolder> holder;
         switch (c.setup) {
-            case Setup::Healthy: makeStore(); break;
-            case Setup::NotADatabase: std::ofstream(path, std::ios::binary) << std::string(4096, 'Z'); break;
-            case Setup::Directory: fs::create_directory(path); break;
-            case Setup::Fifo: ASSERT_EQ(::mkfifo(path.c_str(), 0666), 0); break;
+            case Setup::Healthy:
+                makeStore();
+                break;
+            case Setup::NotADatabase:
+                std::ofstream(path, std::ios::binary) << std::string(4096, 'Z');
+                break;
+            case Setup::Directory:
+                fs::create_directory(path);
+                break;
+            case Setup::Fifo:
+                ASSERT_EQ(::mkfifo(path.c_str(), 0666), 0);
+                break;
             case Setup::Locked:
                 makeStore();
-                // As the sqlite3 shell holds it: an exclusive lock, and a committed write still in the log.
+                // As the sqlite3 shell holds it: an exclusive lock, and a committed write still in
+                // the log.
                 holder = std::make_unique<testutil::SqliteLockHolder>(
-                    path, "PRAGMA locking_mode=EXCLUSIVE; BEGIN EXCLUSIVE;"
-                          "UPDATE prefs SET ival = 8 WHERE key = 'level'; COMMIT;");
+                    path,
+                    "PRAGMA locking_mode=EXCLUSIVE; BEGIN EXCLUSIVE;"
+                    "UPDATE prefs SET ival = 8 WHERE key = 'level'; COMMIT;");
                 ASSERT_TRUE(holder->held());
                 ASSERT_TRUE(fs::exists(path + "-wal"));
                 break;
             case Setup::ReadOnlyFolder:
                 makeStore();
-                fs::permissions(dir, fs::perms::owner_read | fs::perms::owner_exec | fs::perms::others_read |
-                                         fs::perms::others_exec);
+                fs::permissions(dir, fs::perms::owner_read | fs::perms::owner_exec |
+                                         fs::perms::others_read | fs::perms::others_exec);
                 break;
             case Setup::ReadOnlyFile:
                 makeStore();
                 fs::permissions(path, fs::perms::owner_read | fs::perms::others_read);
                 break;
         }
-        const std::string before = c.setup == Setup::Directory || c.setup == Setup::Fifo ? "" : contents(path);
+        const std::string before =
+            c.setup == Setup::Directory || c.setup == Setup::Fifo ? "" : contents(path);
 
         const std::string seen = inUnprivilegedChild([&] {
             engine::LogCapture log;
@@ -252,7 +283,8 @@ TEST_F(PreferencesTest, OpeningTouchesNothingButADamagedRegularFile) {
         EXPECT_EQ(levelAfterWrite, "9") << "the game plays on with what it wrote";
         EXPECT_NE(seen.find(c.logLine), std::string::npos) << seen;
         if (c.levelRead != 0) {
-            EXPECT_EQ(seen.find("progress will not be saved") != std::string::npos, std::string(c.status) != "writable")
+            EXPECT_EQ(seen.find("progress will not be saved") != std::string::npos,
+                      std::string(c.status) != "writable")
                 << seen;
         }
 
@@ -300,7 +332,8 @@ TEST_F(PreferencesTest, AWriteToABusyStoreIsKeptAndWrittenWhenItIsFree) {
     makeStore();
     engine::LogCapture log;
     engine::Engine engine(std::make_unique<engine::HeadlessPlatform>(), {path, 1});
-    testutil::SqliteLockHolder writer(path, "BEGIN IMMEDIATE; UPDATE prefs SET sval = 'other' WHERE key = 'x';");
+    testutil::SqliteLockHolder writer(
+        path, "BEGIN IMMEDIATE; UPDATE prefs SET sval = 'other' WHERE key = 'x';");
     ASSERT_TRUE(writer.held());
     engine::Prefs::setInt("level", 9);
     engine::Prefs::setString("PlayedData", "|1,2");
@@ -346,8 +379,12 @@ TEST_F(PreferencesTest, NumbersTheGameDidNotWriteReadAsTheNearestInt) {
         bool logged;  // a value that is not an int says so once
     };
     const Case cases[] = {
-        {"3000000000", INT_MAX, true}, {"-3000000000", INT_MIN, true}, {"9223372036854775807", INT_MAX, true},
-        {"5.9", 5, true},              {"-2.5", -2, true},             {"1e300", INT_MAX, true},
+        {"3000000000", INT_MAX, true},
+        {"-3000000000", INT_MIN, true},
+        {"9223372036854775807", INT_MAX, true},
+        {"5.9", 5, true},
+        {"-2.5", -2, true},
+        {"1e300", INT_MAX, true},
         {"2147483647", INT_MAX, false},
     };
     makeStore();

@@ -18,10 +18,11 @@ public:
             ::close(_ready[0]);
             ::close(_release[1]);
             sqlite3* db = nullptr;
-            const char ok = sqlite3_open(path.c_str(), &db) == SQLITE_OK &&
-                                    sqlite3_exec(db, sql.c_str(), nullptr, nullptr, nullptr) == SQLITE_OK
-                                ? 'y'
-                                : 'n';
+            const char ok =
+                sqlite3_open(path.c_str(), &db) == SQLITE_OK &&
+                        sqlite3_exec(db, sql.c_str(), nullptr, nullptr, nullptr) == SQLITE_OK
+                    ? 'y'
+                    : 'n';
             if (::write(_ready[1], &ok, 1) != 1) ::_exit(1);
             char c = 0;
             (void)!::read(_release[0], &c, 1);  // returns when the parent releases or goes away

@@ -28,7 +28,8 @@ struct Outcome {
 
 class PrefsCommand : public testing::Test {
 protected:
-    fs::path dir = fs::temp_directory_path() / ("velmora-prefs-command-" + std::to_string(std::random_device()()));
+    fs::path dir = fs::temp_directory_path() /
+                   ("velmora-prefs-command-" + std::to_string(std::random_device()()));
     std::string store = (dir / "prefs.sqlite").string();
     void SetUp() override {
         fs::create_directories(dir);
@@ -42,12 +43,14 @@ protected:
     Outcome prefs(std::vector<std::string> args, const std::string& path = "") const {
         std::string command = "'" + (fs::path(VELMORA_BINARY_DIR) / "velmora").string() + "' prefs";
         for (const std::string& a : args) command += " '" + a + "'";
-        command += " --prefs '" + (path.empty() ? store : path) + "' 2>'" + (dir / "stderr").string() + "'";
+        command += " --prefs '" + (path.empty() ? store : path) + "' 2>'" +
+                   (dir / "stderr").string() + "'";
         Outcome o;
         FILE* pipe = popen(command.c_str(), "r");
         if (!pipe) return o;
         std::array<char, 4096> buffer{};
-        for (size_t n; (n = fread(buffer.data(), 1, buffer.size(), pipe)) > 0;) o.out.append(buffer.data(), n);
+        for (size_t n; (n = fread(buffer.data(), 1, buffer.size(), pipe)) > 0;)
+            o.out.append(buffer.data(), n);
         const int status = pclose(pipe);
         o.status = WIFEXITED(status) ? WEXITSTATUS(status) : -1;
         std::ifstream err(dir / "stderr");
@@ -114,9 +117,11 @@ TEST_F(PrefsCommand, WritesThatCannotBeMadeFailAndSaySo) {
         std::unique_ptr<testutil::SqliteLockHolder> holder;
         std::string path = store;
         if (c.situation == Situation::Locked)
-            holder = std::make_unique<testutil::SqliteLockHolder>(store, "PRAGMA locking_mode=EXCLUSIVE; BEGIN EXCLUSIVE;");
+            holder = std::make_unique<testutil::SqliteLockHolder>(
+                store, "PRAGMA locking_mode=EXCLUSIVE; BEGIN EXCLUSIVE;");
         if (c.situation == Situation::Busy)
-            holder = std::make_unique<testutil::SqliteLockHolder>(store, "BEGIN IMMEDIATE; DELETE FROM prefs;");
+            holder = std::make_unique<testutil::SqliteLockHolder>(
+                store, "BEGIN IMMEDIATE; DELETE FROM prefs;");
         if (holder) {
             ASSERT_TRUE(holder->held());
         }
@@ -127,8 +132,10 @@ TEST_F(PrefsCommand, WritesThatCannotBeMadeFailAndSaySo) {
 
         // The busy store is readable: a delete of a missing key fails for that reason alone.
         const std::vector<std::vector<std::string>> writes =
-            c.situation == Situation::Busy ? std::vector<std::vector<std::string>>{{"set", "level", "8"}, {"reset"}}
-                                           : std::vector<std::vector<std::string>>{{"set", "level", "8"}, {"delete", "level"}, {"reset"}};
+            c.situation == Situation::Busy
+                ? std::vector<std::vector<std::string>>{{"set", "level", "8"}, {"reset"}}
+                : std::vector<std::vector<std::string>>{
+                      {"set", "level", "8"}, {"delete", "level"}, {"reset"}};
         for (const auto& args : writes) {
             SCOPED_TRACE(args[0]);
             const Outcome o = prefs(args, path);
@@ -157,7 +164,8 @@ TEST_F(PrefsCommand, ReadingNeverRenamesReplacesOrCreates) {
     ASSERT_EQ(::mkfifo(fifo.c_str(), 0666), 0);
     for (const std::string& path : {junk, fifo, dir.string()}) {
         SCOPED_TRACE(path);
-        for (const std::vector<std::string>& args : {std::vector<std::string>{"list"}, {"get", "level"}}) {
+        for (const std::vector<std::string>& args :
+             {std::vector<std::string>{"list"}, {"get", "level"}}) {
             const Outcome o = prefs(args, path);
             EXPECT_EQ(o.status, 1);
             EXPECT_NE(o.err.find("nothing was read"), std::string::npos) << o.err;
@@ -172,7 +180,8 @@ TEST_F(PrefsCommand, ReadingNeverRenamesReplacesOrCreates) {
     EXPECT_TRUE(none.out.empty());
     EXPECT_FALSE(fs::exists(missing)) << "listing a store that is not there creates none";
     int files = 0;
-    for (const auto& e : fs::directory_iterator(dir)) files += e.path().filename().string().find("damaged") != std::string::npos;
+    for (const auto& e : fs::directory_iterator(dir))
+        files += e.path().filename().string().find("damaged") != std::string::npos;
     EXPECT_EQ(files, 0);
 }
 

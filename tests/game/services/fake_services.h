@@ -2,28 +2,33 @@
 // Ad and cross-promotion services that record their requests; a rewarded video pays out only
 // when the test says so.
 #include <string>
-#include <utility>
-#include <vector>
 
 #include "platform/ad_service.h"
 #include "platform/cross_promo_service.h"
 #include "platform/reachability_service.h"
 
+/// An advertising SDK that has every unit ready and records what was asked of it; events come
+/// only when the test raises them (a rewarded video pays when the test says it was watched).
 class FakeAds : public AdService {
 public:
-    int interstitials = 0;
-    std::vector<std::string> rewarded;
-    RewardCallback pending;
-    std::string pendingKind;
+    bool interstitialReady = true, videoAvailable = true;
+    int interstitials = 0, videos = 0, interstitialLoads = 0, bannerLoads = 0, bannerHides = 0;
+    std::string appKey;
+    void validateIntegration() override {}
+    std::string pluginVersion() const override { return "fake"; }
+    void init(const std::string& key) override { appKey = key; }
+    void loadInterstitial() override { ++interstitialLoads; }
+    bool isInterstitialReady() const override { return interstitialReady; }
     void showInterstitial() override { ++interstitials; }
-    void showRewarded(const std::string& kind, RewardCallback onReward) override {
-        rewarded.push_back(kind);
-        pendingKind = kind;
-        pending = std::move(onReward);
-    }
+    bool isRewardedVideoAvailable() const override { return videoAvailable; }
+    void showRewardedVideo() override { ++videos; }
+    void loadBanner(BannerSize, BannerPosition) override { ++bannerLoads; }
+    void hideBanner() override { ++bannerHides; }
+    void destroyBanner() override {}
+    void onApplicationPause(bool) override {}
     /// The player watched the video to its end.
     void earn() {
-        if (auto cb = std::exchange(pending, nullptr)) cb(pendingKind);
+        onRewardedVideoAdRewarded(AdPlacement{"DefaultRewardedVideo", "Virtual Item", 1});
     }
     static FakeAds& install() {
         auto fake = std::make_unique<FakeAds>();
@@ -71,12 +76,15 @@ public:
     }
 };
 
-/// Installs both fakes for a test's lifetime and puts the stand-ins back after.
+/// Installs the fakes for a test's lifetime (a device that is online) and puts the stand-ins
+/// back after.
 struct FakeServices {
     FakeAds& ads = FakeAds::install();
     FakePromo& promo = FakePromo::install();
+    FakeReachability& net = FakeReachability::install();
     ~FakeServices() {
         AdService::install(nullptr);
         CrossPromoService::install(nullptr);
+        ReachabilityService::install(nullptr);
     }
 };
