@@ -122,8 +122,8 @@ void buildItem(engine::Scene& s, Transform* list, int theme, float y) {
     ui::rounded(ui::node(s, "gloss", &tile->transform(), {{0.5f, 0.5f}, {0, 70}, {170, 40}}),
                 {1, 1, 1, 0.18f}, 20)
         ->raycastTarget = false;
-    ui::text(ui::node(s, "name", t, {{0.5f, 0.5f}, {-75, 0}, {300, 100}}),
-             titles[std::size_t(theme)], 54, c::ink, true, engine::TextAlignment::MiddleLeft);
+    ui::text(ui::node(s, "name", t, {{0.5f, 0.5f}, {-62, 0}, {270, 100}}),
+             titles[std::size_t(theme)], 52, c::ink, true, engine::TextAlignment::MiddleLeft);
 
     engine::Ref<Velmora_ShopItem> self = item;
     const std::string key = titles[std::size_t(theme)];

@@ -18,6 +18,7 @@
 #include "game/core/game_config.h"
 #include "game/motion/color_manager.h"
 #include "game/themes/meteor.h"
+#include "game/themes/randomizer.h"
 #include "game/themes/sparkle.h"
 #include "game/themes/sparkler.h"
 #include "game/themes/theme_controller.h"
@@ -158,7 +159,14 @@ void island(GameObject& parent, Vec3 at, float size) {
 void defaultBackground(GameObject& v) {
     const Vec3 puffs[] = {{-3.6f, -2.2f, 6}, {3.8f, -2.0f, 9}, {-4.5f, -2.4f, 14}, {4.2f, -2.3f, 2.5f},
                           {0.5f, -2.6f, 18}, {-1.5f, -2.3f, 7.5f}, {1.7f, -2.6f, 5}, {1.4f, -1.8f, 10.5f}};
-    for (const Vec3& p : puffs) cloud(v, p, 1);
+    // Each cloud drifts a little from its place and size from one piece to the next.
+    for (const Vec3& p : puffs) {
+        GameObject* holder = piece(v, "cloud place", Vec3(0));
+        cloud(*holder, Vec3(0), 1);
+        auto& d = holder->addComponent<Velmora_Randomizer>()->data;
+        d = {p.x - 0.4f, p.x + 0.4f, p.y - 0.15f, p.y + 0.15f, p.z - 0.5f, p.z + 0.5f,
+             0, 0, -25, 25, 0, 0, 0.8f, 1.2f};
+    }
     island(v, {-1.9f, -1.4f, 3.5f}, 0.9f);
     island(v, {2.0f, -1.7f, 8.0f}, 1.1f);
     island(v, {-1.4f, -2.0f, 11.0f}, 0.8f);

@@ -17,6 +17,8 @@
 void Velmora_ThemeController::awake() {
     Instance = this;
     VelmoraTheme = GetTheme();
+    engine::Trace::emit("event", "theme.load",
+                        {{"theme", static_cast<int>(VelmoraTheme)}, {"name", themeName(VelmoraTheme)}});
     const bool android = engine::Application::isAndroid();
     engine::GameObject* keep = android ? androidBG.get() : iosBG.get();
     engine::GameObject* drop = android ? iosBG.get() : androidBG.get();
@@ -65,6 +67,11 @@ void Velmora_ThemeController::changeTheme(Velmora_Theme t) {
             onThemeChanged.invoke(value);
         }
     }
+    engine::Trace::emit("event", "theme.change",
+                        {{"theme", value},
+                         {"name", themeName(t)},
+                         {"mode", bonus ? "bonus" : "normal"},
+                         {"shown", static_cast<int>(VelmoraTheme)}});
     engine::Camera* main = engine::Camera::main();
     if (!main) {
         engine::Log::warning("theme: no main camera to set the background colour of");

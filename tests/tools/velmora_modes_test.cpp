@@ -199,6 +199,47 @@ TEST_F(VelmoraModes, PreviewDrawsALevelInEachThemeAndTheThemesLookApart) {
     EXPECT_NE(run({"--autoplay", "12", "--theme", "Space"}).status, 0) << "--theme goes with --preview";
 }
 
+// A scripted headless run buys and selects a theme through the shop's buttons (taps at their
+// pixels on the 1080 x 2340 virtual screen), and the next run starts in it.
+TEST_F(VelmoraModes, AScriptedRunBuysAThemeThatTheNextRunKeeps) {
+    const std::string prefs = (dir / "prefs.sqlite").string();
+    const fs::path input = dir / "buy.txt", first = dir / "first.jsonl", second = dir / "second.jsonl";
+    ASSERT_EQ(run({"prefs", "set", "con_key", "900", "--prefs", prefs}).status, 0);
+    std::ofstream(input) << "300 down 970 1720\n302 up\n"    // the shop button
+                            "360 down 814 1237\n362 up\n"    // Space's price
+                            "400 down 814 1237\n402 up\n"    // confirm
+                            "460 down 988 1950\n462 up\n";   // close
+    ASSERT_EQ(run({"--headless", "--frames", "520", "--prefs", prefs, "--input", input.string(),
+                   "--trace", first.string()})
+                  .status,
+              0);
+    auto lines = [](const fs::path& p) {
+        std::vector<std::string> out;
+        std::ifstream in(p);
+        for (std::string l; std::getline(in, l);)
+            for (const char* name : {"\"shop.open\"", "\"purchase\"", "\"theme.change\"",
+                                     "\"shop.close\"", "\"theme.load\""})
+                if (l.find(std::string("\"name\":") + name) != std::string::npos)
+                    out.push_back(l.substr(l.find("\"name\":")));
+        return out;
+    };
+    const std::vector<std::string> story = lines(first);
+    ASSERT_EQ(story.size(), 5u);
+    EXPECT_NE(story[0].find("\"theme\":0"), std::string::npos) << story[0];
+    EXPECT_EQ(story[1].rfind("\"name\":\"shop.open\"", 0), 0u);
+    EXPECT_NE(story[2].find("\"balance\":100"), std::string::npos) << story[2];
+    EXPECT_NE(story[3].find("\"name\":\"Space\""), std::string::npos) << story[3];
+    EXPECT_EQ(story[4].rfind("\"name\":\"shop.close\"", 0), 0u);
+    EXPECT_EQ(run({"prefs", "get", "theme_key", "--prefs", prefs}).out, "1\n");
+    EXPECT_EQ(run({"prefs", "get", "con_key", "--prefs", prefs}).out, "100\n");
+    ASSERT_EQ(run({"--headless", "--frames", "300", "--prefs", prefs, "--trace", second.string()})
+                  .status,
+              0);
+    const std::vector<std::string> again = lines(second);
+    ASSERT_FALSE(again.empty());
+    EXPECT_NE(again[0].find("\"name\":\"Space\""), std::string::npos) << again[0];
+}
+
 // Watching plays the named levels one after another in one window (two tiny levels that the
 // autoplayer clears at once, from a private assets folder, so the test runs in seconds).
 TEST_F(VelmoraModes, WatchingPlaysEveryLevelInOneWindow) {

@@ -199,6 +199,10 @@ TEST_F(ThemeShopRun, BankCoinsInABonusChainBuyAThemeAndKeepItAfterARestart) {
     EXPECT_TRUE(std::any_of(events.begin(), events.end(), [](const auto& j) {
         return j["name"] == "onThemeChanged" && j["data"]["theme"] == 1;
     }));
+    EXPECT_TRUE(std::any_of(events.begin(), events.end(), [](const auto& j) {
+        return j["name"] == "theme.change" && j["data"]["name"] == "Space" &&
+               j["data"]["mode"] == "normal" && j["data"]["shown"] == 1;
+    }));
 }
 
 }  // namespace
