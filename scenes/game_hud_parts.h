@@ -42,6 +42,8 @@ void buildShopPanel(engine::Scene& s, engine::Transform* canvas, const Systems& 
 /// The admin menu, its popup (filling `canvas`, hidden) and, in `safeArea`, its opening button and
 /// frame-rate label.
 void buildAdminPopup(engine::Scene& s, engine::Transform* canvas, engine::Transform* safeArea);
+/// The rate-us flow and its popup (the shared popup's content, hidden).
+void buildRateUsPopup(engine::Scene& s, engine::Transform* canvas, const Systems& sys);
 /// The shared popup's dimmed background and holder, drawn above everything.
 void buildPopupLayer(engine::Scene& s, engine::Transform* canvas, const Systems& sys);
 

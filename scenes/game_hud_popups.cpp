@@ -13,6 +13,7 @@
 #include "game/motion/burst.h"
 #include "game/motion/pop_in.h"
 #include "game/motion/popup_controller.h"
+#include "game/services/rate_us.h"
 #include "game/themes/settings_menu.h"
 #include "game/ui/click_listener.h"
 #include "game/ui/coin_master.h"
@@ -244,10 +245,10 @@ void phoneIcon(engine::Scene& s, engine::Transform* parent, engine::Color disc, 
 
 void buildSettingsPanel(engine::Scene& s, engine::Transform* canvas, const Systems& sys) {
     GameObject* panel = ui::stretched(s, "settings panel", canvas);
-    GameObject* box = card(s, &panel->transform(), 820, 860);
+    GameObject* box = card(s, &panel->transform(), 820, 1020);
     engine::Transform* t = &box->transform();
-    iconAt(s, t, engine::Icon::Gear, c::ink, {-230, 330}, 90);
-    ui::text(ui::node(s, "title", t, {{0.5f, 0.5f}, {50, 330}, {460, 120}}), "SETTINGS", 72,
+    iconAt(s, t, engine::Icon::Gear, c::ink, {-230, 410}, 90);
+    ui::text(ui::node(s, "title", t, {{0.5f, 0.5f}, {50, 410}, {460, 120}}), "SETTINGS", 72,
              c::ink);
     engine::Ref<Velmora_ClickListener> clicks = sys.clicks;
     closeButton(s, t, "settings close", [clicks] {
@@ -256,7 +257,7 @@ void buildSettingsPanel(engine::Scene& s, engine::Transform* canvas, const Syste
 
     // The haptic switch: a big round button, yellow and buzzing while on, grey and struck out
     // while off.
-    GameObject* toggle = ui::node(s, "haptic switch", t, {{0.5f, 0.5f}, {0, 60}, {260, 260}});
+    GameObject* toggle = ui::node(s, "haptic switch", t, {{0.5f, 0.5f}, {0, 150}, {260, 260}});
     ui::circle(toggle, {1, 1, 1, 0})->raycastTarget = true;
     engine::Ref<Velmora_SettingsMenu> menu = sys.settings;
     ui::onPress(toggle->addComponent<engine::Button>(), "haptic", [menu] {
@@ -272,10 +273,19 @@ void buildSettingsPanel(engine::Scene& s, engine::Transform* canvas, const Syste
         ui::node(s, "vibration line", &toggle->transform(), {{0.5f, 0.5f}, {0, 0}, {250, 24}});
     ui::rounded(line, c::pink, 12);
     line->transform().setLocalEulerAngles({0, 0, 45});
-    ui::text(ui::node(s, "haptic caption", t, {{0.5f, 0.5f}, {0, -140}, {600, 90}}), "VIBRATION",
-             56, c::ink);
+    ui::text(ui::node(s, "haptic caption", t, {{0.5f, 0.5f}, {0, -50}, {600, 90}}), "VIBRATION", 56,
+             c::ink);
 
-    GameObject* idObject = ui::node(s, "id", t, {{0.5f, 0}, {0, 110}, {760, 120}});
+    // The rate-us popup, for a player who wants to rate the game at any time.
+    GameObject* rate =
+        ui::button(s, "rate us", t, {{0.5f, 0.5f}, {0, -215}, {480, 130}}, c::pink, 65, [] {
+            if (Velmora_RateUs* r = Velmora_RateUs::instance) r->showRatePopup();
+        });
+    iconAt(s, &rate->transform(), engine::Icon::Star, c::white, {-150, 0}, 70);
+    ui::text(ui::node(s, "caption", &rate->transform(), {{0.5f, 0.5f}, {30, 2}, {320, 120}}),
+             "RATE US", 58, c::white);
+
+    GameObject* idObject = ui::node(s, "id", t, {{0.5f, 0}, {0, 90}, {760, 120}});
     auto* id = ui::text(idObject, "", 32, c::mist, false);
     id->lineSpacing = 1.2f;
 
