@@ -9,6 +9,8 @@
 #include "engine/physics/box_collider.h"
 #include "engine/physics/physics_world.h"
 #include "engine/physics/rigidbody.h"
+#include "game/core/game_config.h"
+#include "scenes/game_scene.h"
 
 using namespace engine;
 
@@ -32,13 +34,43 @@ void BM_LoadBodies(benchmark::State& state) {
         const auto t0 = std::chrono::steady_clock::now();
         PhysicsWorld::instance().syncTransforms();
         for (int step = 0; step < 3; ++step) PhysicsWorld::instance().fixedStep(0.02f);
-        state.SetIterationTime(std::chrono::duration<double>(std::chrono::steady_clock::now() - t0).count());
+        state.SetIterationTime(
+            std::chrono::duration<double>(std::chrono::steady_clock::now() - t0).count());
         benchmark::DoNotOptimize(PhysicsWorld::instance().bodyCount());
     }
     state.counters["us_per_body"] = benchmark::Counter(
-        static_cast<double>(n), benchmark::Counter::kIsIterationInvariantRate | benchmark::Counter::kInvert,
+        static_cast<double>(n),
+        benchmark::Counter::kIsIterationInvariantRate | benchmark::Counter::kInvert,
         benchmark::Counter::OneK::kIs1000);
 }
-BENCHMARK(BM_LoadBodies)->Arg(1000)->Arg(10000)->UseManualTime()->Unit(benchmark::kMillisecond)->Iterations(3);
+BENCHMARK(BM_LoadBodies)
+    ->Arg(1000)
+    ->Arg(10000)
+    ->UseManualTime()
+    ->Unit(benchmark::kMillisecond)
+    ->Iterations(3);
+
+// The case that showed it: the game scene building a chain of N level names (the shipped levels
+// 1 to 200 over and over) before its first frame.
+void BM_LoadChain(benchmark::State& state) {
+    const int n = static_cast<int>(state.range(0));
+    std::string chain;
+    for (int i = 0; i < n; ++i) chain += (i ? "," : "") + std::to_string(i % 200 + 1);
+    for (auto _ : state) {
+        Engine engine;
+        engine.scenes().add("Game", 1, scenes::buildGame);
+        Velmora_GameConfig::CSV = chain;
+        Velmora_GameConfig::LevelIndex = 0;
+        const auto t0 = std::chrono::steady_clock::now();
+        engine.scenes().loadNow(engine.scene(), "Game");
+        engine.frame();  // the chain is built before the first frame, its bodies in the first step
+        const double seconds = std::chrono::duration<double>(std::chrono::steady_clock::now() - t0).count();
+        state.SetIterationTime(seconds);
+        state.counters["objects"] = double(engine.scene().objectCount());
+        state.counters["ms_per_level"] = seconds * 1e3 / n;
+    }
+    Velmora_GameConfig::CSV.clear();
+}
+BENCHMARK(BM_LoadChain)->Arg(100)->Arg(1000)->Arg(10000)->UseManualTime()->Unit(benchmark::kMillisecond)->Iterations(1);
 
 }  // namespace

@@ -10,6 +10,7 @@ packages=(
   nginx-light python3
   libgtest-dev libgmock-dev libbenchmark-dev
   xvfb xauth libgl1-mesa-dri
+  clang libclang-rt-dev
 )
 missing=()
 for p in "${packages[@]}"; do

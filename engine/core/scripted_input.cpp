@@ -42,8 +42,9 @@ ScriptedInput ScriptedInput::parse(const std::string& text) {
         if (!(in >> token)) continue;
         const std::optional<std::uint64_t> at = frameNumber(token);
         if (!at) {
-            Log::warning(fmt::format("input script line {}: '{}' is not a frame number (0 or more), skipped",
-                                     lineNo, token));
+            Log::warning(
+                fmt::format("input script line {}: '{}' is not a frame number (0 or more), skipped",
+                            lineNo, token));
             continue;
         }
         const std::uint64_t frame = *at;
@@ -79,7 +80,9 @@ ScriptedInput ScriptedInput::parse(const std::string& text) {
         } else {
             ok = false;
         }
-        if (!ok) Log::warning(fmt::format("input script line {}: cannot read '{}', skipped", lineNo, line));
+        if (!ok)
+            Log::warning(
+                fmt::format("input script line {}: cannot read '{}', skipped", lineNo, line));
     }
     return script;
 }
@@ -129,14 +132,24 @@ void ScriptedInput::feed(InputState& state, std::uint64_t frame) {
                 state.pointerPress(s.position);
                 _drags.push_back(s);
                 break;
-            case Step::Down: state.pointerPress(s.position); break;
-            case Step::Move: state.pointerMove(s.position); break;
+            case Step::Down:
+                state.pointerPress(s.position);
+                break;
+            case Step::Move:
+                state.pointerMove(s.position);
+                break;
             case Step::Up:
                 state.pointerRelease(s.position.x < 0 ? state.pointerPosition() : s.position);
                 break;
-            case Step::KeyDown: state.keyPress(s.key); break;
-            case Step::KeyUp: state.keyRelease(s.key); break;
-            case Step::Text: state.typeText(s.text); break;
+            case Step::KeyDown:
+                state.keyPress(s.key);
+                break;
+            case Step::KeyUp:
+                state.keyRelease(s.key);
+                break;
+            case Step::Text:
+                state.typeText(s.text);
+                break;
         }
     }
     // A drag pressed at frame f moves at f + 1 ... f + duration and lets go the frame after.
@@ -144,7 +157,8 @@ void ScriptedInput::feed(InputState& state, std::uint64_t frame) {
         if (frame <= d.frame) return false;
         const std::uint64_t i = frame - d.frame;
         if (i <= d.duration) {
-            state.pointerMove(d.position + (d.to - d.position) * float(double(i) / double(d.duration)));
+            state.pointerMove(d.position +
+                              (d.to - d.position) * float(double(i) / double(d.duration)));
             return false;
         }
         state.pointerRelease(d.to);

@@ -41,7 +41,8 @@ const char* const kHelp = R"(velmora-levelgen: makes and checks Velmora's level 
       far end of the platform. '#' Kill cube, 'o' Kill sphere, 'c' Kill cylinder, 'p' Kill
       pyramid, 'S' Save sphere, 'x' obstacle cube, '$' coin, '.' or space empty. Cells are
       --cell level units apart (default 0.7), objects --size units (default 0.45). The level is
-      checked like any other and named after the file unless --name is given.
+      checked like any other and named after the file unless --name is given (a plain name:
+      the level is always written into --out).
   velmora-levelgen --help
       This text.
 
