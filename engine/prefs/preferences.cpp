@@ -130,9 +130,10 @@ void PreferenceStore::setValue(const std::string& key, const Value& value) {
         sqlite3_bind_null(_upsert, 2);
         sqlite3_bind_text(_upsert, 3, s.data(), static_cast<int>(s.size()), SQLITE_TRANSIENT);
     }
-    if (sqlite3_step(_upsert) != SQLITE_DONE)
-        Log::error(fmt::format("preference '{}' not stored: {}", key, sqlite3_errmsg(_db)));
+    const bool stored = sqlite3_step(_upsert) == SQLITE_DONE;
+    if (!stored) Log::error(fmt::format("preference '{}' not stored: {}", key, sqlite3_errmsg(_db)));
     sqlite3_reset(_upsert);
+    if (stored && _written) _written();
 }
 
 void PreferenceStore::setInt(const std::string& key, int value) { setValue(key, value); }
@@ -143,12 +144,14 @@ void PreferenceStore::deleteKey(const std::string& key) {
     sqlite3_stmt* st = nullptr;
     sqlite3_prepare_v2(_db, "DELETE FROM prefs WHERE key = ?1;", -1, &st, nullptr);
     sqlite3_bind_text(st, 1, key.data(), static_cast<int>(key.size()), SQLITE_TRANSIENT);
-    sqlite3_step(st);
+    const bool done = sqlite3_step(st) == SQLITE_DONE;
     sqlite3_finalize(st);
+    if (done && _written) _written();
 }
 
 void PreferenceStore::deleteAll() {
-    if (_db) sqlite3_exec(_db, "DELETE FROM prefs;", nullptr, nullptr, nullptr);
+    if (_db && sqlite3_exec(_db, "DELETE FROM prefs;", nullptr, nullptr, nullptr) == SQLITE_OK && _written)
+        _written();
 }
 
 std::vector<PreferenceStore::Entry> PreferenceStore::entries() const {

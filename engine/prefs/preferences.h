@@ -3,6 +3,7 @@
 /// Every set is its own transaction: once it returns, the value survives the process being
 /// killed. A damaged or unreadable store file is moved aside (".damaged-<time>") with a log line
 /// and the store starts empty. Main thread only.
+#include <functional>
 #include <optional>
 #include <string>
 #include <variant>
@@ -40,6 +41,9 @@ public:
     std::vector<Entry> entries() const;
 
     const std::string& path() const { return _path; }
+    /// Called after every write that reached the file (set, delete, delete all); the web port
+    /// copies the store to the browser's storage there.
+    void setWriteListener(std::function<void()> listener) { _written = std::move(listener); }
     /// Default location: $XDG_DATA_HOME/velmora/prefs.sqlite (or ~/.local/share/...).
     static std::string defaultPath();
 
@@ -50,6 +54,7 @@ private:
     sqlite3* _db = nullptr;
     sqlite3_stmt* _select = nullptr;
     sqlite3_stmt* _upsert = nullptr;
+    std::function<void()> _written;
 };
 
 /// Static view of the current engine's store, as game code reads it.

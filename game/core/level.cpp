@@ -5,6 +5,7 @@
 #include <charconv>
 #include <optional>
 
+#include "engine/core/charconv_compat.h"
 #include "engine/core/game_object.h"
 #include "engine/core/log.h"
 #include "engine/core/scene.h"
@@ -37,7 +38,7 @@ std::optional<float> number(const std::string& text) {
     const char* begin = text.data() + first;
     const char* end = text.data() + last + 1;
     if (*begin == '+') ++begin;
-    auto [p, ec] = std::from_chars(begin, end, v);
+    auto [p, ec] = engine::fromChars(begin, end, v);
     if (ec != std::errc() || p != end) return std::nullopt;
     return v;
 }

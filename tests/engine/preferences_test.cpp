@@ -6,6 +6,7 @@
 
 #include <filesystem>
 #include <fstream>
+#include <vector>
 
 #include "engine/core/log.h"
 #include "engine/prefs/preferences.h"
@@ -41,6 +42,19 @@ TEST_F(PreferencesTest, TypedValuesDefaultsAndDeletion) {
     EXPECT_EQ(store.entries().size(), 2u);
     store.deleteAll();
     EXPECT_TRUE(store.entries().empty());
+}
+
+TEST_F(PreferencesTest, WriteListenerHearsEveryWriteAfterItReachedTheFile) {
+    PreferenceStore store(path);
+    std::vector<int> seen;  // the stored level, read back from a second connection, at each call
+    store.setWriteListener([&] { seen.push_back(PreferenceStore(path).getInt("level", -1)); });
+    store.setInt("level", 4);
+    store.setString("order", "|1,2");
+    (void)store.getInt("level");  // reads are not writes
+    store.deleteKey("level");
+    store.setInt("level", 9);
+    store.deleteAll();
+    EXPECT_EQ(seen, (std::vector<int>{4, 4, -1, 9, -1}));
 }
 
 TEST_F(PreferencesTest, ValuesSurviveReopening) {
