@@ -14,11 +14,14 @@ if command -v emcc >/dev/null; then
   # The browser driver, from npm, beside the web libraries (never a browser of its own).
   node_dir="$cache/node"
   mkdir -p "$node_dir"
+  exec 7>"$node_dir/.lock"
+  flock 7
   if ! cmp -s "$here/tests/web/package-lock.json" "$node_dir/package-lock.json" ||
      [ ! -d "$node_dir/node_modules/playwright-core" ]; then
     cp "$here/tests/web/package.json" "$here/tests/web/package-lock.json" "$node_dir/"
     (cd "$node_dir" && PLAYWRIGHT_SKIP_BROWSER_DOWNLOAD=1 npm ci --no-audit --no-fund --silent)
   fi
+  flock -u 7
   web_args=(-DVELMORA_WEB_SITE="${VELMORA_WEB_BUILD_DIR:-$here/build-web}/site"
             -DVELMORA_WEB_NODE_PATH="$node_dir/node_modules")
 fi

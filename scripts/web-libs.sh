@@ -11,6 +11,9 @@ cache="${VELMORA_WEB_CACHE:-${XDG_CACHE_HOME:-$HOME/.cache}/velmora-web}"
 src="$cache/src"
 prefix="$cache/prefix"
 mkdir -p "$src" "$prefix/include" "$prefix/lib" "$prefix/stamps"
+# Worktrees share the cache: one build of it at a time.
+exec 8>"$cache/.lock"
+flock 8
 jobs="$(nproc)"
 recipe="$(sha256sum "$0" | cut -c1-16)-$(emcc -dumpversion)"
 
