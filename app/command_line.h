@@ -10,7 +10,10 @@ namespace app {
 struct Options {
     bool help = false;
     bool headless = false;
-    std::uint64_t frames = 0;  // 0: until the window closes (headless: 600)
+    std::string cloudUrl;       // empty: environment, preference or the embedded tree
+    bool offline = false;       // force the reachability signal off
+    std::optional<int> adFill;  // percent of test advertisement loads that succeed
+    std::uint64_t frames = 0;   // 0: until the window closes (headless: 600)
     double dt = 1.0 / 60.0;
     std::uint64_t seed = 1;
     std::string prefsPath;  // empty: the user's data directory
@@ -21,6 +24,7 @@ struct Options {
     int width = 0, height = 0;
     std::optional<std::string> safeArea;  // "x,y,w,h" in pixels
     std::string screenshotPath;
+    bool admin = false;  // --admin, only in a build made with VELMORA_ADMIN
     std::vector<std::string> prefsCommand;  // `velmora prefs ...`
     std::vector<std::string> extra;         // options the game's own modes read
 };

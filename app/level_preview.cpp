@@ -1,12 +1,12 @@
 // `velmora --preview NAME... --screenshot FILE`: each level's platform as the game camera first
 // shows it, drawn offscreen; several levels make a contact sheet, side by side in rows of four.
-#include <stb_image_write.h>
 
 #include <algorithm>
 #include <cstdio>
 
 #include "app/play_modes.h"
 #include "engine/app/application.h"
+#include "engine/app/png_file.h"
 #include "engine/assets/assets.h"
 #include "engine/core/engine.h"
 #include "engine/core/game_object.h"
@@ -15,7 +15,10 @@
 #include "engine/ui/canvas.h"
 #include "engine/ui/label.h"
 #include "engine/ui/rect_transform.h"
+#include "engine/prefs/preferences.h"
 #include "game/core/game_config.h"
+#include "game/themes/color_palette.h"
+#include "game/themes/theme_controller.h"
 #include "scenes/scenes.h"
 #include "scenes/ui_kit.h"
 #if __has_include("engine/app/window_platform.h")
@@ -35,23 +38,23 @@ constexpr int kSheetGap = 16;
 constexpr std::uint8_t kSheetBackground[4] = {34, 38, 54, 255};
 
 // The game's interface is left out; the level's name goes in the top-left corner instead.
-void caption(engine::Scene& s, const std::string& name) {
+void caption(engine::Scene& s, const std::string& text) {
     for (engine::Canvas* c : engine::Canvas::rootCanvases(s)) c->gameObject().setActive(false);
     engine::GameObject* root = s.createObject("preview caption");
     root->addComponent<engine::RectTransform>();
     root->addComponent<engine::Canvas>()->referenceResolution = {1080, 1920};
     engine::GameObject* label =
         scenes::ui::node(s, "name", &root->transform(), {{0, 1}, {40, -40}, {700, 140}, {0, 1}});
-    scenes::ui::text(label, "Level " + name, 96, scenes::ui::colors::white, true,
+    scenes::ui::text(label, text, 96, scenes::ui::colors::white, true,
                      engine::TextAlignment::MiddleLeft);
 }
 
 #ifdef VELMORA_HAS_WINDOW
 // Rows of equal pictures with a gap around each; frame rows come bottom-up, the file's top-down.
-std::vector<std::uint8_t> sheet(const std::vector<engine::FramePixels>& shots, int& width,
-                                int& height) {
+std::vector<std::uint8_t> sheet(const std::vector<engine::FramePixels>& shots, int columns,
+                                int& width, int& height) {
     const int w = shots[0].width, h = shots[0].height;
-    const int columns = std::min<int>(kSheetColumns, int(shots.size()));
+    columns = std::min<int>(columns, int(shots.size()));
     const int gap = shots.size() > 1 ? kSheetGap : 0;
     const int rows = (int(shots.size()) + columns - 1) / columns;
     width = columns * w + (columns + 1) * gap;
@@ -99,25 +102,36 @@ int runPreview(const Options& o, const PlayMode& mode) {
     engine::Engine engine(std::move(platform), {":memory:", o.seed});
     scenes::registerAll(engine.scenes());
     std::vector<engine::FramePixels> shots;
-    for (const std::string& name : mode.levels) {
-        Velmora_GameConfig::CSV = name;
-        Velmora_GameConfig::LevelIndex = 0;
-        Velmora_GameConfig::Mode = Velmora_GameMode::Normal;
-        engine.scenes().loadNow(engine.scene(), "Game");
-        engine.frame();
-        caption(engine.scene(), name);
-        engine.runFrames(kSettleFrames);
-        const engine::FramePixels* frame = engine::lastFramePixels(port);
-        if (!frame || frame->empty()) {
-            std::fprintf(stderr, "velmora: nothing was drawn for level '%s'\n", name.c_str());
-            return 1;
+    // Without --theme a level shows in the default scenery; the store is a scratch one, so the
+    // theme is simply stored before the scene is built.
+    const std::vector<int> themes = mode.themes.empty() ? std::vector<int>{0} : mode.themes;
+    for (const std::string& name : mode.levels)
+        for (int theme : themes) {
+            engine::Prefs::setInt(Velmora_ThemeController::ThemeKey, theme);
+            Velmroa_ColorPalette::prepareRefrash();  // the new scene paints the theme's palette
+            Velmora_GameConfig::CSV = name;
+            Velmora_GameConfig::LevelIndex = 0;
+            Velmora_GameConfig::Mode = Velmora_GameMode::Normal;
+            engine.scenes().loadNow(engine.scene(), "Game");
+            engine.frame();
+            std::string text = "Level " + name;
+            if (!mode.themes.empty())
+                text += fmt::format("  {}", Velmora_ThemeController::themeName(Velmora_Theme(theme)));
+            caption(engine.scene(), text);
+            engine.runFrames(kSettleFrames);
+            const engine::FramePixels* frame = engine::lastFramePixels(port);
+            if (!frame || frame->empty()) {
+                std::fprintf(stderr, "velmora: nothing was drawn for level '%s'\n", name.c_str());
+                return 1;
+            }
+            shots.push_back(*frame);
         }
-        shots.push_back(*frame);
-    }
     Velmora_GameConfig::CSV.clear();
     int width = 0, height = 0;
-    const std::vector<std::uint8_t> pixels = sheet(shots, width, height);
-    if (!stbi_write_png(o.screenshotPath.c_str(), width, height, 4, pixels.data(), width * 4)) {
+    // A sheet of themes puts one level's themes side by side in a row.
+    const int columns = themes.size() > 1 ? int(themes.size()) : kSheetColumns;
+    const std::vector<std::uint8_t> pixels = sheet(shots, columns, width, height);
+    if (!engine::writePng(o.screenshotPath, width, height, pixels.data())) {
         std::fprintf(stderr, "velmora: cannot write '%s'\n", o.screenshotPath.c_str());
         return 1;
     }

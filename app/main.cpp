@@ -14,6 +14,10 @@
 #include "engine/core/scripted_input.h"
 #include "engine/core/trace.h"
 #include "engine/prefs/preferences.h"
+#include "game/tools/admin_menu.h"
+#include "platform/cloud_settings.h"
+#include "platform/reachability_service.h"
+#include "platform/stand_in_ad_service.h"
 #include "scenes/scenes.h"
 #if __has_include("engine/app/window_platform.h")
 #include "engine/app/window_platform.h"
@@ -29,8 +33,8 @@ constexpr int kPhoneHeight = 2340;
 bool parseSafeArea(const std::string& text, engine::Rect& out) {
     std::istringstream in(text);
     char c1, c2, c3;
-    return static_cast<bool>(in >> out.x >> c1 >> out.y >> c2 >> out.width >> c3 >> out.height) && c1 == ',' &&
-           c2 == ',' && c3 == ',' && out.width > 0 && out.height > 0;
+    return static_cast<bool>(in >> out.x >> c1 >> out.y >> c2 >> out.width >> c3 >> out.height) &&
+           c1 == ',' && c2 == ',' && c3 == ',' && out.width > 0 && out.height > 0;
 }
 
 std::unique_ptr<engine::Platform> makePlatform(const app::Options& o) {
@@ -56,11 +60,25 @@ std::unique_ptr<engine::Platform> makePlatform(const app::Options& o) {
 #endif
 }
 
+// A log or trace that lost lines is a failed run, whatever the game did.
+int closeOutputs(const app::Options& o, int status) {
+    if (!engine::Trace::close()) {
+        std::fprintf(stderr, "velmora: the trace file '%s' is incomplete\n", o.tracePath.c_str());
+        status = status ? status : 1;
+    }
+    if (!engine::Log::closeFile()) {
+        std::fprintf(stderr, "velmora: the log file '%s' is incomplete\n", o.logPath.c_str());
+        status = status ? status : 1;
+    }
+    return status;
+}
+
 }  // namespace
 
 int main(int argc, char** argv) {
     std::string error;
-    const auto parsed = app::parseCommandLine(std::vector<std::string>(argv + 1, argv + argc), error);
+    const auto parsed =
+        app::parseCommandLine(std::vector<std::string>(argv + 1, argv + argc), error);
     if (!parsed) {
         std::fprintf(stderr, "velmora: %s\n%s", error.c_str(), app::usage());
         return 2;
@@ -70,24 +88,30 @@ int main(int argc, char** argv) {
         std::fputs(app::usage(), stdout);
         return 0;
     }
-    const std::string prefsPath = o.prefsPath.empty() ? engine::PreferenceStore::defaultPath() : o.prefsPath;
-    if (!o.prefsCommand.empty()) return app::runPrefsCommand(prefsPath, o.prefsCommand, std::cout, std::cerr);
+    const std::string prefsPath =
+        o.prefsPath.empty() ? engine::PreferenceStore::defaultPath() : o.prefsPath;
+    if (!o.prefsCommand.empty())
+        return app::runPrefsCommand(prefsPath, o.prefsCommand, std::cout, std::cerr);
     const auto mode = app::parsePlayMode(o.extra, error);
     if (!mode) {
         std::fprintf(stderr, "velmora: %s\n%s", error.c_str(), app::usage());
         return 2;
     }
 
-    if (!o.logPath.empty()) engine::Log::setFile(o.logPath);
+    Velmora_AdminMenu::Admin = o.admin;
+    if (!o.logPath.empty() && !engine::Log::setFile(o.logPath)) {
+        std::fprintf(stderr, "velmora: cannot write the log file '%s'\n", o.logPath.c_str());
+        return 1;
+    }
     if (!o.tracePath.empty() && !engine::Trace::open(o.tracePath)) {
         std::fprintf(stderr, "velmora: cannot write the trace file '%s'\n", o.tracePath.c_str());
         return 1;
     }
     if (mode->kind == app::PlayMode::Kind::Autoplay || mode->kind == app::PlayMode::Kind::Preview) {
-        const int rc = mode->kind == app::PlayMode::Kind::Autoplay ? app::runAutoplay(o, *mode, std::cout)
-                                                                   : app::runPreview(o, *mode);
-        engine::Trace::close();
-        return rc;
+        const int rc = mode->kind == app::PlayMode::Kind::Autoplay
+                           ? app::runAutoplay(o, *mode, std::cout)
+                           : app::runPreview(o, *mode);
+        return closeOutputs(o, rc);
     }
     auto platform = makePlatform(o);
     if (!platform) return 1;
@@ -97,6 +121,9 @@ int main(int argc, char** argv) {
         if (!script) return 1;
         engine.addInputSource(std::make_unique<engine::ScriptedInput>(std::move(*script)));
     }
+    if (o.offline) ReachabilityService::current().setForcedOffline(true);
+    StandInAdService::setFillRateOverride(o.adFill);
+    CloudSettings::setCommandLineAddress(o.cloudUrl);
     if (mode->kind == app::PlayMode::Kind::Autopilot) app::startAutopilot(engine, o);
     scenes::registerAll(engine.scenes());
     const bool loaded = o.scene.empty() ? engine.scenes().loadNow(engine.scene(), 0)
@@ -113,6 +140,9 @@ int main(int argc, char** argv) {
         if (screenshot && f == frames) engine::Application::captureScreenshot(o.screenshotPath);
         if (!engine.frame()) break;
     }
-    engine::Trace::close();
-    return 0;
+    if (screenshot && !engine::Application::screenshotWritten()) {
+        std::fprintf(stderr, "velmora: the screenshot '%s' was not written\n", o.screenshotPath.c_str());
+        return closeOutputs(o, 1);
+    }
+    return closeOutputs(o, 0);
 }

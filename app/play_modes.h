@@ -18,7 +18,11 @@ struct PlayMode {
     enum class Kind { Play, Autopilot, Autoplay, Preview } kind = Kind::Play;
     std::vector<std::string> levels;  // autoplay and preview
     bool watch = false;               // autoplay in the window
+    std::vector<int> themes;          // preview: the scenery themes to draw each level in
 };
+
+/// The theme of a name ("space", "City"), regardless of case; -1 for none.
+int themeNamed(const std::string& name);
 
 /// Reads the options the command line left to the game's modes; nullopt and an error for an
 /// option no mode knows or a mode without its level names.

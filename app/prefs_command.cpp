@@ -1,32 +1,102 @@
 #include "app/prefs_command.h"
 
 #include <charconv>
+#include <optional>
 #include <ostream>
+#include <regex>
 
+#include "engine/core/log.h"
 #include "engine/prefs/preferences.h"
+#include "game/core/pref_keys.h"
 
 namespace app {
 namespace {
+
+using engine::PreferenceStore;
+
+// How long a command waits for a store that the running game (or anyone) is writing.
+constexpr int kWaitMs = 2000;
 
 bool wholeNumber(const std::string& s, int& out) {
     auto [p, ec] = std::from_chars(s.data(), s.data() + s.size(), out);
     return !s.empty() && ec == std::errc() && p == s.data() + s.size();
 }
 
-void print(std::ostream& out, const engine::PreferenceStore::Value& v) {
+// "+5", "1e3", "3000000000", "2.5": meant as a number, yet not an int the store can hold.
+bool looksNumeric(const std::string& s) {
+    static const std::regex number(R"([+-]?(\d+\.?\d*|\.\d+)([eE][+-]?\d+)?)");
+    return std::regex_match(s, number);
+}
+
+void print(std::ostream& out, const PreferenceStore::Value& v) {
     if (const int* i = std::get_if<int>(&v))
         out << *i;
     else
         out << std::get<std::string>(v);
 }
 
+// The value to store for `set`, or an explanation of why it does not fit the key.
+std::optional<PreferenceStore::Value> parseValue(const std::string& key, const std::string& text,
+                                                 bool asString, std::string& why) {
+    const auto type = Velmora_PrefKeys::typeOf(key);
+    int n = 0;
+    if (type == Velmora_PrefKeys::Type::String || (!type && asString)) return text;
+    if (type == Velmora_PrefKeys::Type::Int) {
+        if (asString) {
+            why = "'" + key + "' holds an integer, not a string";
+        } else if (wholeNumber(text, n)) {
+            return n;
+        } else {
+            why = "'" + key + "' holds an integer from -2147483648 to 2147483647; '" + text +
+                  "' is not one";
+        }
+        return std::nullopt;
+    }
+    if (wholeNumber(text, n)) return n;
+    if (!looksNumeric(text)) return text;
+    why = "'" + text +
+          "' is not an integer from -2147483648 to 2147483647; add --string to store it as text";
+    return std::nullopt;
+}
+
+int written(PreferenceStore& store, std::ostream& err) {
+    if (store.flush(kWaitMs)) return 0;
+    err << "velmora prefs: nothing was written to '" << store.path() << "': " << store.writeError()
+        << '\n';
+    return 1;
+}
+
 }  // namespace
 
-int runPrefsCommand(const std::string& path, const std::vector<std::string>& args, std::ostream& out,
-                    std::ostream& err) {
-    engine::PreferenceStore store(path);
+int runPrefsCommand(const std::string& path, const std::vector<std::string>& args,
+                    std::ostream& out, std::ostream& err) {
     const std::string& verb = args.at(0);
-    if (verb == "list" && args.size() == 1) {
+    const bool reads = (verb == "list" && args.size() == 1) || (verb == "get" && args.size() == 2);
+    const bool writes =
+        (verb == "set" && (args.size() == 3 || (args.size() == 4 && args[3] == "--string"))) ||
+        (verb == "delete" && args.size() == 2) || (verb == "reset" && args.size() == 1);
+    if (!reads && !writes) {
+        err << "usage: velmora prefs list | get KEY | set KEY VALUE [--string] | delete KEY | "
+               "reset [--prefs PATH]\n";
+        return 2;
+    }
+    // The store's own lines speak of the game ("progress will not be saved"): this command says
+    // what it did itself.
+    engine::Log::setEchoToStderr(false);
+    PreferenceStore::Options options;
+    options.access =
+        writes ? PreferenceStore::Access::ReadWrite : PreferenceStore::Access::ReadOnly;
+    PreferenceStore store(path, options);
+    const bool unusable =
+        writes ? store.status() != PreferenceStore::Status::Writable
+               : store.status() == PreferenceStore::Status::Memory && !store.problem().empty();
+    if (unusable) {
+        err << "velmora prefs: the preference store '" << path << "' " << store.problem()
+            << "; nothing was " << (writes ? "written" : "read") << '\n';
+        return 1;
+    }
+
+    if (verb == "list") {
         for (const auto& e : store.entries()) {
             out << e.key << (std::holds_alternative<int>(e.value) ? " (int) = " : " (string) = ");
             print(out, e.value);
@@ -34,35 +104,37 @@ int runPrefsCommand(const std::string& path, const std::vector<std::string>& arg
         }
         return 0;
     }
-    if (verb == "get" && args.size() == 2) {
+    if (verb == "get" || verb == "delete") {
         const auto v = store.get(args[1]);
         if (!v) {
             err << "no key '" << args[1] << "'\n";
             return 1;
         }
+        if (verb == "delete") {
+            store.deleteKey(args[1]);
+            return written(store, err);
+        }
         print(out, *v);
         out << '\n';
         return 0;
     }
-    if (verb == "set" && (args.size() == 3 || (args.size() == 4 && args[3] == "--string"))) {
-        int n = 0;
-        if (args.size() == 3 && wholeNumber(args[2], n))
-            store.setInt(args[1], n);
+    if (verb == "set") {
+        std::string why;
+        const auto value = parseValue(args[1], args[2], args.size() == 4, why);
+        if (!value) {
+            err << "velmora prefs: " << why << "; nothing was written\n";
+            return 1;
+        }
+        if (const int* i = std::get_if<int>(&*value))
+            store.setInt(args[1], *i);
         else
-            store.setString(args[1], args[2]);
-        return 0;
+            store.setString(args[1], std::get<std::string>(*value));
+        return written(store, err);
     }
-    if (verb == "delete" && args.size() == 2) {
-        store.deleteKey(args[1]);
-        return 0;
-    }
-    if (verb == "reset" && args.size() == 1) {
-        store.deleteAll();
-        out << "preference store reset: " << store.path() << '\n';
-        return 0;
-    }
-    err << "usage: velmora prefs list | get KEY | set KEY VALUE [--string] | delete KEY | reset [--prefs PATH]\n";
-    return 2;
+    store.deleteAll();
+    if (const int rc = written(store, err); rc != 0) return rc;
+    out << "preference store reset: " << store.path() << '\n';
+    return 0;
 }
 
 }  // namespace app

@@ -21,7 +21,7 @@ EM_JS(int, velmora_page_asks, (const char* flag),
 
 // The page's loading screen gives way to the canvas (or shows why the game cannot run).
 EM_JS(void, velmora_page_started, (int ok), {
-    if (Module.velmoraStarted) Module.velmoraStarted(ok != = 0);
+    if (Module.velmoraStarted) Module.velmoraStarted(ok != 0);
 });
 
 namespace {

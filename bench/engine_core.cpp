@@ -1,5 +1,8 @@
-// Engine core costs: per-frame component dispatch, resuming routines, preference writes.
+// Engine core costs: per-frame component dispatch, resuming routines, preference writes (free
+// and busy store).
 #include <benchmark/benchmark.h>
+
+#include <sqlite3.h>
 
 #include <filesystem>
 
@@ -47,5 +50,25 @@ void BM_PreferenceWrite(benchmark::State& state) {
     std::filesystem::remove(path);
 }
 BENCHMARK(BM_PreferenceWrite)->Unit(benchmark::kMicrosecond);
+
+// A write while another connection holds a write transaction: kept for later, never a wait for
+// the busy time-out.
+void BM_PreferenceWriteWhileBusy(benchmark::State& state) {
+    const auto path = std::filesystem::temp_directory_path() / "velmora-bench-prefs-busy.sqlite";
+    std::filesystem::remove(path);
+    {
+        PreferenceStore store(path.string());
+        store.setInt("level", 0);
+        sqlite3* other = nullptr;
+        sqlite3_open(path.c_str(), &other);
+        sqlite3_exec(other, "BEGIN IMMEDIATE; UPDATE prefs SET ival = -1;", nullptr, nullptr, nullptr);
+        int i = 0;
+        for (auto _ : state) store.setInt("level", ++i);
+        state.counters["kept"] = static_cast<double>(store.pendingWrites());
+        sqlite3_close(other);  // rolls back: the store writes what it kept when it closes
+    }
+    std::filesystem::remove(path);
+}
+BENCHMARK(BM_PreferenceWriteWhileBusy)->Unit(benchmark::kMicrosecond);
 
 }  // namespace

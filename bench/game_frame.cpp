@@ -10,6 +10,7 @@
 #include "engine/assets/assets.h"
 #include "engine/core/engine.h"
 #include "engine/core/scene.h"
+#include "engine/prefs/preferences.h"
 #include "game/core/game_config.h"
 #include "game/core/game_controller.h"
 #include "scenes/game_scene.h"
@@ -46,12 +47,18 @@ struct BenchGame {
 
 void BM_GameFrame300Objects(benchmark::State& state) {
     BenchGame game;
+    // The scenery theme (0 default .. 4 city): its props and their components run every frame.
+    engine::Prefs::setInt("theme_key", int(state.range(0)));
     game.load("dense");
     game.engine.runFrames(120);  // the level is up and the objects near the hole are moving
     for (auto _ : state) game.engine.frame();
     state.counters["objects"] = double(game.engine.scene().objectCount());
 }
-BENCHMARK(BM_GameFrame300Objects)->Unit(benchmark::kMicrosecond)->Iterations(1200);
+BENCHMARK(BM_GameFrame300Objects)
+    ->ArgName("theme")
+    ->DenseRange(0, 4)
+    ->Unit(benchmark::kMicrosecond)
+    ->Iterations(1200);
 
 void BM_HeadlessSpeedOverRealTime(benchmark::State& state) {
     BenchGame game;

@@ -6,6 +6,8 @@
 //                          with Mesa's software renderer include its vertex processing.
 //   BM_FrameRate540x1170   whole frames (update, draw, present) at 540 x 1170 in a window under
 //                          Mesa's software renderer: frames per second.
+//   BM_GameTheme540x1170   the real Game scene (level 12) in each scenery theme, frames per second
+//                          and draw calls at 540 x 1170 under the software renderer.
 //   BM_InterfaceBuild      laying out the 30 widgets, building their vertices and batches, no GPU.
 // Argument "shadows": 0 the platforms receive shadows (the game's setting), 1 every object does,
 // 2 no shadows. The window benchmarks are skipped without a display (run under xvfb-run).
@@ -24,6 +26,7 @@
 #include "engine/render/mesh.h"
 #include "engine/render/mesh_renderer.h"
 #include "engine/render/particle_system.h"
+#include "engine/prefs/preferences.h"
 #include "engine/render/render_stats.h"
 #include "engine/ui/button.h"
 #include "engine/ui/canvas.h"
@@ -32,6 +35,8 @@
 #include "engine/ui/label.h"
 #include "engine/ui/ui_mesh.h"
 #include "engine/ui/ui_node.h"
+#include "game/core/game_config.h"
+#include "scenes/scenes.h"
 
 using namespace engine;
 
@@ -256,6 +261,43 @@ BENCHMARK(BM_FrameRate540x1170)
     ->Arg(0)
     ->Arg(1)
     ->Arg(2)
+    ->Unit(benchmark::kMillisecond)
+    ->MinTime(3.0)
+    ->UseRealTime();
+
+/// The real Game scene on level 12 in a scenery theme (0 default .. 4 city), interface and all,
+/// at 540 x 1170 under Mesa's software renderer: frames per second and draw calls.
+void BM_GameTheme540x1170(benchmark::State& state) {
+    setenv("LIBGL_ALWAYS_SOFTWARE", "1", 0);
+    WindowOptions o;
+    o.width = 540;
+    o.height = 1170;
+    o.vsync = false;
+    auto p = createWindowPlatform(o);
+    if (!p) {
+        state.SkipWithError("no display or no OpenGL ES 3.0 context (run under xvfb-run)");
+        return;
+    }
+    Engine e(std::move(p), Engine::Options{});
+    scenes::registerAll(e.scenes());
+    Prefs::setInt("theme_key", int(state.range(0)));
+    Velmora_GameConfig::CSV = "12";
+    e.scenes().loadNow(e.scene(), "Game");
+    e.runFrames(30);
+    const double cpu0 = processSeconds();
+    for (auto _ : state) e.frame();
+    state.counters["fps"] =
+        benchmark::Counter(double(state.iterations()), benchmark::Counter::kIsRate);
+    state.counters["cpu_ms_all_threads"] =
+        (processSeconds() - cpu0) * 1000.0 / double(state.iterations());
+    state.counters["draw_calls"] = RenderStats::last().drawCalls;
+    state.counters["ui_draws"] = RenderStats::last().uiDrawCalls;
+    state.counters["instances"] = RenderStats::last().instances;
+    Velmora_GameConfig::CSV.clear();
+}
+BENCHMARK(BM_GameTheme540x1170)
+    ->ArgName("theme")
+    ->DenseRange(0, 4)
     ->Unit(benchmark::kMillisecond)
     ->MinTime(3.0)
     ->UseRealTime();

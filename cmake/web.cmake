@@ -33,10 +33,16 @@ velmora_web_library(PkgConfig::FREETYPE INCLUDE freetype2 LIBS freetype)
 add_library(PkgConfig::SDL2 INTERFACE IMPORTED)
 add_library(PkgConfig::GLES INTERFACE IMPORTED)
 add_library(Threads::Threads INTERFACE IMPORTED)
+# The browser's fetch stands in for libcurl (platform/http_client_web.cpp).
+add_library(CURL::libcurl INTERFACE IMPORTED)
+set_target_properties(CURL::libcurl PROPERTIES INTERFACE_LINK_OPTIONS "-sFETCH=1")
 
 # The engine catches exceptions at each callback boundary, so they must work in wasm too. The
 # routines hand over from one coroutine to the next by tail calls (browsers since 2023/24).
 # This libc++ has the coroutine library only as <experimental/coroutine>
 # (engine/core/coroutine_compat.h), which clang 14 flags as going away.
-add_compile_options(-fexceptions -mtail-call -Wno-deprecated-experimental-coroutine)
+# This libc++ has no floating-point std::from_chars: every file gets it from the compatibility
+# header.
+add_compile_options(-fexceptions -mtail-call -Wno-deprecated-experimental-coroutine
+  "SHELL:-include ${CMAKE_SOURCE_DIR}/engine/core/charconv_compat.h")
 add_link_options(-fexceptions -mtail-call)

@@ -96,7 +96,6 @@ GameAssets makeAssets() {
 
     a.holeInside = material({0.06f, 0.07f, 0.12f}, "hole inside", false);
     a.holeInside->doubleSided = true;
-    a.rim = material({0.10f, 0.10f, 0.16f}, "hole rim", false);
     a.cloud = material({1, 1, 1}, "cloud", false);
     a.coinGold = material({1, 0.82f, 0.15f}, "coin");
     a.splash = material({1, 1, 1}, "splash", false);

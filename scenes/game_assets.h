@@ -35,7 +35,7 @@ struct GameAssets {
     /// One per colour slot (SaveColor .. HoleColor), recoloured by the palette.
     std::array<std::shared_ptr<engine::Material>, 7> slots;
     std::shared_ptr<engine::Material> water, defaultBG, platform, road;
-    std::shared_ptr<engine::Material> holeInside, rim, cloud, coinGold, splash, shadowless;
+    std::shared_ptr<engine::Material> holeInside, cloud, coinGold, splash, shadowless;
     std::shared_ptr<engine::Mesh> holeWall, holeRim, disc;
 };
 

@@ -17,6 +17,9 @@
 #include "game/motion/moves.h"
 #include "game/motion/popup_controller.h"
 #include "game/services/ad_manager.h"
+#include "game/services/ad_pacing.h"
+#include "game/services/cloud_ad_script.h"
+#include "game/services/custom_messaging.h"
 #include "game/themes/fps_controller.h"
 #include "game/themes/nimb_canvas_scaler.h"
 #include "game/themes/quality_tester.h"
@@ -90,6 +93,13 @@ hud::Systems buildSystems(engine::Scene& s) {
     sys.popup = popupObject->addComponent<Velmora_PopupController>();
     // The first front survives scene loads; the ones made by later loads remove themselves.
     s.createObject("ads")->addComponent<AdManager>();
+    // The pacing component registers itself so that the admin menu's test buttons reach it.
+    systems->addComponent<Velmora_AdManager>();
+    // The cross-promotion loader survives scene loads like the front and reads the cloud once
+    // per run; the push listener rides on its object, so it stays subscribed for the run.
+    GameObject* cloud = s.createObject("cloud");
+    cloud->addComponent<CloudAdScript>();
+    cloud->addComponent<CustomMessaging>();
     return sys;
 }
 
@@ -109,7 +119,8 @@ void buildMenuButtons(engine::Scene& s, engine::Transform* t, const hud::Systems
     });
     iconIn(s, &noAds->transform(), engine::Icon::NoAds, c::pink, {0, 0}, 96);
 
-    GameObject* shop = ui::button(s, "shop", t, place(-620), c::white, 42, [clicks] {
+    GameObject* shop = ui::button(s, "shop", t, place(-620), c::white, 42, [ui, clicks] {
+        if (ui) ui->ONShop();
         if (clicks) clicks->onShopClicked();
     });
     iconIn(s, &shop->transform(), engine::Icon::Cart, c::ink, {0, -2}, 88);
@@ -283,6 +294,7 @@ void buildGameHud(engine::Scene& s) {
     hud::buildBonusPopup(s, top, sys);
     hud::buildShopPanel(s, top, sys);
     hud::buildSettingsPanel(s, top, sys);
+    hud::buildAdminPopup(s, top, t);
     hud::buildPopupLayer(s, top, sys);
     s.endBuild();
 }

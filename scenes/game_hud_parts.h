@@ -39,6 +39,9 @@ void buildBonusPopup(engine::Scene& s, engine::Transform* canvas, const Systems&
 /// The settings card (the shared popup's content) and the shop panel.
 void buildSettingsPanel(engine::Scene& s, engine::Transform* canvas, const Systems& sys);
 void buildShopPanel(engine::Scene& s, engine::Transform* canvas, const Systems& sys);
+/// The admin menu, its popup (filling `canvas`, hidden) and, in `safeArea`, its opening button and
+/// frame-rate label.
+void buildAdminPopup(engine::Scene& s, engine::Transform* canvas, engine::Transform* safeArea);
 /// The shared popup's dimmed background and holder, drawn above everything.
 void buildPopupLayer(engine::Scene& s, engine::Transform* canvas, const Systems& sys);
 

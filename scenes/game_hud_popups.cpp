@@ -262,41 +262,6 @@ void buildSettingsPanel(engine::Scene& s, engine::Transform* canvas, const Syste
     panel->setActive(false);
 }
 
-void buildShopPanel(engine::Scene& s, engine::Transform* canvas, const Systems& sys) {
-    GameObject* root = popupRoot(s, canvas, "shop");
-    GameObject* box = card(s, &root->transform(), 860, 1060);
-    engine::Transform* t = &box->transform();
-    iconAt(s, t, engine::Icon::Cart, c::ink, {-130, 410}, 100);
-    ui::text(ui::node(s, "title", t, {{0.5f, 0.5f}, {60, 410}, {360, 120}}), "SHOP", 76, c::ink);
-    engine::Ref<Velmora_ClickListener> clicks = sys.clicks;
-    closeButton(s, t, "shop close", [clicks] {
-        if (clicks) clicks->onShopCloseClicked();
-    });
-
-    GameObject* balance = ui::node(s, "balance", t, {{0.5f, 0.5f}, {0, 250}, {420, 120}});
-    ui::rounded(balance, {1, 0.7647f, 0.0039f, 0.18f}, 60);
-    iconAt(s, &balance->transform(), engine::Icon::Coin, c::yellow, {-130, 0}, 90);
-    auto* coins =
-        ui::text(ui::node(s, "coins", &balance->transform(), {{0.5f, 0.5f}, {50, 0}, {260, 110}}),
-                 "0", 72, c::ink, true, engine::TextAlignment::MiddleLeft);
-
-    // The scenery themes, locked until the shop sells them.
-    const engine::Color themes[] = {c::lightBlue, {0.36f, 0.28f, 0.62f, 1}, c::pink, c::yellow};
-    for (int i = 0; i < 4; ++i) {
-        const Vec2 at{(i % 2 == 0 ? -180.0f : 180.0f), (i < 2 ? 20.0f : -330.0f)};
-        GameObject* tile = ui::node(s, "theme", t, {{0.5f, 0.5f}, at, {320, 320}});
-        ui::rounded(tile, themes[i], 48);
-        if (i > 0) {
-            ui::rounded(ui::stretched(s, "veil", &tile->transform()), {1, 1, 1, 0.35f}, 48);
-            iconAt(s, &tile->transform(), engine::Icon::Lock, c::white, {0, 0}, 120);
-        } else {
-            iconAt(s, &tile->transform(), engine::Icon::Check, c::white, {0, 0}, 120);
-        }
-    }
-    sys.ui->ShopPanel = root;
-    sys.coins->shopCoinText = coins;
-}
-
 void buildPopupLayer(engine::Scene& s, engine::Transform* canvas, const Systems& sys) {
     GameObject* root = ui::stretched(s, "popup", canvas);
     GameObject* fadeObject = ui::stretched(s, "fade", &root->transform());

@@ -20,7 +20,9 @@
 #include "game/core/game_controller.h"
 #include "game/core/game_data.h"
 #include "game/core/level.h"
+#include "game/common/object_color.h"
 #include "game/hole/gravity_field.h"
+#include "game/themes/colored_object.h"
 #include "game/hole/hole_offset.h"
 #include "game/hole/object_detector.h"
 #include "game/hole/player_controller.h"
@@ -29,8 +31,10 @@
 #include "game/motion/moves.h"
 #include "game/themes/color_palette.h"
 #include "scenes/game_assets.h"
+#include "game/core/level_space.h"
 #include "scenes/game_hud.h"
 #include "scenes/game_templates.h"
+#include "scenes/theme_scenery.h"
 
 namespace scenes {
 namespace {
@@ -98,16 +102,28 @@ void buildSurround(GameObject& hole) {
     }
 }
 
+// The gravity field frees and pulls what it reaches. Waiting at its start it must reach nothing
+// a level may hold, or objects would fall before the player touches the screen.
+constexpr float fieldRadius = G::holeRadius * 1.85f;
+static_assert(fieldRadius < (level_space::playableMinZ - level_space::holeStartZ) * level_space::levelScale,
+              "the gravity field reaches into the playable area from the hole's start");
+
 GameObject* buildHole(engine::Scene& s) {
     auto& a = gameAssets();
-    GameObject* hole = object(s, "hole");
+    // The hole waits at the first platform's start, clear of every level's objects: the physics
+    // steps that run before the first level's signal places it must not find its field standing
+    // over the level (after the launch splash, two of them do).
+    GameObject* hole = object(s, "hole", nullptr, {0, 0, -Velmora_PlayerController::Offset});
     GameObject* wall = object(s, "shaft", &hole->transform(), {0, 0, 0}, {2 * G::holeRadius, G::holeDepth, 2 * G::holeRadius});
     draw(*wall, a.holeWall, a.holeInside);
     GameObject* bottom = object(s, "shaft bottom", &hole->transform(), {0, -G::holeDepth, 0},
                                 {2 * G::holeRadius, 0.01f, 2 * G::holeRadius});
     draw(*bottom, a.disc, a.holeInside);
     GameObject* rim = object(s, "rim", &hole->transform(), {0, 0.002f, 0}, {2 * G::holeRadius, 1, 2 * G::holeRadius});
-    draw(*rim, a.holeRim, a.rim);
+    // The rim wears the palette's hole colour: in bonus levels ("353535", "6C6C6C" while the
+    // colours cycle) it is what shows the hole on the black platform.
+    draw(*rim, a.holeRim, a.slots[int(Velmora_ObjectColor::HoleColor)]);
+    rim->addComponent<Velmora_ColoredObject>()->color = Velmora_ObjectColor::HoleColor;
     object(s, "right", &hole->transform(), {G::holeRadius, 0, 0});
     buildSurround(*hole);
     return hole;
@@ -134,22 +150,13 @@ GameObject* confettiEmitter(engine::Scene& s, engine::Transform* parent) {
     return o;
 }
 
-// Soft clouds that ride with the camera, and the sea under everything.
-void buildScenery(engine::Scene& s, GameObject*& bg, GameObject*& defaultbg) {
+// The default theme's sky below the chain and its sea (a themed piece: other themes have their
+// own ground).
+void buildScenery(engine::Scene& s, GameObject* sea, GameObject*& defaultbg) {
     auto& a = gameAssets();
-    bg = object(s, "bg");
-    const Vec3 puffs[] = {{-3.6f, -2.2f, 6}, {3.8f, -2.0f, 9}, {-4.5f, -2.4f, 14}, {4.2f, -2.3f, 2.5f}, {0.5f, -2.6f, 18}};
-    for (const Vec3& p : puffs) {
-        GameObject* cloud = object(s, "cloud", &bg->transform(), p);
-        for (int i = 0; i < 3; ++i) {
-            GameObject* ball = object(s, "puff", &cloud->transform(), {i * 0.55f - 0.55f, (i == 1) * 0.18f, 0},
-                                      Vec3(0.9f + (i == 1) * 0.4f, 0.55f + (i == 1) * 0.25f, 0.8f));
-            draw(*ball, engine::Mesh::sphere(), a.cloud);
-        }
-    }
     defaultbg = object(s, "defaultbg", nullptr, {0, -3.0f, 60}, {400, 1, 400});
     draw(*defaultbg, engine::Mesh::plane(), a.defaultBG);
-    GameObject* water = object(s, "water", nullptr, {0, -2.95f, 60}, {60, 1, 400});
+    GameObject* water = object(s, "water", sea ? &sea->transform() : nullptr, {0, -2.95f, 60}, {60, 1, 400});
     draw(*water, engine::Mesh::plane(), a.water);
 }
 
@@ -189,6 +196,8 @@ void buildGame(engine::Scene& s) {
     palette->water = a.water;
     palette->defaultBG = a.defaultBG;
 
+    const ThemeScenery themes = buildThemeScenery(s);
+
     GameObject* sun = object(s, "sun");
     sun->transform().setEulerAngles({58, 60, 0});  // shadows fall to the side, where the camera sees them
     auto* light = sun->addComponent<engine::Light>();
@@ -207,11 +216,11 @@ void buildGame(engine::Scene& s) {
     camera->fieldOfView = 40.5f;
     camera->nearClip = 0.1f;
     camera->farClip = 200;
-    camera->backgroundColor = {0.49f, 0.78f, 1, 1};
+    camera->backgroundColor = sceneryCameraColor({0.49f, 0.78f, 1, 1});
     GameObject* camHolder = object(s, "camHolder", &rig->transform());
     GameObject* confetti = confettiEmitter(s, &camHolder->transform());
-    GameObject *bg = nullptr, *defaultbg = nullptr;
-    buildScenery(s, bg, defaultbg);
+    GameObject* defaultbg = nullptr;
+    buildScenery(s, themes.sea, defaultbg);
 
     GameObject* holder = object(s, "platforms");
     GameObject* hole = buildHole(s);
@@ -225,10 +234,13 @@ void buildGame(engine::Scene& s) {
     // The field's pull grows with 1 + height / 0.3 and turns outwards below 0.3 m under the
     // surface, so the volume ends just above that depth: deeper down objects simply fall.
     const float fieldTop = 0.4f, fieldBottom = -0.28f;
-    trigger(*field, G::holeRadius * 2.1f, fieldTop - fieldBottom, (fieldTop + fieldBottom) / 2);
-    field->addComponent<Velmora_GravityField>();
+    trigger(*field, fieldRadius, fieldTop - fieldBottom, (fieldTop + fieldBottom) / 2);
+    field->addComponent<Velmora_GravityField>()->openingRadius = G::holeRadius;
 
-    GameObject* fall = object(s, "fall detector", nullptr, {0, -G::holeDepth - 0.6f, 140});
+    // The fall detector lies just under the platforms' slab, in the dark of the shaft: a fall
+    // counts as soon as the object has dropped through, not after a long plunge.
+    const float fallTop = -G::platformDepth - 0.12f;
+    GameObject* fall = object(s, "fall detector", nullptr, {0, fallTop - 0.25f, 140});
     auto* fallBox = fall->addComponent<engine::BoxCollider>();
     fallBox->setSize({60, 0.5f, 400});
     fallBox->setTrigger(true);
@@ -243,6 +255,7 @@ void buildGame(engine::Scene& s) {
     controller->detector = fallDetector;
     controller->confetti = confetti->getComponent<engine::ParticleSystem>();
     controller->_splash = true;
+    controller->velmoraSparkler = themes.sparkler;
     game->addComponent<Velmora_AnimationController>();
 
     auto* player = game->addComponent<Velmora_PlayerController>();
@@ -258,7 +271,7 @@ void buildGame(engine::Scene& s) {
     auto* drone = rig->addComponent<Velmora_Drone>();
     drone->camera = rig;
     drone->camHolder = camHolder;
-    drone->bg = bg;
+    drone->bg = themes.bg;
     drone->defaultbg = defaultbg;
 
     buildGameHud(s);

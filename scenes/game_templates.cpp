@@ -21,6 +21,7 @@
 #include "game/core/platform.h"
 #include "game/themes/colored_object.h"
 #include "scenes/game_assets.h"
+#include "scenes/theme_scenery.h"
 
 namespace scenes {
 namespace {
@@ -180,24 +181,26 @@ engine::Template makePlatform() {
             c->setCenter({0, -d / 2, 0});
             block(*road, "road body", {0, -d / 2 - 0.01f, 0}, {G::roadWidth + 0.04f, d - 0.02f, roadLength}, a.slots[2], false);
             for (float x : {-half - 0.04f, half + 0.04f})
-                block(*road, "rail", {x, 0.05f, 0}, {0.05f, 0.1f, roadLength}, a.slots[4], false);
+                block(*road, "rail", {x, 0.05f, 0}, {0.05f, 0.1f, roadLength}, a.slots[3], false);
         }
         GameObject* backRoad = child(root, "backRoad", {0, 0, -hl - roadLength / 2});
         block(*backRoad, "deck", {0, -d / 2, 0}, {G::roadWidth, d, roadLength}, a.slots[2]);
-        block(root, "frontBlock", {0, 0.12f, hl - 0.06f}, {G::platformWidth, 0.24f, 0.12f}, a.slots[4])
+        block(root, "frontBlock", {0, 0.12f, hl - 0.06f}, {G::platformWidth, 0.24f, 0.12f}, a.slots[3])
             ->setLayer(int(Velmora_Layers::Border));
-        block(root, "backBlock", {0, 0.12f, -hl + 0.06f}, {G::platformWidth, 0.24f, 0.12f}, a.slots[4])
+        block(root, "backBlock", {0, 0.12f, -hl + 0.06f}, {G::platformWidth, 0.24f, 0.12f}, a.slots[3])
             ->setLayer(int(Velmora_Layers::Border));
         GameObject* kapak = block(root, "kapak", {0, -d / 2, -hl - 0.15f}, {G::platformWidth * 0.8f, d * 0.8f, 0.3f},
                                   a.slots[3], false);
 
-        // Decorations that come with the level: corner balls, or coins in bonus mode.
+        // Decorations that come with the level: corner balls, or coins in bonus mode. Like the
+        // rails and the end walls they take the light slot: the Save colour (and the doors,
+        // which share it) warns, and dressing must not.
         GameObject* balls = child(root, "balls");
         GameObject* coins = child(root, "coins");
         for (float x : {-hw + 0.12f, hw - 0.12f})
             for (float z : {-hl + 0.12f, hl - 0.12f}) {
                 GameObject* ball = child(*balls, "ball", {x, 0.09f, z}, Vec3(0.18f));
-                draw(*ball, engine::Mesh::sphere(), a.slots[4]);
+                draw(*ball, engine::Mesh::sphere(), a.slots[3]);
                 ball->setLayer(int(Velmora_Layers::Ball));
                 GameObject* coin = child(*coins, "coin", {x, 0.03f, z}, {0.2f, 0.06f, 0.2f});
                 draw(*coin, engine::Mesh::cylinder(), a.coinGold);
@@ -209,6 +212,7 @@ engine::Template makePlatform() {
         level->shapes = shapeTemplates();
         level->coinTemplate = coinTemplate();
 
+        buildPlatformScenery(root);
         platform->velmoraLevel = level;
         platform->gate = gate;
         platform->door = door;

@@ -9,9 +9,11 @@ packages=(
   build-essential cmake ninja-build pkg-config
   libglm-dev libsqlite3-dev libbullet-dev
   libsdl2-dev libgles-dev libegl-dev libfreetype-dev libstb-dev fonts-dejavu-core
-  nlohmann-json3-dev libfmt-dev
+  nlohmann-json3-dev libfmt-dev libcurl4-openssl-dev ca-certificates
+  nginx-light python3
   libgtest-dev libgmock-dev libbenchmark-dev
   xvfb xauth libgl1-mesa-dri
+  clang libclang-rt-dev
 )
 web=0
 [ "${1:-}" = "--web" ] && web=1

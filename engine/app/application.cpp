@@ -94,6 +94,10 @@ bool Application::captureScreenshot(const std::string& path) {
     return Engine::current().platform().captureScreenshot(path);
 }
 
+bool Application::screenshotWritten() {
+    return Engine::hasCurrent() && Engine::current().platform().screenshotWritten();
+}
+
 void Application::quit() { app().quit = true; }
 bool Application::quitRequested() { return app().quit; }
 

@@ -33,6 +33,8 @@ public:
     static bool openURL(const std::string& url);
     /// Writes the next rendered frame to a PNG file; false when nothing can be drawn.
     static bool captureScreenshot(const std::string& path);
+    /// Whether the screenshot asked for last has reached its file.
+    static bool screenshotWritten();
     static void quit();
     static bool quitRequested();
 };

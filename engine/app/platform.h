@@ -23,6 +23,8 @@ public:
     virtual bool openURL(const std::string& url) = 0;
     /// Writes the next presented frame to a PNG file; false when nothing is drawn.
     virtual bool captureScreenshot(const std::string& path) = 0;
+    /// Whether the screenshot asked for last has reached its file.
+    virtual bool screenshotWritten() const { return false; }
     /// Sleeps as needed to hold the target frame rate (ignored by headless runs).
     virtual void pace(int /*targetFrameRate*/, int /*vSyncCount*/) {}
 };

@@ -4,9 +4,15 @@
 #include <emscripten.h>
 #include <emscripten/html5.h>
 
-#define STB_IMAGE_WRITE_IMPLEMENTATION
 #include <fmt/format.h>
+
+// Debian's libstb is a desktop library: the web build compiles the stb parts it uses here.
+// clang-format off
+#define STB_IMAGE_IMPLEMENTATION
+#define STB_IMAGE_WRITE_IMPLEMENTATION
+#include <stb_image.h>
 #include <stb_image_write.h>
+// clang-format on
 
 #include <algorithm>
 #include <cmath>
@@ -83,7 +89,7 @@ EM_JS(void, velmora_mount_storage, (const char* dir), {
     Module.velmoraStorage = s;
     document.addEventListener(
         'visibilitychange', function() {
-            if (document.visibilityState == = 'hidden') s.persist();
+            if (document.visibilityState == 'hidden') s.persist();
         });
     FS.syncfs(
         true, function(err) {

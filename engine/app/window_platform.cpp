@@ -2,7 +2,6 @@
 
 #include <GLES3/gl3.h>
 #include <SDL2/SDL.h>
-#include <stb_image_write.h>
 
 #include <algorithm>
 #include <chrono>
@@ -10,6 +9,7 @@
 #include <thread>
 
 #include "engine/app/application.h"
+#include "engine/app/png_file.h"
 #include "engine/core/input.h"
 #include "engine/core/log.h"
 #include "engine/core/time.h"
@@ -88,8 +88,10 @@ public:
     bool openURL(const std::string& url) override;
     bool captureScreenshot(const std::string& path) override {
         _screenshotPath = path;
+        _screenshotWritten = false;
         return true;
     }
+    bool screenshotWritten() const override { return _screenshotWritten; }
     void pace(int targetFrameRate, int vSyncCount) override;
 
     bool keepPixels = false;
@@ -114,6 +116,7 @@ private:
     GLuint _fbo = 0, _colorRb = 0, _depthRb = 0;
     int _fboW = 0, _fboH = 0;
     std::string _screenshotPath;
+    bool _screenshotWritten = false;
     SDL_FingerID _finger = 0;
     bool _fingerDown = false;
     int _swapInterval = -1;
@@ -311,8 +314,8 @@ void WindowPlatform::render(Scene& scene) {
         if (shot) {
             std::vector<std::uint8_t> topDown = frame.rgba;
             flipRows(topDown, _width, _height);
-            if (stbi_write_png(_screenshotPath.c_str(), _width, _height, 4, topDown.data(),
-                               _width * 4))
+            _screenshotWritten = writePng(_screenshotPath, _width, _height, topDown.data());
+            if (_screenshotWritten)
                 Log::info(
                     fmt::format("screenshot: {} ({} x {})", _screenshotPath, _width, _height));
             else

@@ -70,6 +70,7 @@ private:
     bool _started = false;
     bool _enableCalled = false;  // onEnable ran and onDisable has not since
     bool _destroyPending = false;
+    std::size_t _sceneIndex = 0;  // its place in the scene's list of components
     int _routineCount = 0;
 };
 

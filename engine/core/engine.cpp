@@ -4,6 +4,7 @@
 
 #include "engine/app/application.h"
 #include "engine/core/log.h"
+#include "engine/core/main_thread_queue.h"
 #include "engine/core/random.h"
 #include "engine/prefs/preferences.h"
 
@@ -27,6 +28,7 @@ Engine::Engine() : Engine(std::make_unique<HeadlessPlatform>(), Options{}) {}
 
 Engine::~Engine() {
     _scene.reset();  // components may still read the engine and its systems while they go
+    MainThreadQueue::shared().discard();
     _systems.clear();
     _ownedSystems.clear();
     if (g_current == this) g_current = _previous;
@@ -76,6 +78,7 @@ bool Engine::frame() {
     _input.beginFrame();
     const bool open = _platform->pollEvents(_input);
     for (auto& s : _sources) s->feed(_input, t.frameCount);
+    MainThreadQueue::shared().drain();
 
     _scene->runStarts();
     fixedSteps();
@@ -87,6 +90,8 @@ bool Engine::frame() {
     _scene->routines().resumeEndOfFrame();
     _scene->flushDestroys();
     _scenes.applyPending(*_scene);
+    // Writes kept while another connection held the store go through as soon as it is free.
+    if (_prefs->pendingWrites() > 0) _prefs->flush();
     _platform->pace(Application::targetFrameRate(), Application::vSyncCount());
     return open && !Application::quitRequested();
 }

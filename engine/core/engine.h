@@ -1,7 +1,7 @@
 #pragma once
 /// The engine: owns the platform port, the scene, scenes, input, preferences and the fixed-step
 /// systems (physics), and runs frames in this order:
-///   1 input  2 fixed steps (fixedUpdate, systems, triggers)  3 start, update  4 routines
+///   1 input, then the tasks other threads posted to MainThreadQueue  2 fixed steps (fixedUpdate, systems, triggers)  3 start, update  4 routines
 ///   5 lateUpdate  6 render  7 end-of-frame routines, destroys, scene load.
 /// One engine is current at a time (the last one constructed); game code reaches it through the
 /// static facades (Time, Input, Prefs, SceneManager::instance(), Application).

@@ -41,7 +41,9 @@ void InputState::pointerPress(Vec2 p) {
     _held = true;
 }
 
-void InputState::pointerMove(Vec2 p) { _position = p; }
+void InputState::pointerMove(Vec2 p) {
+    _position = p;
+}
 
 void InputState::pointerRelease(Vec2 p) {
     _position = p;
@@ -59,16 +61,43 @@ void InputState::keyRelease(Key k) {
     _keys[idx(k)] &= static_cast<std::uint8_t>(~kHeld);
 }
 
-void InputState::typeText(std::string_view text) { _text += text; }
+void InputState::typeText(std::string_view text) {
+    _text += text;
+}
 
-InputState& Input::state() { return Engine::current().input(); }
-bool Input::pointerDown() { return state().pointerDown(); }
-bool Input::pointerHeld() { return state().pointerHeld(); }
-bool Input::pointerUp() { return state().pointerUp(); }
-Vec2 Input::pointerPosition() { return state().pointerPosition(); }
-bool Input::keyDown(Key k) { return state().keyDown(k); }
-bool Input::keyHeld(Key k) { return state().keyHeld(k); }
-bool Input::keyUp(Key k) { return state().keyUp(k); }
-const std::string& Input::typedText() { return state().typedText(); }
+InputState& Input::state() {
+    return Engine::current().input();
+}
+bool Input::pointerDown() {
+    return !captured() && state().pointerDown();
+}
+bool Input::pointerHeld() {
+    return !captured() && state().pointerHeld();
+}
+bool Input::pointerUp() {
+    return !captured() && state().pointerUp();
+}
+Vec2 Input::pointerPosition() {
+    return state().pointerPosition();
+}
+bool Input::keyDown(Key k) {
+    return !captured() && state().keyDown(k);
+}
+bool Input::keyHeld(Key k) {
+    return !captured() && state().keyHeld(k);
+}
+bool Input::keyUp(Key k) {
+    return !captured() && state().keyUp(k);
+}
+const std::string& Input::typedText() {
+    static const std::string none;
+    return captured() ? none : state().typedText();
+}
+void Input::setCaptured(bool captured) {
+    state()._captured = captured;
+}
+bool Input::captured() {
+    return state()._captured;
+}
 
 }  // namespace engine

@@ -11,9 +11,56 @@
 namespace engine {
 
 enum class Key : std::uint8_t {
-    Unknown, Escape, Space, Return, Backspace, Tab, Left, Right, Up, Down, Delete,
-    A, B, C, D, E, F, G, H, I, J, K, L, M, N, O, P, Q, R, S, T, U, V, W, X, Y, Z,
-    Num0, Num1, Num2, Num3, Num4, Num5, Num6, Num7, Num8, Num9, F1, F12, Count
+    Unknown,
+    Escape,
+    Space,
+    Return,
+    Backspace,
+    Tab,
+    Left,
+    Right,
+    Up,
+    Down,
+    Delete,
+    A,
+    B,
+    C,
+    D,
+    E,
+    F,
+    G,
+    H,
+    I,
+    J,
+    K,
+    L,
+    M,
+    N,
+    O,
+    P,
+    Q,
+    R,
+    S,
+    T,
+    U,
+    V,
+    W,
+    X,
+    Y,
+    Z,
+    Num0,
+    Num1,
+    Num2,
+    Num3,
+    Num4,
+    Num5,
+    Num6,
+    Num7,
+    Num8,
+    Num9,
+    F1,
+    F12,
+    Count
 };
 
 /// Key from a name such as "Escape", "space", "t", "Return", "F12"; Unknown when not a key.
@@ -46,6 +93,8 @@ private:
     Vec2 _position{0};
     std::array<std::uint8_t, static_cast<std::size_t>(Key::Count)> _keys{};
     std::string _text;
+    friend class Input;
+    bool _captured = false;
 };
 
 /// Static view of the current engine's input, as game code reads it.
@@ -60,6 +109,11 @@ public:
     static bool keyUp(Key k);
     static const std::string& typedText();
     static InputState& state();
+    /// While an overlay outside the game holds the screen (a full-screen advertisement), game
+    /// code reads no pointer, key or text input through this class; the interface's event
+    /// system reads state() and still serves the overlay's widgets.
+    static void setCaptured(bool captured);
+    static bool captured();
 };
 
 /// Something that feeds input each frame: SDL events, a script, an autoplayer.

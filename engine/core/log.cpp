@@ -1,6 +1,8 @@
 #include "engine/core/log.h"
 
+#include <cerrno>
 #include <cstdlib>
+#include <cstring>
 #include <mutex>
 
 namespace engine {
@@ -11,6 +13,8 @@ struct LogState {
     std::vector<std::pair<int, Log::Listener>> listeners;
     int nextId = 1;
     FILE* file = nullptr;
+    std::string path;
+    bool fileFailed = false;
     bool echo = true;
 };
 
@@ -30,9 +34,13 @@ void Log::write(LogLevel level, std::string_view line) {
             const char* tag = level == LogLevel::Error ? "error: " : level == LogLevel::Warning ? "warning: " : "";
             std::fprintf(stderr, "%s%.*s\n", tag, static_cast<int>(line.size()), line.data());
         }
-        if (s.file) {
+        if (s.file && !s.fileFailed) {
             std::fprintf(s.file, "%.*s\n", static_cast<int>(line.size()), line.data());
-            std::fflush(s.file);
+            if (std::fflush(s.file) != 0 || std::ferror(s.file)) {
+                s.fileFailed = true;
+                std::fprintf(stderr, "error: cannot write the log file '%s': %s\n", s.path.c_str(),
+                             std::strerror(errno));
+            }
         }
         snapshot = s.listeners;
     }
@@ -53,11 +61,24 @@ void Log::removeListener(int id) {
     std::erase_if(s.listeners, [id](const auto& p) { return p.first == id; });
 }
 
-void Log::setFile(const std::string& path) {
+bool Log::setFile(const std::string& path) {
+    closeFile();
+    if (path.empty()) return true;
     auto& s = state();
     std::lock_guard lock(s.mutex);
-    if (s.file) std::fclose(s.file);
-    s.file = path.empty() ? nullptr : std::fopen(path.c_str(), "a");
+    s.file = std::fopen(path.c_str(), "a");
+    s.path = path;
+    s.fileFailed = false;
+    return s.file != nullptr;
+}
+
+bool Log::closeFile() {
+    auto& s = state();
+    std::lock_guard lock(s.mutex);
+    if (!s.file) return !s.fileFailed;
+    const bool closed = std::fclose(s.file) == 0;
+    s.file = nullptr;
+    return closed && !s.fileFailed;
 }
 
 void Log::setEchoToStderr(bool echo) {

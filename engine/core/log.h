@@ -24,8 +24,11 @@ public:
     /// Adds a listener; returns an id for removeListener.
     static int addListener(Listener listener);
     static void removeListener(int id);
-    /// Lines also go to this file (appended); empty path closes it.
-    static void setFile(const std::string& path);
+    /// Lines also go to this file (appended); false when it cannot be opened. A line that
+    /// cannot be written is reported once on stderr.
+    static bool setFile(const std::string& path);
+    /// Closes the file; false when any line since it was opened did not reach it.
+    static bool closeFile();
     static void setEchoToStderr(bool echo);
 };
 

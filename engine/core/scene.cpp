@@ -104,6 +104,7 @@ GameObject* Scene::clone(const GameObject& original, Transform* parent) {
 }
 
 void Scene::registerComponent(Component* c) {
+    c->_sceneIndex = _components.size();
     _components.push_back(c);
     _pendingStart.push_back(c);
     if (_buildDepth > 0) {
@@ -189,7 +190,11 @@ void Scene::destroyNow(GameObject* object) {
             _routines.stopAll(c);  // onDestroy may not start routines that outlive it
         }
     }
-    std::erase_if(_components, [](Component* c) { return c->_destroyPending; });
+    // Each entry is nulled where it stands: erasing them would scan every component of the
+    // scene once per destroyed object, and a scene of many objects would take quadratic time.
+    for (auto& ref : refs)
+        if (GameObject* o = ref.get())
+            for (const auto& c : o->_components) unlist(c.get());
     if (Ref<GameObject> root = object; root) {
         if (object->transform().parent()) object->transform().detach();
         else removeRoot(object);
@@ -215,7 +220,7 @@ void Scene::flushDestroys() {
             c->_destroyPending = true;
             if (c->_awoken) ENGINE_CALL(c, onDestroy);
             _routines.stopAll(c);
-            std::erase(_components, c);
+            unlist(c);
             auto& list = c->_gameObject->_components;
             std::erase_if(list, [c](const std::unique_ptr<Component>& p) { return p.get() == c; });
         }
@@ -233,14 +238,29 @@ void Scene::clearForLoad() {
         if (!r->_survives) destroyNow(r);
 }
 
+void Scene::unlist(Component* c) {
+    if (c->_sceneIndex >= _components.size() || _components[c->_sceneIndex] != c) return;
+    _components[c->_sceneIndex] = nullptr;
+    _componentsDirty = true;
+}
+
+void Scene::compactComponents() {
+    std::erase(_components, nullptr);
+    for (std::size_t i = 0; i < _components.size(); ++i) _components[i]->_sceneIndex = i;
+    _componentsDirty = false;
+}
+
 template <typename F>
 void Scene::dispatch(F&& call) {
+    if (_componentsDirty && _dispatching == 0) compactComponents();
+    ++_dispatching;
     const std::size_t n = _components.size();
     for (std::size_t i = 0; i < n && i < _components.size(); ++i) {
         Component* c = _components[i];
-        if (c->_started && c->_enabled && !c->_destroyPending && c->_gameObject->activeInHierarchy())
+        if (c && c->_started && c->_enabled && !c->_destroyPending && c->_gameObject->activeInHierarchy())
             call(c);
     }
+    --_dispatching;
 }
 
 void Scene::runStarts() {

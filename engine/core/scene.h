@@ -88,6 +88,9 @@ private:
     void addRoot(GameObject* object);
     template <typename F>
     void dispatch(F&& call);
+    /// Takes a component out of the dispatch list in constant time (its entry becomes null).
+    void unlist(Component* c);
+    /// Drops the null entries, keeping the order.
     void compactComponents();
 
     std::unordered_map<GameObject*, std::unique_ptr<GameObject>> _objects;
@@ -101,6 +104,7 @@ private:
     RoutineScheduler _routines;
     int _buildDepth = 0;
     bool _componentsDirty = false;
+    int _dispatching = 0;
 };
 
 /// Calls f and logs (never rethrows) any exception: one faulty callback never stops the frame.

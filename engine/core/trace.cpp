@@ -1,7 +1,9 @@
 #include "engine/core/trace.h"
 
+#include <cerrno>
 #include <cmath>
 #include <cstdio>
+#include <cstring>
 #include <mutex>
 
 #include "engine/core/log.h"
@@ -12,6 +14,8 @@ namespace {
 struct TraceState {
     std::mutex mutex;
     FILE* file = nullptr;
+    std::string path;
+    bool failed = false;
     int logListener = 0;
 };
 TraceState& state() {
@@ -26,6 +30,8 @@ bool Trace::open(const std::string& path) {
     {
         std::lock_guard lock(s.mutex);
         s.file = std::fopen(path.c_str(), "w");
+        s.path = path;
+        s.failed = false;
         if (!s.file) return false;
     }
     s.logListener = Log::addListener([](LogLevel level, std::string_view line) {
@@ -35,13 +41,16 @@ bool Trace::open(const std::string& path) {
     return true;
 }
 
-void Trace::close() {
+bool Trace::close() {
     auto& s = state();
     if (s.logListener) Log::removeListener(s.logListener);
     s.logListener = 0;
     std::lock_guard lock(s.mutex);
-    if (s.file) std::fclose(s.file);
+    const bool closed = !s.file || std::fclose(s.file) == 0;
     s.file = nullptr;
+    const bool ok = closed && !s.failed;
+    s.failed = false;
+    return ok;
 }
 
 bool Trace::enabled() { return state().file != nullptr; }
@@ -57,9 +66,13 @@ void Trace::emit(std::string_view kind, std::string_view name, const nlohmann::j
                            {"data", data}};
     const std::string text = line.dump(-1, ' ', false, nlohmann::json::error_handler_t::replace);
     std::lock_guard lock(s.mutex);
-    if (!s.file) return;
+    if (!s.file || s.failed) return;
     std::fprintf(s.file, "%s\n", text.c_str());
-    std::fflush(s.file);
+    if (std::fflush(s.file) != 0 || std::ferror(s.file)) {
+        s.failed = true;
+        std::fprintf(stderr, "error: cannot write the trace file '%s': %s\n", s.path.c_str(),
+                     std::strerror(errno));
+    }
 }
 
 }  // namespace engine

@@ -9,8 +9,11 @@ namespace engine {
 
 class Trace {
 public:
+    /// False when the file cannot be created.
     static bool open(const std::string& path);
-    static void close();
+    /// Closes the file; false when any line did not reach it (a failed write is also reported
+    /// once on stderr when it happens).
+    static bool close();
     static bool enabled();
     /// kind: "event", "log", "scene", "ui", ...; data: any JSON value.
     static void emit(std::string_view kind, std::string_view name, const nlohmann::json& data = {});

@@ -262,10 +262,39 @@ void PhysicsWorld::Impl::makeKinematic(Body& b) {
     b.rb->forceActivationState(ACTIVE_TAG);
 }
 
+namespace {
+
+// Bullet's bounding-volume tree puts each new leaf next to the nearest one. Fed in scene order, a
+// long chain of platforms (each body a little further along) grows it into a list, and every
+// insertion walks all of it: a load of N bodies costs N^2. Taken in bit-reversed order (the
+// middle, then the quarters, then the eighths...), the same bodies build a balanced tree.
+std::vector<Body*> balancedOrder(const std::vector<Body*>& added) {
+    std::size_t bits = 0;
+    while ((std::size_t(1) << bits) < added.size()) ++bits;
+    std::vector<Body*> out;
+    out.reserve(added.size());
+    for (std::size_t i = 0; i < (std::size_t(1) << bits); ++i) {
+        std::size_t r = 0;
+        for (std::size_t k = 0; k < bits; ++k)
+            if (i & (std::size_t(1) << k)) r |= std::size_t(1) << (bits - 1 - k);
+        if (r < added.size()) out.push_back(added[r]);
+    }
+    return out;
+}
+
+}  // namespace
+
 void PhysicsWorld::Impl::rebuildBodies() {
     if (!anyRebuild && !matrixChanged) return;
     const bool all = matrixChanged;
     anyRebuild = matrixChanged = false;
+    // A scene load adds its bodies in one batch; a batch this large goes into Bullet in balanced
+    // order. Smaller ones keep scene order, so a level plays exactly as it always has.
+    constexpr std::size_t bulkLoad = 512;
+    std::size_t fresh = 0;
+    for (const auto& b : bodies) fresh += b->rebuild && !b->object;
+    std::vector<Body*> added;
+    deferredAdds = fresh >= bulkLoad ? &added : nullptr;
     for (std::size_t i = 0; i < bodies.size(); ++i) {
         Body& b = *bodies[i];
         if (b.rebuild) {
@@ -275,6 +304,8 @@ void PhysicsWorld::Impl::rebuildBodies() {
         if (b.rekind) rekind(b);
         if (b.refilter || all) refilter(b);
     }
+    deferredAdds = nullptr;
+    for (Body* b : balancedOrder(added)) addToWorld(*b);
 }
 
 }  // namespace engine

@@ -268,6 +268,10 @@ void PhysicsWorld::Impl::removeFromWorld(Body& b, bool wake) {
 
 void PhysicsWorld::Impl::addToWorld(Body& b) {
     if (b.inWorld || !b.object) return;
+    if (deferredAdds) {
+        deferredAdds->push_back(&b);
+        return;
+    }
     // Every proxy passes the group/mask test; the LayerFilter decides (also for CCD sweeps).
     constexpr int all = btBroadphaseProxy::AllFilter;
     if (b.rb)

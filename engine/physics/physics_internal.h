@@ -229,6 +229,8 @@ struct PhysicsWorld::Impl {
     std::vector<Ref<Rigidbody>> pendingRigidbodies;
     std::vector<physics_detail::Body*> velocityOverrides;
     bool anyRebuild = false;
+    // While a bulk load is rebuilt: new bodies wait here to enter Bullet in balanced order.
+    std::vector<physics_detail::Body*>* deferredAdds = nullptr;
     bool matrixChanged = false;
     std::uint64_t steps = 0;
 

@@ -2,8 +2,7 @@
 
 #include <algorithm>
 #include <cctype>
-
-#include "engine/core/charconv_compat.h"
+#include <charconv>
 
 namespace engine {
 
@@ -149,7 +148,7 @@ std::vector<TextRun> parseRichText(std::string_view text, float baseSize, bool r
                     const bool percent = !v.empty() && v.back() == '%';
                     if (percent) v.remove_suffix(1);
                     float n = 0;
-                    const auto [p, ec] = fromChars(v.data(), v.data() + v.size(), n);
+                    const auto [p, ec] = std::from_chars(v.data(), v.data() + v.size(), n);
                     if (ec != std::errc() || p != v.data() + v.size() || n < 0) {
                         handled = false;
                     } else {

@@ -11,7 +11,6 @@
 #include <optional>
 #include <stdexcept>
 
-#include "engine/core/charconv_compat.h"
 #include "engine/core/log.h"
 #include "engine/core/time.h"
 #include "engine/physics/collider.h"
@@ -235,7 +234,7 @@ float ExtensionMethods::ToFloat(std::string_view s, std::string_view crashInfo) 
     if (s.empty()) return 0.0f;
     const std::string_view text = withoutPlus(trimmed(s));
     float value = 0;
-    const auto [end, error] = engine::fromChars(text.data(), text.data() + text.size(), value);
+    const auto [end, error] = std::from_chars(text.data(), text.data() + text.size(), value);
     if (text.empty() || error != std::errc() || end != text.data() + text.size())
         throw std::invalid_argument(stringError(s, crashInfo));
     return value;

@@ -1,3 +1,4 @@
+#include "game/themes/sparkler.h"
 #include "game/core/game_controller.h"
 
 #include <fmt/format.h>
@@ -118,16 +119,21 @@ void Velmora_GameController::buildLevels() {
 }
 
 Velmora_Level* Velmora_GameController::buildLevel(const std::string& s, int index, bool isBonusLevel) {
+    // A level that builds nothing to swallow (an empty or broken text, only Save objects or
+    // obstacles, its Kill objects off the platform, a file that is no level) could never be
+    // cleared and would hold the chain forever: it is replaced as a missing one is.
     std::optional<std::string> text = engine::Assets::loadText("Levels/" + s);
+    const bool missing = !text;
+    if (!missing && !Velmora_Level::HasObjective(*text)) text.reset();
     if (!text) {
         const std::string replacement = isBonusLevel ? fmt::format("b{}", engine::Random::range(1, 20))
                                                      : std::to_string(engine::Random::range(6, 41));
         text = engine::Assets::loadText("Levels/" + replacement);
-        engine::Log::info(fmt::format("level '{}' has no text; playing '{}' instead", s, replacement));
-        if (!text) {
-            // The replacement is missing too: an empty level would never be cleared, so play a
-            // single object instead.
-            engine::Log::error(fmt::format("level '{}' is missing as well; playing a one-object level", replacement));
+        engine::Log::info(fmt::format("level '{}' {}; playing '{}' instead", s,
+                                      missing ? "has no text" : "has nothing to swallow", replacement));
+        if (!text || !Velmora_Level::HasObjective(*text)) {
+            // The replacement cannot be played either: play a single object instead.
+            engine::Log::error(fmt::format("level '{}' cannot be played either; playing a one-object level", replacement));
             text = "B,0.5@0.5@0.5,0@0.25@0,0,0;";
         }
     }
@@ -200,7 +206,10 @@ void Velmora_GameController::sendGameSignal() {
 }
 
 void Velmora_GameController::startGame() {
-    if (bonusMode() && Velmora_Clock::Instance) {
+    // One countdown per bonus level, started by the first touch: every touch-down calls this,
+    // and a countdown for each would make the clock jump back and end the level again later.
+    if (bonusMode() && Velmora_Clock::Instance && !_bonusClockStarted) {
+        _bonusClockStarted = true;
         const int bonusTime = Velmora_Constants::BonusTime;
         engine::Ref<Velmora_GameController> self = this;
         Velmora_Clock::Instance->startTimer(float(bonusTime), [self, bonusTime](float f) {
@@ -220,6 +229,7 @@ void Velmora_GameController::objectFallen(engine::GameObject* obj) {
         startGame();
     }
     if (!obj || !velmoraLevel) return;
+    if (bonusMode() && velmoraSparkler) velmoraSparkler->sparkle();
     engine::Ref<engine::GameObject> object = obj;
     velmoraLevel->brickFallen(obj->getComponent<Velmora_Brick>());
     const int layer = obj->layer();
@@ -284,12 +294,10 @@ void Velmora_GameController::gameWin() {
     }
     if (Velmora_GameData::instance)
         Velmora_GameData::instance->AddLevel(Velmora_GameData::instance->getLevelData(Velmora_GameConfig::LevelToOpen));
-    ++Velmora_GameConfig::LevelToOpen;
-    if (_bonusLevelData.find(fmt::format("|{}|", Velmora_GameConfig::LevelToOpen)) != std::string::npos) {
+    if (advanceChain()) {
         Velmora_GameConfig::Mode = Velmora_GameMode::Bonus;
         Velmora_CoinMaster::LastCoins = 0;
     }
-    Velmora_PrefsManager::OnLevelEnd(Velmora_GameConfig::LevelToOpen);
     Velmora_GameConfig::LevelIndex = 0;
     if (confetti) confetti->play();
     if (detector) detector->onObjectTriggerEnter.clear();
@@ -300,7 +308,10 @@ void Velmora_GameController::gameWin() {
 void Velmora_GameController::gameOver() {
     if (_over) return;
     if (!bonusMode()) _over = true;
-    if (bonusMode() && Velmora_Clock::Instance) Velmora_Clock::Instance->stopTimer();
+    if (bonusMode()) {
+        _bonusOver = true;
+        if (Velmora_Clock::Instance) Velmora_Clock::Instance->stopTimer();
+    }
     engine::Trace::emit("event", "onGameOver", {{"level", Velmora_GameConfig::LevelIndex}});
     onGameOver.invoke();
 }
@@ -325,11 +336,21 @@ void Velmora_GameController::OnClickCountiButton() {
 
 void Velmora_GameController::skipLevel() {
     Velmora_GameConfig::LevelIndex = 0;
-    ++Velmora_GameConfig::LevelToOpen;
-    if (_bonusLevelData.find(fmt::format("|{}|", Velmora_GameConfig::LevelToOpen)) != std::string::npos)
-        Velmora_GameConfig::Mode = Velmora_GameMode::Bonus;
-    Velmora_PrefsManager::OnLevelEnd(Velmora_GameConfig::LevelToOpen);
+    if (advanceChain()) Velmora_GameConfig::Mode = Velmora_GameMode::Bonus;
     engine::SceneManager::loadScene("Game");
+}
+
+// Moves LevelToOpen on to the next chain and stores the progress; true when a bonus chain is due.
+bool Velmora_GameController::advanceChain() {
+    const int from = Velmora_GameConfig::LevelToOpen;
+    Velmora_GameConfig::LevelToOpen = Velmora_GameData::followingIndex(from, Velmora_GameData::array.size());
+    // At the top of the int range the progress steps back a lap: stored as it is, since the
+    // never-lower rule would bring the same chain back forever.
+    if (Velmora_GameConfig::LevelToOpen < from)
+        Velmora_PrefsManager::SetLevel(Velmora_GameConfig::LevelToOpen);
+    else
+        Velmora_PrefsManager::OnLevelEnd(Velmora_GameConfig::LevelToOpen);
+    return _bonusLevelData.find(fmt::format("|{}|", Velmora_GameConfig::LevelToOpen)) != std::string::npos;
 }
 
 void Velmora_GameController::restartGame() {
@@ -338,6 +359,9 @@ void Velmora_GameController::restartGame() {
 }
 
 void Velmora_GameController::bonusEnd() {
+    // A bonus level ends once; a lost one stays lost.
+    if (_bonusOver) return;
+    _bonusOver = true;
     if (Velmora_Clock::Instance) Velmora_Clock::Instance->stopTimer();
     if (detector) detector->onObjectTriggerEnter.clear();
     engine::Trace::emit("event", "onBonusEnd");

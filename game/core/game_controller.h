@@ -84,6 +84,7 @@ private:
     void bonusEnd();
     void enableFall();
     bool isLastLevel() const;
+    bool advanceChain();
 
     std::string _levelString;
     std::string _bonusLevelString;
@@ -91,5 +92,7 @@ private:
     bool _newGame = true;
     int _iteration = 0;
     bool _over = false;
+    bool _bonusClockStarted = false;
+    bool _bonusOver = false;  // the bonus level was lost or its time ran out
     std::string _bonusLevelData;
 };

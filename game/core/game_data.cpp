@@ -2,6 +2,9 @@
 
 #include <fmt/format.h>
 
+#include <algorithm>
+#include <limits>
+
 #include "engine/core/log.h"
 #include "engine/prefs/preferences.h"
 #include "game/core/game_config.h"
@@ -88,6 +91,12 @@ std::string Velmora_GameData::getBonusLevelData(int level) const {
 std::string Velmora_GameData::getRawData(int level) const {
     if (level == -1 || array.empty()) return "1,2";
     return array[wrap(level, array.size())];
+}
+
+int Velmora_GameData::followingIndex(int index, std::size_t size) {
+    if (index < std::numeric_limits<int>::max()) return index + 1;
+    const long long lap = std::clamp<long long>(static_cast<long long>(size), 1, std::numeric_limits<int>::max());
+    return static_cast<int>(std::numeric_limits<int>::max() - (lap - 1));
 }
 
 void Velmora_GameData::AddLevel(const std::string& level) {

@@ -33,6 +33,11 @@ public:
     /// Catalogue entry `level` (wrapping), without the played-record rule; -1 gives "1,2".
     std::string getRawData(int level) const;
 
+    /// The index after `index` in a table of `size` entries: index + 1, except at the top of the
+    /// int range, where it steps back to the same entry one lap lower, so that the chains keep
+    /// coming in order and no arithmetic overflows.
+    static int followingIndex(int index, std::size_t size);
+
     /// Appends "|" + level to the played record.
     static void AddLevel(const std::string& level);
     /// The played record: the chains won, each preceded by '|', in the order won.

@@ -3,9 +3,9 @@
 #include <fmt/format.h>
 
 #include <charconv>
+#include <cmath>
 #include <optional>
 
-#include "engine/core/charconv_compat.h"
 #include "engine/core/game_object.h"
 #include "engine/core/log.h"
 #include "engine/core/scene.h"
@@ -14,6 +14,7 @@
 #include "game/common/object_color.h"
 #include "game/core/brick.h"
 #include "game/core/coin.h"
+#include "game/core/level_space.h"
 #include "game/themes/colored_object.h"
 
 namespace {
@@ -29,7 +30,8 @@ std::vector<std::string> split(const std::string& s, char sep) {
     }
 }
 
-// A decimal number with '.' as the point, surrounding blanks allowed; none when not a number.
+// A finite decimal number with '.' as the point, surrounding blanks allowed; none otherwise (an
+// object at "nan" or "inf" could never be swallowed, so the level could never be won).
 std::optional<float> number(const std::string& text) {
     const std::size_t first = text.find_first_not_of(" \t\r\n");
     const std::size_t last = text.find_last_not_of(" \t\r\n");
@@ -38,8 +40,8 @@ std::optional<float> number(const std::string& text) {
     const char* begin = text.data() + first;
     const char* end = text.data() + last + 1;
     if (*begin == '+') ++begin;
-    auto [p, ec] = engine::fromChars(begin, end, v);
-    if (ec != std::errc() || p != end) return std::nullopt;
+    auto [p, ec] = std::from_chars(begin, end, v);
+    if (ec != std::errc() || p != end || !std::isfinite(v)) return std::nullopt;
     return v;
 }
 
@@ -68,6 +70,61 @@ void setSlot(engine::GameObject& object, Velmora_ObjectColor slot) {
     if (auto* colored = object.getComponent<Velmora_ColoredObject>()) colored->color = slot;
 }
 
+struct Row {
+    std::size_t number;  // from 1
+    int shape;
+    engine::Vec3 scale, position;
+    float angle;
+    std::string kind;
+};
+
+// The rows a level text builds, in order: malformed rows, Kill objects and coins off the
+// platform (the hole could never reach them, so the level could never be cleared) and rows
+// past the cap are left out. `skipped` hears why for each one left out.
+template <typename Build, typename Skip>
+void forEachRow(const std::string& levelData, Build&& build, Skip&& skipped) {
+    auto rows = split(levelData, ';');
+    rows.pop_back();  // a final row without its ';' (or the text after the last ';') is not a row
+    int built = 0;
+    for (std::size_t r = 0; r < rows.size(); ++r) {
+        const std::string& text = rows[r];
+        if (trimmed(text).empty()) continue;  // blank lines between rows
+        if (built == level_space::maxObjects) {
+            skipped(fmt::format("row {} and the rest skipped: a level builds at most {} objects",
+                                r + 1, level_space::maxObjects));
+            return;
+        }
+        const auto fields = split(text, ',');
+        std::optional<engine::Vec3> scale, position;
+        std::optional<float> angle;
+        if (fields.size() >= 5) {
+            scale = triple(fields[1]);
+            position = triple(fields[2]);
+            angle = number(fields[3]);
+        }
+        if (fields.size() < 5 || !scale || !position || !angle) {
+            skipped(fmt::format("row {} '{}' skipped: it needs SHAPE,sx@sy@sz,x@y@z,angle,kind",
+                                r + 1, trimmed(text)));
+            continue;
+        }
+        const Row row{.number = r + 1,
+                      .shape = Velmora_Level::GetShapeIndex(trimmed(fields[0])),
+                      .scale = *scale,
+                      .position = *position,
+                      .angle = *angle,
+                      .kind = trimmed(fields[4])};
+        const bool objective = row.kind == "0" || row.kind == "2";
+        if (objective && (std::abs(row.position.x) > level_space::halfWidth ||
+                          std::abs(row.position.z) > level_space::halfLength)) {
+            skipped(fmt::format("row {} skipped: its object at ({}, {}) lies off the platform",
+                                r + 1, row.position.x, row.position.z));
+            continue;
+        }
+        ++built;
+        build(row);
+    }
+}
+
 }  // namespace
 
 int Velmora_Level::GetShapeIndex(const std::string& s) {
@@ -79,54 +136,48 @@ int Velmora_Level::GetShapeIndex(const std::string& s) {
     return 0;
 }
 
+bool Velmora_Level::HasObjective(const std::string& levelData) {
+    bool found = false;
+    forEachRow(
+        levelData, [&](const Row& row) { found = found || row.kind == "0" || row.kind == "2"; },
+        [](const std::string&) {});
+    return found;
+}
+
 void Velmora_Level::GenerateLevelWithCSV(const std::string& levelData) {
     _saveBricks.clear();
     _killBricks.clear();
     _coins.clear();
-    auto rows = split(levelData, ';');
-    rows.pop_back();  // a final row without its ';' (or the text after the last ';') is not a row
     float lowest = 999;
     float lowestHeight = 0;
     const std::string& levelName = sourceName.empty() ? gameObject().name : sourceName;
-    for (std::size_t r = 0; r < rows.size(); ++r) {
-        const std::string& row = rows[r];
-        if (trimmed(row).empty()) continue;  // blank lines between rows
-        const auto fields = split(row, ',');
-        std::optional<engine::Vec3> scale, position;
-        std::optional<float> angle;
-        if (fields.size() >= 5) {
-            scale = triple(fields[1]);
-            position = triple(fields[2]);
-            angle = number(fields[3]);
-        }
-        if (fields.size() < 5 || !scale || !position || !angle) {
-            engine::Log::warning(fmt::format("level '{}': row {} '{}' skipped: it needs SHAPE,sx@sy@sz,x@y@z,angle,kind",
-                                             levelName, r + 1, trimmed(row)));
-            continue;
-        }
-        const int shape = GetShapeIndex(trimmed(fields[0]));
-        const std::string kind = trimmed(fields[4]);
+    auto build = [&](const Row& row) {
+        const std::string& kind = row.kind;
         // A coin row is built from the coin template when the scene gives one: no shape letter
         // names it, and a plain shape has no coin part to swallow.
         const bool coin = kind == "2" && coinTemplate;
         const engine::Template* made = coin ? &coinTemplate
-                                            : shape < static_cast<int>(shapes.size()) ? &shapes[shape] : nullptr;
+                                       : row.shape < static_cast<int>(shapes.size())
+                                           ? &shapes[row.shape]
+                                           : nullptr;
         if (!made || !*made) {
-            engine::Log::warning(fmt::format("level '{}': row {} skipped: no template for shape {}", levelName, r + 1, shape));
-            continue;
+            engine::Log::warning(fmt::format("level '{}': row {} skipped: no template for shape {}",
+                                             levelName, row.number, row.shape));
+            return;
         }
         engine::GameObject* object = scene().instantiate(*made, &transform());
-        object->transform().setLocalPosition(*position);
-        if (shape != 4) {
-            object->transform().setRotation(engine::eulerDegrees({0, *angle, 0}));
-            object->transform().setLocalScale(*scale);
+        object->transform().setLocalPosition(row.position);
+        if (row.shape != 4) {
+            object->transform().setRotation(engine::eulerDegrees({0, row.angle, 0}));
+            object->transform().setLocalScale(row.scale);
         }
         const float rel = object->transform().position().y - transform().position().y;
         if (rel < lowest) {
             lowest = rel;
             lowestHeight = object->transform().lossyScale().y;
         }
-        object->setLayer(kind == "0" ? int(Velmora_Layers::KillBrick) : int(Velmora_Layers::SaveBrick));
+        object->setLayer(kind == "0" ? int(Velmora_Layers::KillBrick)
+                                     : int(Velmora_Layers::SaveBrick));
         engine::GameObject* body = object;
         if (kind == "0" || kind == "1") {
             const bool kill = kind == "0";
@@ -134,9 +185,10 @@ void Velmora_Level::GenerateLevelWithCSV(const std::string& levelData) {
                 brick->type = kill ? Velmora_ObjectType::Kill : Velmora_ObjectType::Save;
                 (kill ? _killBricks : _saveBricks).push_back(brick);
             }
-            setSlot(*object, kill ? Velmora_ObjectColor::KillColor : Velmora_ObjectColor::SaveColor);
+            setSlot(*object,
+                    kill ? Velmora_ObjectColor::KillColor : Velmora_ObjectColor::SaveColor);
         } else if (kind == "2") {
-            if (auto* coin = object->getComponent<Velmora_Coin>()) _coins.push_back(coin);
+            if (auto* c = object->getComponent<Velmora_Coin>()) _coins.push_back(c);
             if (engine::Transform* first = object->transform().child(0)) {
                 body = &first->gameObject();
                 body->setLayer(int(Velmora_Layers::KillBrick));
@@ -144,7 +196,10 @@ void Velmora_Level::GenerateLevelWithCSV(const std::string& levelData) {
             }
         }
         makeKinematic(*body);
-    }
+    };
+    forEachRow(levelData, build, [&](const std::string& why) {
+        engine::Log::warning(fmt::format("level '{}': {}", levelName, why));
+    });
     const engine::Vec3 p = transform().position();
     transform().setPosition({p.x, -lowest + 0.5f * lowestHeight, p.z});
 }

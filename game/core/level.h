@@ -31,9 +31,13 @@ public:
     const std::vector<engine::Ref<Velmora_Brick>>& killBricks() const { return _killBricks; }
     const std::vector<engine::Ref<Velmora_Coin>>& coins() const { return _coins; }
 
-    /// Builds the level's objects from a level text. A malformed row is skipped with a log line
+    /// Builds the level's objects from a level text. A malformed row, a Kill object or coin off
+    /// the platform and rows past the cap (level_space::maxObjects) are skipped with a log line
     /// naming the level and the row; the rest is built.
     void GenerateLevelWithCSV(const std::string& levelData);
+    /// Whether the text builds anything that clears the level when swallowed (a Kill object or
+    /// a coin on the platform). One without can never be cleared. Logs nothing.
+    static bool HasObjective(const std::string& levelData);
     /// Activates the level and collects its bricks by layer.
     void enableLevel();
     /// Takes a swallowed brick out of play (null: nothing happens).

@@ -24,6 +24,9 @@ inline constexpr float playableMaxZ = 5.65f;
 inline constexpr float holeStartZ = -2.1f;
 /// The hole's radius at its scene size.
 inline constexpr float holeRadius = 0.68f;
+/// The most objects a level builds; rows past it are left out. Thousands of objects on one
+/// spot would exhaust memory once they fall together.
+inline constexpr int maxObjects = 300;
 /// Distance between the centres of neighbouring platforms, in world metres.
 inline constexpr float levelGapMetres = 14.174f;
 /// Size of each shape at scale 1: B cube 1 m, S sphere 1 m across, C cylinder 1 m across and

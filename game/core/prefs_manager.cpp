@@ -3,6 +3,7 @@
 #include <algorithm>
 
 #include "engine/prefs/preferences.h"
+#include "game/core/game_data.h"
 
 int Velmora_PrefsManager::GetLevel() { return engine::Prefs::getInt("level", 0); }
 void Velmora_PrefsManager::SetLevel(int level) { engine::Prefs::setInt("level", level); }
@@ -10,7 +11,9 @@ void Velmora_PrefsManager::OnLevelEnd(int level) { SetLevel(std::max(GetLevel(),
 
 int Velmora_PrefsManager::GetBonusLevel() { return engine::Prefs::getInt("bonus_level", 0); }
 void Velmora_PrefsManager::SetBonusLevel(int level) { engine::Prefs::setInt("bonus_level", level); }
-void Velmora_PrefsManager::NextBonusLevel() { SetBonusLevel(GetBonusLevel() + 1); }
+void Velmora_PrefsManager::NextBonusLevel() {
+    SetBonusLevel(Velmora_GameData::followingIndex(GetBonusLevel(), Velmora_GameData::bonusArray.size()));
+}
 
 std::string Velmora_PrefsManager::GetLevelOrder() { return engine::Prefs::getString("level_order", std::string(DefaultLevelOrder)); }
 void Velmora_PrefsManager::SetLevelOrder(const std::string& order) { engine::Prefs::setString("level_order", order); }

@@ -1,3 +1,5 @@
+#include "engine/core/scene.h"
+#include "game/themes/rotate.h"
 #include "game/hole/player_controller.h"
 
 #include <fmt/format.h>
@@ -27,6 +29,10 @@ namespace {
 // The drag plane: pixels read as viewport coordinates at this distance in front of the camera.
 constexpr float DragDepth = 7.49f;
 constexpr int FallenLayerStep = 3;
+
+bool bonusMode() {
+    return Velmora_GameConfig::Mode == Velmora_GameMode::Bonus;
+}
 
 bool isBrickLayer(int layer) {
     return layer == int(Velmora_Layers::KillBrick) || layer == int(Velmora_Layers::SaveBrick);
@@ -81,6 +87,8 @@ void Velmora_PlayerController::onDestroy() {
             this, &Velmora_PlayerController::handleObjectTouched);
         gravityDetector->onObjectTriggerExit.remove(
             this, &Velmora_PlayerController::handleObjectUnTouched);
+        gravityDetector->onObjectTriggerStay.remove(
+            this, &Velmora_PlayerController::handleObjectTouched);
     }
     if (Instance == this) Instance = nullptr;
 }
@@ -148,6 +156,11 @@ void Velmora_PlayerController::enableInput() {
                                                   &Velmora_PlayerController::handleObjectTouched);
         gravityDetector->onObjectTriggerExit.set(this,
                                                  &Velmora_PlayerController::handleObjectUnTouched);
+        // What already stands in the mouth when input comes back (after a continue, at the
+        // start, at the end of a slide) entered while nothing listened: release it too, or it
+        // stays on the platform's layer inside the opening until the hole is wiggled.
+        gravityDetector->onObjectTriggerStay.set(this,
+                                                 &Velmora_PlayerController::handleObjectTouched);
     }
     // A finger already on the screen must not make the hole jump.
     calculateTouch();
@@ -156,7 +169,10 @@ void Velmora_PlayerController::enableInput() {
 
 void Velmora_PlayerController::disarmDetector() {
     _inputEnabled = false;
-    if (gravityDetector) gravityDetector->onObjectTriggerEnter.clear();
+    if (gravityDetector) {
+        gravityDetector->onObjectTriggerEnter.clear();
+        gravityDetector->onObjectTriggerStay.clear();
+    }
 }
 
 void Velmora_PlayerController::disableInput() {
@@ -216,8 +232,8 @@ void Velmora_PlayerController::handleObjectTouched(engine::GameObject* obj) {
     if (!obj || !isBrickLayer(obj->layer())) return;
     if (auto* body = obj->getComponent<engine::Rigidbody>()) body->setKinematic(false);
     obj->setLayer(obj->layer() + FallenLayerStep);
-    // connected when the themes land: in bonus mode the object's Velmora_Rotate is destroyed
-    // here so that it stops spinning.
+    if (bonusMode())
+        if (auto* spin = obj->getComponent<Velmora_Rotate>()) scene().destroy(spin);
 }
 
 void Velmora_PlayerController::handleObjectUnTouched(engine::GameObject* obj) {

@@ -64,7 +64,9 @@ void Velmora_Drone::start() {
     } else {
         engine::Log::error("drone: no game controller in the scene; the camera stays put");
     }
-    // connected when the themes land: handleThemeChanged on the theme controller's onThemeChanged
+    _themes = Velmora_ThemeController::Instance;
+    if (Velmora_ThemeController* t = _themes.get())
+        t->onThemeChanged.add(this, &Velmora_Drone::handleThemeChanged);
     if (!camera)
         engine::Log::error("drone: no camera rig set in the scene; the camera does not fly");
     showDefaultBackground();
@@ -76,6 +78,8 @@ void Velmora_Drone::onDestroy() {
         c->onNextLevel.remove(this, &Velmora_Drone::handleNextLevel);
         c->onGameOver.remove(this, &Velmora_Drone::handleGameOver);
     }
+    if (Velmora_ThemeController* t = _themes.get())
+        t->onThemeChanged.remove(this, &Velmora_Drone::handleThemeChanged);
     if (instance == this) instance = nullptr;
 }
 

@@ -13,6 +13,7 @@ class GameObject;
 }
 class Velmora_GameController;
 class Velmora_Level;
+class Velmora_ThemeController;
 
 class Velmora_Drone : public engine::Component {
 public:
@@ -54,4 +55,5 @@ private:
 
     engine::Ref<Velmora_Level> _velmoraLevel;
     engine::Ref<Velmora_GameController> _controller;
+    engine::Ref<Velmora_ThemeController> _themes;
 };

@@ -5,11 +5,13 @@
 #include "engine/core/game_object.h"
 #include "engine/core/log.h"
 #include "engine/core/scene.h"
+#include "engine/core/time.h"
 #include "engine/core/trace.h"
 #include "engine/prefs/preferences.h"
-#include "game/core/game_controller.h"
-#include "game/ui/click_listener.h"
-#include "platform/ad_service.h"
+#include "game/services/mediation_ad_manager.h"
+#include "platform/cross_promo_service.h"
+#include "platform/reachability_service.h"
+#include "platform/review_service.h"
 
 void AdManager::awake() {
     if (_live && _live.get() != this) {
@@ -25,37 +27,88 @@ void AdManager::onDestroy() {
     if (instance == this) instance = nullptr;
 }
 
+void AdManager::start() {
+    if (instance != this) return;  // a later front, going with its object at the frame's end
+    mediation = gameObject().addComponent<MediationAdManager>();
+    mediation->AppKey = appkey;
+    CrossPromoService::current().newPromotion();
+    startRoutine(showBannerLater());
+}
+
+engine::Routine AdManager::showBannerLater() {
+    co_await engine::seconds(5);
+    ShowBanner();
+}
+
+void AdManager::update() {
+    if (timer > 0) {
+        timer -= engine::Time::deltaTime();
+        canshowInter = false;
+    } else {
+        canshowInter = true;
+    }
+}
+
 bool AdManager::noAds() {
     return engine::Prefs::getInt(NoAdKey, 0) == NoAdValue;
 }
 
 void AdManager::Inter() {
-    engine::Trace::emit("ui", "ad.inter", {{"noAds", noAds()}});
-    if (noAds()) return;
-    AdService::current().showInterstitial();
+    const bool off = noAds();
+    const bool online = !off && ReachabilityService::current().hasConnection();
+    const bool shown = online && canshowInter;
+    engine::Trace::emit(
+        "ads", "inter.request",
+        {{"noAds", off}, {"online", online}, {"canshowInter", canshowInter}, {"shown", shown}});
+    if (!shown) return;
+    if (mediation) mediation->ShowInst();
+    canshowInter = false;
+    timer = intervalTime;
+}
+
+void AdManager::ResetTimer() {
+    canshowInter = false;
+    timer = intervalTime;
+}
+
+void AdManager::setInterval(float seconds) {
+    engine::Trace::emit("ads", "interval", {{"seconds", seconds}});
+    timer = seconds;
+    intervalTime = seconds;
 }
 
 void AdManager::Reward(const std::string& rt) {
-    engine::Trace::emit("ui", "ad.reward", {{"kind", rt}, {"noAds", noAds()}});
+    engine::Trace::emit("ads", "reward.request", {{"kind", rt}, {"noAds", noAds()}});
     if (noAds()) return;
-    // The reward may come long after this front is gone (a real SDK reports it later), so the
-    // callback goes through the statics only.
-    AdService::current().showRewarded(rt, [](const std::string& kind) { routeReward(kind); });
+    if (mediation) mediation->ShowVideoAds(rt);
 }
 
-void AdManager::routeReward(const std::string& rt) {
-    if (rt == SkipReward) {
-        if (Velmora_ClickListener::Instance)
-            Velmora_ClickListener::Instance->onSkipClicked();
-        else
-            engine::Log::warning("reward 'levelskip' earned with no click listener in the scene");
-    } else if (rt == ContinueReward) {
-        if (Velmora_GameController::instance)
-            Velmora_GameController::instance->continueGame();
-        else
-            engine::Log::warning(
-                "reward 'CountinueLevel' earned with no game controller in the scene");
-    } else {
-        engine::Log::info(fmt::format("reward '{}' pays nothing", rt));
-    }
+void AdManager::ShowBanner() {
+    engine::Trace::emit("ads", "banner.request", {{"noAds", noAds()}});
+    if (!noAds() && mediation) mediation->Show();
+}
+
+void AdManager::HideBanner() {
+    if (mediation) mediation->HideBanner();
+}
+
+void AdManager::addExtraCoins() {
+    engine::Prefs::setInt("dimoundcount", engine::Prefs::getInt("dimoundcount", 0) + 50);
+}
+
+void AdManager::OpenReviewPrompt(engine::GameObject* ReviewPanel) {
+    engine::Ref<engine::GameObject> panel = ReviewPanel;
+    engine::Trace::emit("ads", "review.request");
+    ReviewService& review = ReviewService::current();
+    review.requestReviewFlow([panel](int errorCode, const ReviewInfo& info) {
+        engine::Trace::emit("ads", "review.requested", {{"error", errorCode}});
+        if (errorCode != ReviewService::NoError) {
+            engine::Log::info(fmt::format("review request failed: {}", errorCode));
+            if (engine::GameObject* p = panel.get()) p->setActive(true);
+            return;
+        }
+        ReviewService::current().launchReviewFlow(info,
+                                                  [] { engine::Log::info("review flow ended"); });
+    });
+    if (ReviewPanel) ReviewPanel->setActive(true);
 }

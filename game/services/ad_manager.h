@@ -1,13 +1,18 @@
 #pragma once
-/// The advertisement front: the one object the game asks for an interstitial or a rewarded
-/// video. It talks to the ad service of platform/ and routes an earned reward back into the
-/// game: "CountinueLevel" continues the lost level, "levelskip" skips it. The store int
-/// "GmNoAd" equal to 501 switches every advertisement off. The first front survives scene
-/// loads; a later one removes its own object.
+/// The advertisement front: the one object the game asks for an interstitial, a rewarded video,
+/// the banner or a store review. Interstitials are paced by an interval timer on the game clock;
+/// the interval comes from the cloud database through setInterval. The store int "GmNoAd" equal
+/// to 501 switches every advertisement off. The first front survives scene loads; a later one
+/// removes its own object. It adds the SDK adapter to its object before its first frame.
 #include <string>
 
 #include "engine/core/component.h"
 #include "engine/core/object.h"
+
+namespace engine {
+class GameObject;
+}
+class MediationAdManager;
 
 class AdManager : public engine::Component {
 public:
@@ -16,19 +21,43 @@ public:
     static constexpr const char* NoAdKey = "GmNoAd";
     static constexpr const char* ContinueReward = "CountinueLevel";
     static constexpr const char* SkipReward = "levelskip";
+    /// Store string holding the application key of the mediation service.
+    static constexpr const char* AppKeySetting = "ads_app_key";
+    static constexpr const char* DefaultAppKey = "velmora-test-1d5c";
+    /// The interval before the cloud value arrives, seconds.
+    static constexpr float DefaultInterval = 30;
+
+    std::string appkey = DefaultAppKey;
+    MediationAdManager* mediation = nullptr;
+    /// Seconds of the pause after each interstitial request, and seconds left of the current
+    /// pause; the cloud database's interval writes both (setInterval).
+    float intervalTime = DefaultInterval;
+    float timer = DefaultInterval;
+    bool canshowInter = false;
 
     void Inter();
+    void ResetTimer();
     void Reward(const std::string& rt);
+    void ShowBanner();
+    void HideBanner();
+    void addExtraCoins();
+    /// Asks the store for its in-app review; `ReviewPanel` (may be null) is the fallback shown at
+    /// once and again when the request fails.
+    void OpenReviewPrompt(engine::GameObject* ReviewPanel);
+    /// The cloud database's interval: both the time left and every later pause take it. Main
+    /// thread only (the cloud client hands its results over through its main-thread queue).
+    void setInterval(float seconds);
 
     static bool noAds();
-    /// Pays out an earned reward of kind `rt`; any other kind pays nothing.
-    static void routeReward(const std::string& rt);
 
 protected:
     void awake() override;
+    void start() override;
+    void update() override;
     void onDestroy() override;
 
 private:
+    engine::Routine showBannerLater();
     // Checked at creation instead of `instance`, which a run that ended without callbacks (a
     // finished engine in the same process) can leave pointing at a gone front.
     static inline engine::Ref<AdManager> _live;

@@ -12,6 +12,7 @@
 #include "game/core/game_controller.h"
 #include "game/motion/color_manager.h"
 #include "game/themes/current_theme.h"
+#include "game/themes/theme_controller.h"
 
 namespace {
 
@@ -44,7 +45,9 @@ void Velmroa_ColorPalette::start() {
         c->onGameWin.add(this, &Velmroa_ColorPalette::handleGameWin);
         c->onNewGame.add(this, &Velmroa_ColorPalette::handleNewGame);
     }
-    // connected when the themes land: handleThemeChanged on the theme controller's onThemeChanged
+    _themes = Velmora_ThemeController::Instance;
+    if (Velmora_ThemeController* t = _themes.get())
+        t->onThemeChanged.add(this, &Velmroa_ColorPalette::handleThemeChanged);
     if (bonusMode()) startRoutine(gazino());
 }
 
@@ -53,6 +56,8 @@ void Velmroa_ColorPalette::onDestroy() {
         c->onGameWin.remove(this, &Velmroa_ColorPalette::handleGameWin);
         c->onNewGame.remove(this, &Velmroa_ColorPalette::handleNewGame);
     }
+    if (Velmora_ThemeController* t = _themes.get())
+        t->onThemeChanged.remove(this, &Velmroa_ColorPalette::handleThemeChanged);
     if (Instance == this) Instance = nullptr;
 }
 
@@ -85,10 +90,19 @@ void Velmroa_ColorPalette::prepareRefrash() {
 }
 
 void Velmroa_ColorPalette::randomTheme() {
-    if (velmoraCurrentTheme() == Velmora_Theme::Default && !_needRefresh) return;
-    // The selected theme does not choose the palette: normal play always shows the default one.
-    applyPalette(bonusMode() ? std::string_view(_themePalettes[0])
-                             : Velmora_Palette::DefaultPalette);
+    const Velmora_Theme theme = velmoraCurrentTheme();
+    if (theme == Velmora_Theme::Default && !_needRefresh) return;
+    applyPalette(paletteText(theme));
+}
+
+std::string_view Velmroa_ColorPalette::paletteText(Velmora_Theme theme) const {
+    if (bonusMode()) return _themePalettes[0];
+    // A player who paid for a theme expects the world to look different: in normal play a
+    // bought theme (1 to 4) brings its own palette row. The default theme keeps the default
+    // palette, and a stored value outside the themes falls back to it.
+    const int row = static_cast<int>(theme);
+    if (row >= 1 && row < int(_themePalettes.size())) return _themePalettes[std::size_t(row)];
+    return Velmora_Palette::DefaultPalette;
 }
 
 bool Velmroa_ColorPalette::applyPalette(std::string_view text) {

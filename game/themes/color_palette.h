@@ -14,6 +14,7 @@
 #include "engine/core/object.h"
 #include "engine/core/routine.h"
 #include "game/common/object_color.h"
+#include "game/common/theme.h"
 #include "game/themes/palette.h"
 
 namespace engine {
@@ -21,6 +22,7 @@ class Material;
 }
 class Velmora_GameController;
 class Velmora_Level;
+class Velmora_ThemeController;
 
 class Velmroa_ColorPalette : public engine::Component {
 public:
@@ -44,8 +46,10 @@ public:
 
     Velmroa_ColorPalette();
 
-    /// Row 0 is the bonus palette; rows 1 to 4 belong to the themes but no rule selects them.
+    /// Row 0 is the bonus palette; rows 1 to 4 are the palettes of the themes of those values.
     const std::array<std::string, 5>& themePalettes() const { return _themePalettes; }
+    /// The palette text a refresh applies for a theme in the current mode.
+    std::string_view paletteText(Velmora_Theme theme) const;
 
     /// The shared material of a slot; null, with a log line, when the scene set none.
     std::shared_ptr<engine::Material> GetMaterial(Velmora_ObjectColor color) const;
@@ -74,4 +78,5 @@ private:
 
     std::array<std::string, 5> _themePalettes;
     engine::Ref<Velmora_GameController> _controller;
+    engine::Ref<Velmora_ThemeController> _themes;
 };

@@ -1,6 +1,7 @@
 #include "game/tools/autoplayer.h"
 
 #include <algorithm>
+#include <cmath>
 #include <optional>
 
 #include "engine/app/application.h"
@@ -24,6 +25,9 @@ constexpr float kArrived = 0.004f;
 constexpr int kWaitingReplan = 3;
 // How long an object given up on is left alone, seconds.
 constexpr float kSkipSeconds = 4;
+// Sweeps that keep the hole clear of Save objects (the circles, then one pass over the platform);
+// later passes go straight through, because a level that never ends is worse than a level lost.
+constexpr int kCarefulSweeps = 2;
 
 // Ground-plane movement of the hole per pixel of finger movement, and back.
 struct DragMap {
@@ -65,7 +69,7 @@ void Velmora_Autoplayer::feed(engine::InputState& input, std::uint64_t) {
     const float dt = engine::Time::deltaTime();
     if (engine::Screen::width() > 0 && engine::Screen::height() > 0)
         _finger.setScreen(engine::Vec2(engine::Screen::width(), engine::Screen::height()));
-    if (_pressOn && _pressOn->feed(input, _finger, dt)) {
+    if (_dismiss.feed(input, _finger, dt) || (_pressOn && _pressOn->feed(input, _finger, dt))) {
         _plan = {};
         return;
     }
@@ -116,6 +120,64 @@ void Velmora_Autoplayer::replan(const Velmora_PlatformView& view, float now) {
     }
 }
 
+void Velmora_Autoplayer::sweep(engine::InputState& input, const Velmora_PlatformView& view,
+                               float dt, float now) {
+    if (_sweep.empty()) {
+        // Each pass is a new approach: first a tight circle round every Kill object left (what
+        // sleeps by the rim is woken or taken), then the whole platform in rows, from the other
+        // end each time.
+        ++_sweeps;
+        ++_sweepsBegun;
+        engine::Trace::emit("autoplay", "sweep", {{"pass", _sweeps}});
+        if (_sweeps == 1) {
+            for (const auto& kill : view.kills)
+                for (int i = 0; i <= 8; ++i) {
+                    const float a = float(i) * 0.785398f;
+                    _sweep.push_back(
+                        view.clamp(kill.centre + 0.6f * view.holeRadius *
+                                                     engine::Vec2(std::cos(a), std::sin(a))));
+                }
+        } else {
+            const float step = std::max(1.6f * view.holeRadius, 0.05f);
+            int row = 0;
+            for (float z = view.limitMin.y; z < view.limitMax.y + step; z += step, ++row) {
+                const float at = std::min(z, view.limitMax.y);
+                _sweep.push_back({row % 2 ? view.limitMax.x : view.limitMin.x, at});
+                _sweep.push_back({row % 2 ? view.limitMin.x : view.limitMax.x, at});
+            }
+            if (_sweeps % 2 == 1) std::reverse(_sweep.begin(), _sweep.end());
+        }
+        _plan = {};
+        if (_finger.down()) {
+            _finger.lift(input);  // a fresh stroke for a new approach
+            return;
+        }
+    }
+    const float arrived = std::max(view.holeRadius * 0.25f, kArrived);
+    while (!_sweep.empty() && glm::length(_sweep.front() - view.hole) < arrived)
+        _sweep.erase(_sweep.begin());
+    if (_sweep.empty()) {
+        // The pass is over: objects have moved, so the plan gets another go before the next pass.
+        _progressAt = now;
+        _finger.hold(input, dt);
+        return;
+    }
+    const auto map = dragMap();
+    if (!map) {
+        _finger.hold(input, dt);
+        return;
+    }
+    const engine::Vec2 goal = _sweep.front();
+    if (_sweeps <= kCarefulSweeps && !Velmora_HolePlanner::strokeClear(view, view.hole, goal, 0)) {
+        _sweep.erase(_sweep.begin());  // past a Save object: on to the next waypoint
+        _finger.hold(input, dt);
+        return;
+    }
+    const bool wasDown = _finger.down();
+    _finger.drag(input, map->toPixels * (goal - view.hole), dt, pressable);
+    if (!wasDown && _finger.down()) ++_strokes;
+}
+
 void Velmora_Autoplayer::countReleased(Velmora_PlatformView& view, float now) {
     std::vector<Stamp> still;
     for (auto& kill : view.kills) {
@@ -138,11 +200,25 @@ void Velmora_Autoplayer::play(engine::InputState& input, Velmora_PlatformView& v
         _released.clear();
         _aim = 0;
         _killsSeen = view.kills.size();
+        _releasedSeen = 0;
+        _progressAt = now;
+        _sweep.clear();
+        _sweeps = 0;
     }
     countReleased(view, now);
-    // Now and then a player takes the finger off after an object went down.
     const bool swallowed = view.kills.size() < _killsSeen;
     _killsSeen = view.kills.size();
+    if (swallowed || _released.size() > _releasedSeen) {
+        _progressAt = now;
+        _sweep.clear();
+        _sweeps = 0;
+    }
+    _releasedSeen = _released.size();
+    if (now - _progressAt > _settings.stallSeconds) {
+        sweep(input, view, dt, now);
+        return;
+    }
+    // Now and then a player takes the finger off after an object went down.
     if (swallowed && _finger.down() && _finger.whim() < _settings.liftChance) {
         _finger.lift(input);
         return;

@@ -14,6 +14,7 @@
 #include "engine/core/input.h"
 #include "game/tools/finger.h"
 #include "game/tools/hole_planner.h"
+#include "game/tools/overlay_dismiss.h"
 
 class Velmora_PressOn;
 
@@ -25,6 +26,9 @@ public:
         int replanFrames = 10;    // the objects move: look again this often
         float giveUpSeconds = 6;  // aiming this long at one object: try the others first
         float liftChance = 0.3f;  // chance of lifting the finger after an object goes down
+        /// No Kill object down or released for this long: the plan is not working, so the hole
+        /// sweeps instead (see sweep), one pass at a time with the plan's turn between passes.
+        float stallSeconds = 15;
     };
 
     Velmora_Autoplayer(std::uint64_t seed, engine::Vec2 screen, Settings settings);
@@ -37,6 +41,8 @@ public:
 
     /// Strokes begun so far (presses of the finger on the game).
     int strokes() const { return _strokes; }
+    /// Sweeps begun so far: each time the plan made no progress and another approach was tried.
+    int sweeps() const { return _sweepsBegun; }
     /// Closest the hole's rim came to a Save object while it moved, in metres.
     float closestSave() const { return _closestSave; }
 
@@ -52,12 +58,14 @@ private:
     void idle(engine::InputState& input, float dt);
     void countReleased(Velmora_PlatformView& view, float now);
     std::vector<std::uint64_t> skipped(float now);
+    void sweep(engine::InputState& input, const Velmora_PlatformView& view, float dt, float now);
 
     Settings _settings;
     Velmora_Finger _finger;
     Velmora_HolePlanner _planner;
     Velmora_HolePlanner::Plan _plan;
     std::unique_ptr<Velmora_PressOn> _pressOn;
+    Velmora_OverlayDismiss _dismiss;
     std::vector<Stamp> _skips;     // given up on, until
     std::vector<Stamp> _released;  // released, since
     std::uint64_t _level = 0;      // the level planned on
@@ -65,6 +73,11 @@ private:
     std::uint64_t _aim = 0;
     float _aimSince = 0;
     std::size_t _killsSeen = 0;
+    std::size_t _releasedSeen = 0;
+    float _progressAt = 0;             // when a Kill object last went down or was released
+    std::vector<engine::Vec2> _sweep;  // waypoints of the sweep under way
+    int _sweeps = 0;                   // passes since the last progress
+    int _sweepsBegun = 0;
     int _strokes = 0;
     float _closestSave = std::numeric_limits<float>::infinity();
 };

@@ -16,6 +16,7 @@
 #include "game/core/prefs_manager.h"
 #include "game/services/ad_manager.h"
 #include "game/themes/color_palette.h"
+#include "game/themes/shop_controller.h"
 #include "game/ui/interface_controller.h"
 #include "platform/cross_promo_service.h"
 
@@ -33,6 +34,12 @@ Velmora_GameController* game(const char* action) {
     if (!Velmora_GameController::instance)
         engine::Log::warning(fmt::format("{}: no game controller in the scene", action));
     return Velmora_GameController::instance;
+}
+
+Velmora_ShopController* shop(const char* action) {
+    if (!Velmora_ShopController::Instance)
+        engine::Log::warning(fmt::format("{}: no shop controller in the scene", action));
+    return Velmora_ShopController::Instance;
 }
 
 AdManager* ads(const char* action) {
@@ -67,15 +74,11 @@ void Velmora_ClickListener::onSettingsCloseClicked() {
 }
 
 void Velmora_ClickListener::onShopClicked() {
-    if (auto* c = ui("shop")) c->ONShop();
+    if (auto* c = shop("shop")) c->openShop();
 }
 
 void Velmora_ClickListener::onShopCloseClicked() {
-    auto* c = ui("shop close");
-    if (c && c->ShopPanel) {
-        c->ShopPanel->setActive(false);
-        engine::Trace::emit("ui", "popup.close", {{"popup", "shop"}});
-    }
+    if (auto* c = shop("shop close")) c->closeShop();
 }
 
 void Velmora_ClickListener::OnClickSkipButtton() {

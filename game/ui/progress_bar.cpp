@@ -103,7 +103,8 @@ void Velmora_ProgressBar::handleNewGame(Velmora_Level* level) {
     _fill = segment(_index);
     for (int i = 0; i < _index && i < static_cast<int>(fills.size()); ++i)
         if (fills[i]) fills[i]->fillAmount = 1;
-    const int progress = Velmora_PrefsManager::GetLevel();
+    // Wide enough for any stored progress, the top of the int range included.
+    const long long progress = Velmora_PrefsManager::GetLevel();
     if (currentLevel) currentLevel->text = std::to_string(progress + 1);
     if (nextLevel) nextLevel->text = std::to_string(progress + 2);
 }

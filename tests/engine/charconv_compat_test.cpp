@@ -9,14 +9,15 @@
 
 namespace {
 
-TEST(CharconvCompat, StrtofVersionMatchesTheStandardFromChars) {
+template <typename T>
+void expectSameAsFromChars() {
     const std::string cases[] = {"0",     "1.5",  "-2.25", "12.5e2", "3e-2", ".5",   "5.",  "1e40",
-                                 "-1e40", "+1",   " 1",    "\t2",    "",     "-",    "abc", "1.5abc",
+                                 "-1e40", "1e400", "+1",   " 1",    "\t2",    "",     "-",    "abc", "1.5abc",
                                  "0x10",  "1e",   "1e+",   "inf",    "-inf", "nan",  "7,5", "00012"};
     for (const std::string& text : cases) {
-        float expected = -99, actual = -99;
+        T expected = -99, actual = -99;
         const auto e = std::from_chars(text.data(), text.data() + text.size(), expected);
-        const auto a = engine::fromCharsByStrtof(text.data(), text.data() + text.size(), actual);
+        const auto a = engine::fromCharsByStrtod(text.data(), text.data() + text.size(), actual);
         EXPECT_EQ(a.ec, e.ec) << "'" << text << "'";
         EXPECT_EQ(a.ptr - text.data(), e.ptr - text.data()) << "'" << text << "'";
         if (e.ec != std::errc()) {
@@ -25,6 +26,11 @@ TEST(CharconvCompat, StrtofVersionMatchesTheStandardFromChars) {
             EXPECT_EQ(actual, expected) << "'" << text << "'";
         }
     }
+}
+
+TEST(CharconvCompat, StrtodVersionMatchesTheStandardFromChars) {
+    expectSameAsFromChars<float>();
+    expectSameAsFromChars<double>();
 }
 
 }  // namespace

@@ -536,3 +536,19 @@ TEST_F(PhysicsBodyTest, MovingHoleSwallowsTheBrickItReaches) {
 }
 
 }  // namespace
+
+// A load large enough to enter Bullet in balanced order: every body is in the world, the ones
+// added in one load land on each other, and gravity holds for each dynamic one.
+TEST_F(PhysicsBodyTest, BulkLoadOfAChainOfPlatformsCollidesLikeAnyOther) {
+    constexpr int platforms = 300;
+    std::vector<GameObject*> balls;
+    for (int i = 0; i < platforms; ++i) {
+        box("platform", {0, -0.5f, 6.0f * float(i)}, {4, 1, 4}, false);
+        balls.push_back(ball({0, 1.0f, 6.0f * float(i)}, 0.25f));
+    }
+    physics.syncTransforms();
+    EXPECT_EQ(physics.bodyCount(), 2 * platforms);
+    steps(100);
+    for (GameObject* b : balls) EXPECT_NEAR(y(b), 0.25f, 0.05f) << b->transform().position().z;
+    EXPECT_EQ(physics.overlapSphere({0, 0.25f, 6.0f * (platforms - 1)}, 0.3f).size(), 2u);
+}

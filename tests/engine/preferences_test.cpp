@@ -1,15 +1,24 @@
-// The preference store: typed values and defaults, kill safety, damaged files, SQL-safe keys.
+// The preference store: typed values and defaults, kill safety, the files it may and may not
+// touch, other connections holding it, SQL-safe keys, numbers the game did not write.
+#include "engine/prefs/preferences.h"
+
 #include <gtest/gtest.h>
 #include <signal.h>
+#include <sqlite3.h>
+#include <sys/stat.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
+#include <climits>
 #include <filesystem>
 #include <fstream>
+#include <functional>
+#include <sstream>
 #include <vector>
 
+#include "engine/core/engine.h"
 #include "engine/core/log.h"
-#include "engine/prefs/preferences.h"
+#include "tests/engine/sqlite_lock_holder.h"
 
 using engine::PreferenceStore;
 namespace fs = std::filesystem;
@@ -18,12 +27,86 @@ namespace {
 
 class PreferencesTest : public ::testing::Test {
 protected:
-    fs::path dir = fs::temp_directory_path() / ("velmora-prefs-" + std::to_string(::getpid()) + "-" +
-                                                ::testing::UnitTest::GetInstance()->current_test_info()->name());
+    fs::path dir = fs::temp_directory_path() /
+                   ("velmora-prefs-" + std::to_string(::getpid()) + "-" +
+                    ::testing::UnitTest::GetInstance()->current_test_info()->name());
     std::string path = (dir / "prefs.sqlite").string();
-    void SetUp() override { fs::create_directories(dir); }
-    void TearDown() override { fs::remove_all(dir); }
+    void SetUp() override {
+        fs::create_directories(dir);
+        fs::permissions(dir, fs::perms::all);  // the unprivileged child below works in it too
+    }
+    void TearDown() override {
+        std::error_code ignored;
+        fs::permissions(dir, fs::perms::all, ignored);
+        fs::remove_all(dir, ignored);
+    }
+    // A healthy store holding "level" = 7, usable by anyone.
+    void makeStore() {
+        PreferenceStore(path).setInt("level", 7);
+        fs::permissions(path, fs::perms::owner_read | fs::perms::owner_write |
+                                  fs::perms::group_read | fs::perms::group_write |
+                                  fs::perms::others_read | fs::perms::others_write);
+    }
+    // Runs SQL on the store through a connection of its own.
+    void sql(const std::string& statements) {
+        sqlite3* db = nullptr;
+        ASSERT_EQ(sqlite3_open(path.c_str(), &db), SQLITE_OK);
+        EXPECT_EQ(sqlite3_exec(db, statements.c_str(), nullptr, nullptr, nullptr), SQLITE_OK)
+            << sqlite3_errmsg(db);
+        sqlite3_close(db);
+    }
+    int asides() const {
+        int n = 0;
+        for (const auto& e : fs::directory_iterator(dir))
+            if (e.path().filename().string().find(".damaged-") != std::string::npos) ++n;
+        return n;
+    }
 };
+
+std::string contents(const std::string& path) {
+    std::ifstream in(path, std::ios::binary);
+    std::ostringstream s;
+    s << in.rdbuf();
+    return s.str();
+}
+
+// Runs fn in a child process, as an unprivileged user when the tests run as root (so that the
+// folder and file permissions hold), and returns what it returned.
+std::string inUnprivilegedChild(const std::function<std::string()>& fn) {
+    int fd[2];
+    if (::pipe(fd) != 0) return "pipe failed";
+    const pid_t child = ::fork();
+    if (child == 0) {
+        ::close(fd[0]);
+        if (::geteuid() == 0 && (::setgid(65534) != 0 || ::setuid(65534) != 0)) ::_exit(3);
+        const std::string out = fn();
+        const bool sent =
+            ::write(fd[1], out.data(), out.size()) == static_cast<ssize_t>(out.size());
+        ::_exit(sent ? 0 : 1);
+    }
+    ::close(fd[1]);
+    std::string out;
+    char buffer[4096];
+    for (ssize_t n; (n = ::read(fd[0], buffer, sizeof buffer)) > 0;)
+        out.append(buffer, static_cast<std::size_t>(n));
+    ::close(fd[0]);
+    int status = 0;
+    ::waitpid(child, &status, 0);
+    EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0) << "child status " << status;
+    return out;
+}
+
+const char* statusName(PreferenceStore::Status s) {
+    switch (s) {
+        case PreferenceStore::Status::Writable:
+            return "writable";
+        case PreferenceStore::Status::ReadOnly:
+            return "read-only";
+        case PreferenceStore::Status::Memory:
+            return "memory";
+    }
+    return "?";
+}
 
 TEST_F(PreferencesTest, TypedValuesDefaultsAndDeletion) {
     PreferenceStore store(path);
@@ -42,19 +125,6 @@ TEST_F(PreferencesTest, TypedValuesDefaultsAndDeletion) {
     EXPECT_EQ(store.entries().size(), 2u);
     store.deleteAll();
     EXPECT_TRUE(store.entries().empty());
-}
-
-TEST_F(PreferencesTest, WriteListenerHearsEveryWriteAfterItReachedTheFile) {
-    PreferenceStore store(path);
-    std::vector<int> seen;  // the stored level, read back from a second connection, at each call
-    store.setWriteListener([&] { seen.push_back(PreferenceStore(path).getInt("level", -1)); });
-    store.setInt("level", 4);
-    store.setString("order", "|1,2");
-    (void)store.getInt("level");  // reads are not writes
-    store.deleteKey("level");
-    store.setInt("level", 9);
-    store.deleteAll();
-    EXPECT_EQ(seen, (std::vector<int>{4, 4, -1, 9, -1}));
 }
 
 TEST_F(PreferencesTest, ValuesSurviveReopening) {
@@ -79,7 +149,8 @@ TEST_F(PreferencesTest, EveryReturnedWriteSurvivesSigkill) {
     }
     ::close(pipeFd[1]);
     int lastAcked = 0, value = 0;
-    while (lastAcked < 300 && ::read(pipeFd[0], &value, sizeof value) == sizeof value) lastAcked = value;
+    while (lastAcked < 300 && ::read(pipeFd[0], &value, sizeof value) == sizeof value)
+        lastAcked = value;
     ::kill(child, SIGKILL);
     int status = 0;
     ::waitpid(child, &status, 0);
@@ -114,6 +185,240 @@ TEST_F(PreferencesTest, UnwritableLocationFallsBackToMemory) {
     store.setInt("level", 2);
     EXPECT_EQ(store.getInt("level"), 2);
     EXPECT_TRUE(log.contains("in memory"));
+}
+
+TEST_F(PreferencesTest, OpeningTouchesNothingButADamagedRegularFile) {
+    enum class Setup {
+        Healthy,
+        NotADatabase,
+        Directory,
+        Fifo,
+        Locked,
+        ReadOnlyFolder,
+        ReadOnlyFile
+    };
+    struct Case {
+        const char* name;
+        Setup setup;
+        const char* status;    // what the opened store says of itself
+        int levelRead;         // "level" as the opened store reads it
+        int levelInFileAfter;  // "level" in the file once the store wrote 9 and closed (-1: no
+                               // store)
+        const char* logLine;   // a fragment of the store's log
+    };
+    const Case cases[] = {
+        {"healthy", Setup::Healthy, "writable", 7, 9, ""},
+        {"not a database", Setup::NotADatabase, "writable", 0, 9, "damaged; moved aside"},
+        {"a directory", Setup::Directory, "memory", 0, -1, "is not a regular file"},
+        {"a fifo, like /dev/null", Setup::Fifo, "memory", 0, -1, "is not a regular file"},
+        {"locked by another process", Setup::Locked, "memory", 0, 8, "locked by another process"},
+        {"in a read-only folder", Setup::ReadOnlyFolder, "read-only", 7, 7,
+         "progress will not be saved"},
+        {"a read-only file", Setup::ReadOnlyFile, "read-only", 7, 7, "progress will not be saved"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        std::error_code ignored;
+        fs::permissions(dir, fs::perms::all, ignored);
+        for (const auto& e : fs::directory_iterator(dir)) fs::remove_all(e.path(), ignored);
+
+        std::unique_ptr<testutil::SqliteLockHolder> holder;
+        switch (c.setup) {
+            case Setup::Healthy:
+                makeStore();
+                break;
+            case Setup::NotADatabase:
+                std::ofstream(path, std::ios::binary) << std::string(4096, 'Z');
+                break;
+            case Setup::Directory:
+                fs::create_directory(path);
+                break;
+            case Setup::Fifo:
+                ASSERT_EQ(::mkfifo(path.c_str(), 0666), 0);
+                break;
+            case Setup::Locked:
+                makeStore();
+                // As the sqlite3 shell holds it: an exclusive lock, and a committed write still in
+                // the log.
+                holder = std::make_unique<testutil::SqliteLockHolder>(
+                    path,
+                    "PRAGMA locking_mode=EXCLUSIVE; BEGIN EXCLUSIVE;"
+                    "UPDATE prefs SET ival = 8 WHERE key = 'level'; COMMIT;");
+                ASSERT_TRUE(holder->held());
+                ASSERT_TRUE(fs::exists(path + "-wal"));
+                break;
+            case Setup::ReadOnlyFolder:
+                makeStore();
+                fs::permissions(dir, fs::perms::owner_read | fs::perms::owner_exec |
+                                         fs::perms::others_read | fs::perms::others_exec);
+                break;
+            case Setup::ReadOnlyFile:
+                makeStore();
+                fs::permissions(path, fs::perms::owner_read | fs::perms::others_read);
+                break;
+        }
+        const std::string before =
+            c.setup == Setup::Directory || c.setup == Setup::Fifo ? "" : contents(path);
+
+        const std::string seen = inUnprivilegedChild([&] {
+            engine::LogCapture log;
+            PreferenceStore::Options quick;
+            quick.openWaitMs = 200;
+            std::ostringstream out;
+            {
+                PreferenceStore store(path, quick);
+                out << statusName(store.status()) << '\n' << store.getInt("level", 0) << '\n';
+                store.setInt("level", 9);
+                out << store.getInt("level", 0) << '\n';
+            }
+            for (const auto& line : log.lines()) out << line << '\n';
+            return out.str();
+        });
+        std::istringstream in(seen);
+        std::string status, level, levelAfterWrite;
+        std::getline(in, status);
+        std::getline(in, level);
+        std::getline(in, levelAfterWrite);
+        EXPECT_EQ(status, c.status);
+        EXPECT_EQ(level, std::to_string(c.levelRead));
+        EXPECT_EQ(levelAfterWrite, "9") << "the game plays on with what it wrote";
+        EXPECT_NE(seen.find(c.logLine), std::string::npos) << seen;
+        if (c.levelRead != 0) {
+            EXPECT_EQ(seen.find("progress will not be saved") != std::string::npos,
+                      std::string(c.status) != "writable")
+                << seen;
+        }
+
+        // Nothing but the damaged file was moved, renamed, replaced or deleted.
+        EXPECT_EQ(asides(), c.setup == Setup::NotADatabase ? 1 : 0);
+        if (c.setup == Setup::Directory) {
+            EXPECT_TRUE(fs::is_directory(path));
+        } else if (c.setup == Setup::Fifo) {
+            EXPECT_TRUE(fs::is_fifo(path));
+        } else if (c.setup != Setup::Healthy && c.setup != Setup::NotADatabase) {
+            EXPECT_EQ(contents(path), before);
+        }
+        if (c.setup == Setup::Locked) {
+            EXPECT_TRUE(fs::exists(path + "-wal")) << "its journal is never deleted";
+        }
+        if (holder) holder->release();
+
+        fs::permissions(dir, fs::perms::all, ignored);
+        if (c.levelInFileAfter >= 0) {
+            PreferenceStore::Options reading;
+            reading.access = PreferenceStore::Access::ReadOnly;
+            EXPECT_EQ(PreferenceStore(path, reading).getInt("level", -1), c.levelInFileAfter);
+        }
+    }
+}
+
+TEST_F(PreferencesTest, ReadingCreatesChangesAndMovesNothing) {
+    PreferenceStore::Options reading;
+    reading.access = PreferenceStore::Access::ReadOnly;
+    {
+        PreferenceStore missing(path, reading);
+        EXPECT_TRUE(missing.entries().empty());
+        EXPECT_TRUE(missing.problem().empty()) << "no store yet is not a fault";
+    }
+    EXPECT_FALSE(fs::exists(path)) << "reading creates no store";
+    std::ofstream(path, std::ios::binary) << std::string(4096, 'Z');
+    PreferenceStore damaged(path, reading);
+    EXPECT_EQ(damaged.status(), PreferenceStore::Status::Memory);
+    EXPECT_EQ(damaged.problem(), "is not a database or is damaged");
+    EXPECT_EQ(contents(path), std::string(4096, 'Z'));
+    EXPECT_EQ(asides(), 0);
+}
+
+TEST_F(PreferencesTest, AWriteToABusyStoreIsKeptAndWrittenWhenItIsFree) {
+    makeStore();
+    engine::LogCapture log;
+    engine::Engine engine(std::make_unique<engine::HeadlessPlatform>(), {path, 1});
+    testutil::SqliteLockHolder writer(
+        path, "BEGIN IMMEDIATE; UPDATE prefs SET sval = 'other' WHERE key = 'x';");
+    ASSERT_TRUE(writer.held());
+    engine::Prefs::setInt("level", 9);
+    engine::Prefs::setString("PlayedData", "|1,2");
+    engine::Prefs::deleteKey("level");
+    engine::Prefs::setInt("level", 10);
+    EXPECT_EQ(engine.prefs().pendingWrites(), 2u) << "kept, the last write of each key";
+    EXPECT_EQ(engine::Prefs::getInt("level"), 10) << "reads see the kept writes at once";
+    EXPECT_EQ(engine::Prefs::getString("PlayedData"), "|1,2");
+    engine.frame();
+    EXPECT_EQ(engine.prefs().pendingWrites(), 2u) << "still held: still kept";
+    EXPECT_TRUE(log.contains("busy; keeping"));
+    writer.release();
+    engine.frame();
+    EXPECT_EQ(engine.prefs().pendingWrites(), 0u);
+    EXPECT_TRUE(log.contains("free again"));
+    PreferenceStore other(path);
+    EXPECT_EQ(other.getInt("level"), 10);
+    EXPECT_EQ(other.getString("PlayedData"), "|1,2");
+}
+
+TEST_F(PreferencesTest, KeptWritesAreWrittenWhenTheStoreCloses) {
+    makeStore();
+    {
+        PreferenceStore store(path);
+        {
+            testutil::SqliteLockHolder writer(path, "BEGIN IMMEDIATE; DELETE FROM prefs;");
+            ASSERT_TRUE(writer.held());
+            store.deleteAll();
+            store.setString("PlayedData", "|1,2|3,4");
+            EXPECT_EQ(store.entries().size(), 1u);
+            EXPECT_FALSE(store.has("level")) << "the reset is seen before it is written";
+        }
+    }
+    PreferenceStore reopened(path);
+    EXPECT_FALSE(reopened.has("level"));
+    EXPECT_EQ(reopened.getString("PlayedData"), "|1,2|3,4");
+}
+
+TEST_F(PreferencesTest, WriteListenerHearsEveryWriteOnceItReachedTheFile) {
+    makeStore();
+    PreferenceStore store(path);
+    std::vector<int> seen;  // the level another connection reads from the file at each call
+    store.setWriteListener([&] { seen.push_back(PreferenceStore(path).getInt("level", -1)); });
+    store.setInt("level", 4);
+    store.setString("order", "|1,2");
+    (void)store.getInt("level");  // reads are not writes
+    store.deleteKey("level");
+    {
+        testutil::SqliteLockHolder writer(path, "BEGIN IMMEDIATE;");
+        ASSERT_TRUE(writer.held());
+        store.setInt("level", 9);
+        EXPECT_EQ(seen.size(), 3u) << "a kept write is not in the file yet";
+    }
+    store.flush();
+    store.deleteAll();
+    EXPECT_EQ(seen, (std::vector<int>{4, 4, -1, 9, -1}));
+}
+
+TEST_F(PreferencesTest, NumbersTheGameDidNotWriteReadAsTheNearestInt) {
+    struct Case {
+        const char* stored;
+        int reads;
+        bool logged;  // a value that is not an int says so once
+    };
+    const Case cases[] = {
+        {"3000000000", INT_MAX, true},
+        {"-3000000000", INT_MIN, true},
+        {"9223372036854775807", INT_MAX, true},
+        {"5.9", 5, true},
+        {"-2.5", -2, true},
+        {"1e300", INT_MAX, true},
+        {"2147483647", INT_MAX, false},
+    };
+    makeStore();
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.stored);
+        sql(std::string("UPDATE prefs SET ival = ") + c.stored + " WHERE key = 'level';");
+        engine::LogCapture log;
+        PreferenceStore store(path);
+        EXPECT_EQ(store.getInt("level", 0), c.reads);
+        ASSERT_EQ(store.entries().size(), 1u);
+        EXPECT_EQ(std::get<int>(store.entries()[0].value), c.reads);
+        EXPECT_EQ(log.contains("not an int"), c.logged);
+    }
 }
 
 }  // namespace

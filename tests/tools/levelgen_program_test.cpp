@@ -242,6 +242,7 @@ TEST_F(LevelgenProgram, RefusesAPictureThatLeavesThePlatformOrCrowdsItself) {
 
 TEST_F(LevelgenProgram, RejectsABadCommandLineWithoutWriting) {
     level_files::write(dir("odd.txt"), "#q#\n");
+    level_files::write(dir("rocket.txt"), "#.#\n");
     const std::vector<std::pair<std::vector<std::string>, std::string>> cases = {
         {{}, "--out"},
         {{"--frobnicate"}, "unknown option"},
@@ -253,6 +254,13 @@ TEST_F(LevelgenProgram, RejectsABadCommandLineWithoutWriting) {
         {{"--picture", dir("odd.txt").string()}, "needs --out"},
         {{"--picture", dir("odd.txt").string(), "--out", dir("x").string(), "--cell", "-1"},
          "--cell"},
+        {{"--picture", dir("rocket.txt").string(), "--out", dir("x/in").string(), "--name", "../escape"},
+         "--name needs a plain level name"},
+        {{"--picture", dir("rocket.txt").string(), "--out", dir("x").string(), "--name",
+          dir("absolute").string()},
+         "--name needs a plain level name"},
+        {{"--picture", dir("rocket.txt").string(), "--out", dir("x").string(), "--name", ".."},
+         "--name needs a plain level name"},
     };
     for (const auto& [args, expected] : cases) {
         const Outcome rejected = runLevelgen(args);
@@ -260,6 +268,8 @@ TEST_F(LevelgenProgram, RejectsABadCommandLineWithoutWriting) {
         EXPECT_NE(rejected.output.find(expected), std::string::npos) << rejected.output;
     }
     EXPECT_FALSE(fs::exists(dir("x")) && !fs::is_empty(dir("x")));
+    EXPECT_FALSE(fs::exists(dir("absolute.txt"))) << "an absolute --name left --out";
+    EXPECT_FALSE(fs::exists(dir("x.txt"))) << "--name .. left --out";
 
     const Outcome odd =
         runLevelgen({"--picture", dir("odd.txt").string(), "--out", dir("x").string()});

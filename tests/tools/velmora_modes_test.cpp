@@ -4,7 +4,10 @@
 #include <gtest/gtest.h>
 #include <sys/wait.h>
 
+#include <stb_image.h>
+
 #include <array>
+#include <cstdlib>
 #include <cstdio>
 #include <filesystem>
 #include <fstream>
@@ -45,8 +48,8 @@ protected:
     static fs::path program() { return fs::path(VELMORA_BINARY_DIR) / "velmora"; }
 
     // Runs velmora with the arguments (each quoted for the shell), standard output and error apart.
-    Outcome run(const std::vector<std::string>& args) const {
-        std::string command = "'" + program().string() + "'";
+    Outcome run(const std::vector<std::string>& args, const fs::path& prog = program()) const {
+        std::string command = "'" + prog.string() + "'";
         for (const std::string& a : args) command += " '" + a + "'";
         command += " 2>'" + (dir / "stderr").string() + "'";
         Outcome o;
@@ -106,6 +109,36 @@ TEST_F(VelmoraModes, TheAutopilotPlaysTheNormalGameIntoTheStore) {
     EXPECT_EQ(level.out, "1\n") << "the first chain is won and stored";
 }
 
+// A build made with VELMORA_ADMIN, run with --admin: after the splash a player opens the admin
+// popup, types a level number and presses go, and lands in that chain with it stored.
+TEST_F(VelmoraModes, TheAdminBuildJumpsToATypedLevel) {
+    const std::string prefs = (dir / "prefs.sqlite").string(),
+                      trace = (dir / "trace.jsonl").string(), input = (dir / "input.txt").string();
+    // Pixels of the default 1080 x 2340 screen: the DEV button at the top left, then the popup's
+    // level field and its go button.
+    std::ofstream(input) << "300 down 110 1880\n302 up 110 1880\n"
+                            "320 down 420 1685\n322 up 420 1685\n330 text 12\n340 key Return\n"
+                            "350 down 870 1685\n352 up 870 1685\n";
+    const fs::path admin = fs::path(VELMORA_BINARY_DIR) / "velmora-admin";
+    const Outcome o = run({"--headless", "--admin", "--frames", "420", "--prefs", prefs, "--input",
+                           input, "--trace", trace},
+                          admin);
+    ASSERT_EQ(o.status, 0) << o.err;
+    std::ifstream in(trace);
+    const std::string text((std::istreambuf_iterator<char>(in)), {});
+    EXPECT_NE(text.find(R"("popup.open","data":{"popup":"admin popup"})"), std::string::npos);
+    EXPECT_NE(text.find(R"("press","data":{"button":"admin level go"})"), std::string::npos);
+    // Chain 12 of the default order starts with level 23.
+    EXPECT_NE(text.find(R"("onNewGame","data":{"level":0,"name":"23"})"), std::string::npos);
+    EXPECT_EQ(run({"prefs", "get", "level", "--prefs", prefs}).out, "11\n");
+
+    // Without --admin the same build hides the menu: the same taps open nothing.
+    const std::string plain = (dir / "plain.sqlite").string();
+    ASSERT_EQ(run({"--headless", "--frames", "420", "--prefs", plain, "--input", input}, admin).status,
+              0);
+    EXPECT_NE(run({"prefs", "get", "level", "--prefs", plain}).out, "11\n");
+}
+
 TEST_F(VelmoraModes, PreviewDrawsOneLevelOrASheetOfThem) {
     if (!std::getenv("DISPLAY")) GTEST_SKIP() << "no display to draw in";
     const fs::path one = dir / "one.png", sheet = dir / "sheet.png";
@@ -132,6 +165,106 @@ TEST_F(VelmoraModes, PreviewDrawsOneLevelOrASheetOfThem) {
         << "side by side, with a gap round each";
 }
 
+// The five themes side by side: the scenery above the platform (under the caption, which names
+// the theme) differs plainly between every two of them.
+TEST_F(VelmoraModes, PreviewDrawsALevelInEachThemeAndTheThemesLookApart) {
+    if (!std::getenv("DISPLAY")) GTEST_SKIP() << "no display to draw in";
+    const fs::path sheet = dir / "themes.png";
+    const int w = 180, h = 390, gap = 16;
+    ASSERT_EQ(run({"--preview", "12", "--theme", "Default", "Space", "Candy", "Ancient", "City",
+                   "--screenshot", sheet.string(), "--width", std::to_string(w), "--height",
+                   std::to_string(h)})
+                  .status,
+              0);
+    int sw = 0, sh = 0, channels = 0;
+    unsigned char* px = stbi_load(sheet.c_str(), &sw, &sh, &channels, 3);
+    ASSERT_NE(px, nullptr);
+    ASSERT_EQ(sw, 5 * w + 6 * gap) << "the five themes in one row";
+    // The band between the caption and the platform's far end, in each panel.
+    auto at = [&](int panel, int x, int y) {
+        return &px[(std::size_t(gap + y) * std::size_t(sw) + std::size_t(gap + panel * (w + gap) + x)) * 3];
+    };
+    const int top = h / 10, bottom = int(float(h) * 0.22f);
+    for (int a = 0; a < 5; ++a)
+        for (int b = a + 1; b < 5; ++b) {
+            double diff = 0;
+            for (int y = top; y < bottom; ++y)
+                for (int x = 0; x < w; ++x)
+                    for (int c = 0; c < 3; ++c) diff += std::abs(int(at(a, x, y)[c]) - int(at(b, x, y)[c]));
+            diff /= double((bottom - top) * w * 3);
+            EXPECT_GT(diff, 25) << "themes " << a << " and " << b << " look alike";
+        }
+    stbi_image_free(px);
+    EXPECT_NE(run({"--preview", "12", "--theme", "Volcano", "--screenshot", sheet.string()}).status, 0);
+    EXPECT_NE(run({"--autoplay", "12", "--theme", "Space"}).status, 0) << "--theme goes with --preview";
+}
+
+// A scripted headless run buys and selects a theme through the shop's buttons (taps at their
+// pixels on the 1080 x 2340 virtual screen), and the next run starts in it.
+TEST_F(VelmoraModes, AScriptedRunBuysAThemeThatTheNextRunKeeps) {
+    const std::string prefs = (dir / "prefs.sqlite").string();
+    const fs::path input = dir / "buy.txt", first = dir / "first.jsonl", second = dir / "second.jsonl";
+    ASSERT_EQ(run({"prefs", "set", "con_key", "900", "--prefs", prefs}).status, 0);
+    std::ofstream(input) << "300 down 970 1720\n302 up\n"    // the shop button
+                            "360 down 814 1237\n362 up\n"    // Space's price
+                            "400 down 814 1237\n402 up\n"    // confirm
+                            "460 down 988 1950\n462 up\n";   // close
+    ASSERT_EQ(run({"--headless", "--frames", "520", "--prefs", prefs, "--input", input.string(),
+                   "--trace", first.string()})
+                  .status,
+              0);
+    auto lines = [](const fs::path& p) {
+        std::vector<std::string> out;
+        std::ifstream in(p);
+        for (std::string l; std::getline(in, l);)
+            for (const char* name : {"\"shop.open\"", "\"purchase\"", "\"theme.change\"",
+                                     "\"shop.close\"", "\"theme.load\""})
+                if (l.find(std::string("\"name\":") + name) != std::string::npos)
+                    out.push_back(l.substr(l.find("\"name\":")));
+        return out;
+    };
+    const std::vector<std::string> story = lines(first);
+    ASSERT_EQ(story.size(), 5u);
+    EXPECT_NE(story[0].find("\"theme\":0"), std::string::npos) << story[0];
+    EXPECT_EQ(story[1].rfind("\"name\":\"shop.open\"", 0), 0u);
+    EXPECT_NE(story[2].find("\"balance\":100"), std::string::npos) << story[2];
+    EXPECT_NE(story[3].find("\"name\":\"Space\""), std::string::npos) << story[3];
+    EXPECT_EQ(story[4].rfind("\"name\":\"shop.close\"", 0), 0u);
+    EXPECT_EQ(run({"prefs", "get", "theme_key", "--prefs", prefs}).out, "1\n");
+    EXPECT_EQ(run({"prefs", "get", "con_key", "--prefs", prefs}).out, "100\n");
+    ASSERT_EQ(run({"--headless", "--frames", "300", "--prefs", prefs, "--trace", second.string()})
+                  .status,
+              0);
+    const std::vector<std::string> again = lines(second);
+    ASSERT_FALSE(again.empty());
+    EXPECT_NE(again[0].find("\"name\":\"Space\""), std::string::npos) << again[0];
+}
+
+// Watching plays the named levels one after another in one window (two tiny levels that the
+// autoplayer clears at once, from a private assets folder, so the test runs in seconds).
+TEST_F(VelmoraModes, WatchingPlaysEveryLevelInOneWindow) {
+    if (!std::getenv("DISPLAY")) GTEST_SKIP() << "no display to draw in";
+    fs::create_directories(dir / "assets" / "Levels");
+    for (const char* name : {"a", "b"})
+        std::ofstream(dir / "assets" / "Levels" / (std::string(name) + ".txt"))
+            << "S,0.4@0.4@0.4,0@0.2@-1.6,0,0;";
+    const fs::path trace = dir / "trace.jsonl";
+    ::setenv("VELMORA_ASSETS", (dir / "assets").c_str(), 1);
+    const Outcome o = run({"--autoplay", "a", "b", "--watch", "--width", "180", "--height", "390",
+                           "--trace", trace.string()});
+    ::unsetenv("VELMORA_ASSETS");
+    EXPECT_EQ(o.status, 0) << o.out << o.err;
+    const std::vector<std::string> lines = o.lines();
+    ASSERT_GE(lines.size(), 3u) << o.out;
+    EXPECT_EQ(lines[0].rfind("a won ", 0), 0u) << lines[0];
+    EXPECT_EQ(lines[1].rfind("b won ", 0), 0u) << lines[1];
+    int windows = 0;
+    std::ifstream in(trace);
+    for (std::string l; std::getline(in, l);)
+        if (l.find("\"window: ") != std::string::npos && l.find("video") != std::string::npos) ++windows;
+    EXPECT_EQ(windows, 1) << "one window for both levels";
+}
+
 TEST_F(VelmoraModes, TheCommandLineRefusesWhatNoModeKnows) {
     struct Case {
         std::vector<std::string> args;
@@ -146,11 +279,44 @@ TEST_F(VelmoraModes, TheCommandLineRefusesWhatNoModeKnows) {
         {{"--autoplay", "1", "--preview", "2"}, 2, "cannot be combined"},
         {{"--watch"}, 2, "--watch goes with --autoplay"},
         {{"--bogus"}, 2, "unknown option '--bogus'"},
+        {{"--admin"}, 2, "unknown option '--admin'"},  // only a VELMORA_ADMIN build has it
+        {{"--headless", "--dt", "nan"}, 2, "--dt needs seconds"},
+        {{"--headless", "--dt", "-nan"}, 2, "--dt needs seconds"},
+        {{"--headless", "--dt", "inf"}, 2, "--dt needs seconds"},
+        {{"--headless", "--dt", "NAN"}, 2, "--dt needs seconds"},
     };
     for (const Case& c : cases) {
         const Outcome o = run(c.args);
         EXPECT_EQ(o.status, c.status) << c.args[0];
         EXPECT_NE(o.err.find(c.message), std::string::npos) << c.args[0] << ": " << o.err;
+    }
+}
+
+// Output that does not reach its file fails the run with a line saying which, never exit 0.
+TEST_F(VelmoraModes, OutputThatCannotBeWrittenFailsTheRun) {
+    struct Case {
+        std::vector<std::string> args;
+        const char* message;
+        bool needsDisplay;
+    };
+    const std::string missing = (dir / "no-such-folder" / "out").string();
+    const Case cases[] = {
+        {{"--headless", "--frames", "3", "--log", "/dev/full"}, "log file '/dev/full' is incomplete", false},
+        {{"--headless", "--frames", "3", "--trace", "/dev/full"}, "trace file '/dev/full' is incomplete", false},
+        {{"--headless", "--frames", "3", "--log", missing}, "cannot write the log file", false},
+        {{"--headless", "--frames", "3", "--trace", missing}, "cannot write the trace file", false},
+        {{"--autoplay", "1", "--log", "/dev/full"}, "log file '/dev/full' is incomplete", false},
+        {{"--preview", "1", "--screenshot", "/dev/full", "--width", "90", "--height", "195"},
+         "cannot write '/dev/full'", true},
+        {{"--preview", "1", "--screenshot", missing, "--width", "90", "--height", "195"}, "cannot write", true},
+        {{"--screenshot", "/dev/full", "--frames", "3", "--width", "90", "--height", "195"},
+         "the screenshot '/dev/full' was not written", true},
+    };
+    for (const Case& c : cases) {
+        if (c.needsDisplay && !std::getenv("DISPLAY")) continue;
+        const Outcome o = run(c.args);
+        EXPECT_EQ(o.status, 1) << c.args[3] << " " << o.err;
+        EXPECT_NE(o.err.find(c.message), std::string::npos) << c.args[3] << ": " << o.err;
     }
 }
 

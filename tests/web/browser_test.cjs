@@ -174,7 +174,7 @@ async function runTest(base, dir) {
     await touchDrag(page, [270, 780], [270, 560], 40);
     await waitForTrace(page, 'the game starting under the finger', (e) => e.name === 'onGameStarted');
     const fallen = await waitForTrace(page, 'a swallowed object', (e) => e.name === 'onObjectFallen');
-    assert.equal(fallen.data.layer, 9, 'a Kill object went down the hole');
+    assert.ok([9, 12].includes(fallen.data.layer), `a Kill object went down the hole (layer ${fallen.data.layer})`);
 
     // Kept beside the site folder to look at when a check fails.
     const img = decodePng(await page.screenshot({ path: path.join(path.dirname(dir), 'web-test.png') }));

@@ -4,6 +4,7 @@
 #include <string>
 #include <vector>
 
+#include "game/core/level_space.h"
 #include "tools/levelgen/level_text.h"
 
 namespace levelgen {
@@ -16,7 +17,7 @@ struct LevelRules {
     static constexpr float maxKillAcross = 0.75f;
     static constexpr float maxKillHeight = 1.5f;
     static constexpr float maxScale = 3.0f;
-    static constexpr size_t maxObjects = 300;
+    static constexpr size_t maxObjects = level_space::maxObjects;
 };
 
 class LevelChecker {

@@ -41,7 +41,8 @@ const char* const kHelp = R"(velmora-levelgen: makes and checks Velmora's level 
       far end of the platform. '#' Kill cube, 'o' Kill sphere, 'c' Kill cylinder, 'p' Kill
       pyramid, 'S' Save sphere, 'x' obstacle cube, '$' coin, '.' or space empty. Cells are
       --cell level units apart (default 0.7), objects --size units (default 0.45). The level is
-      checked like any other and named after the file unless --name is given.
+      checked like any other and named after the file unless --name is given (a plain name:
+      the level is always written into --out).
   velmora-levelgen --help
       This text.
 
@@ -75,6 +76,12 @@ T parseValue(const std::string& option, const std::string& text) {
     return value;
 }
 
+// A level's file is NAME.txt inside --out: a name that names a folder (or leaves it) is refused.
+bool isPlainName(const std::string& name) {
+    return !name.empty() && name != "." && name != ".." && name.find('/') == std::string::npos &&
+           name.find('\0') == std::string::npos;
+}
+
 Options parseOptions(int argc, char** argv) {
     Options options;
     const std::vector<std::string> args(argv + 1, argv + argc);
@@ -102,6 +109,9 @@ Options parseOptions(int argc, char** argv) {
             options.picture = value();
         } else if (arg == "--name") {
             options.name = value();
+            if (!isPlainName(options.name))
+                throw UsageError{"--name needs a plain level name, not \"" + options.name +
+                                 "\" (no folders: the level goes into --out)"};
         } else if (arg == "--cell") {
             options.cell = parseValue<float>(arg, value());
             if (!(options.cell > 0.0f && options.cell < 10.0f))
@@ -136,6 +146,10 @@ bool readFile(const std::string& path, std::string& text) {
 }
 
 bool writeLevel(const fs::path& dir, const std::string& name, const std::string& text) {
+    if (!isPlainName(name)) {
+        std::cerr << "velmora-levelgen: \"" << name << "\" is not a plain level name\n";
+        return false;
+    }
     const fs::path path = dir / (name + ".txt");
     std::ofstream out(path, std::ios::binary | std::ios::trunc);
     out << text;

@@ -6,6 +6,7 @@
 #include <fstream>
 #include <string>
 
+#include "engine/app/platform.h"
 #include "engine/assets/assets.h"
 #include "engine/core/engine.h"
 #include "engine/core/log.h"
@@ -21,7 +22,10 @@ class GameContext {
 public:
     engine::Engine engine;
 
-    GameContext() : _root(std::filesystem::temp_directory_path() / ("velmora-core-" + std::to_string(::getpid()))) {
+    /// Headless, or on the platform given (a hidden window for the tests that look at pixels).
+    explicit GameContext(std::unique_ptr<engine::Platform> platform = nullptr)
+        : engine(platform ? std::move(platform) : std::make_unique<engine::HeadlessPlatform>(), engine::Engine::Options{}),
+          _root(std::filesystem::temp_directory_path() / ("velmora-core-" + std::to_string(::getpid()))) {
         std::filesystem::create_directories(_root / "Levels");
         _previousRoot = engine::Assets::root();
         engine::Assets::setRoot(_root.string());
@@ -40,8 +44,10 @@ public:
         std::filesystem::remove_all(_root);
     }
 
-    void writeLevel(const std::string& name, const std::string& text) {
-        std::ofstream(_root / "Levels" / (name + ".txt")) << text;
+    void writeLevel(const std::string& name, const std::string& text) { writeFile(name + ".txt", text); }
+    /// A file under Levels/ by its exact name.
+    void writeFile(const std::string& name, const std::string& text) {
+        std::ofstream(_root / "Levels" / name) << text;
     }
 
     /// Loads the Game scene with this chain and runs its first frame (everything started).

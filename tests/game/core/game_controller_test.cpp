@@ -2,6 +2,9 @@
 // losing, continue, skip, restart, the bonus schedule and the countdown label.
 #include <gtest/gtest.h>
 
+#include <fstream>
+#include <limits>
+
 #include "engine/core/game_object.h"
 #include "engine/core/scene_manager.h"
 #include "engine/prefs/preferences.h"
@@ -171,6 +174,33 @@ TEST_F(GameControllerTest, SkipAndRestartReloadTheGame) {
     EXPECT_TRUE(game.engine.scenes().pending());
 }
 
+TEST_F(GameControllerTest, AWinOrSkipAtTheTopOfTheIntRangeMovesOnToTheNextChain) {
+    constexpr int top = std::numeric_limits<int>::max();
+    for (const bool skip : {false, true}) {
+        SCOPED_TRACE(skip ? "skip" : "win");
+        engine::Prefs::setInt("level", top);
+        Velmora_GameConfig::Mode = Velmora_GameMode::Normal;
+        auto& c = game.play("a");
+        game.engine.frame();
+        ASSERT_EQ(Velmora_GameConfig::LevelToOpen, top);
+        const std::size_t size = Velmora_GameData::array.size();
+        const std::string next = Velmora_GameData::array[(top % size + 1) % size];
+        if (skip) {
+            c.skipLevel();
+        } else {
+            fall(kill(c, 0));
+            fall(kill(c, 0));
+        }
+        // One lap lower, at the catalogue's next entry: never negative, never the same chain again.
+        EXPECT_EQ(Velmora_GameConfig::LevelToOpen, top - static_cast<int>(size - 1));
+        EXPECT_EQ(Velmora_PrefsManager::GetLevel(), Velmora_GameConfig::LevelToOpen);
+        EXPECT_EQ(Velmora_GameData::instance->getRawData(Velmora_GameConfig::LevelToOpen), next);
+    }
+    engine::Prefs::setInt("bonus_level", top);
+    Velmora_PrefsManager::NextBonusLevel();
+    EXPECT_EQ(Velmora_PrefsManager::GetBonusLevel(), top - static_cast<int>(Velmora_GameData::bonusArray.size() - 1));
+}
+
 TEST_F(GameControllerTest, MissingLevelsAreReplacedAndAMissingReplacementStillPlays) {
     engine::LogCapture log;
     auto& c = game.play("nowhere, a");  // the space is kept: " a" is missing too
@@ -178,6 +208,42 @@ TEST_F(GameControllerTest, MissingLevelsAreReplacedAndAMissingReplacementStillPl
     EXPECT_TRUE(log.contains("level 'nowhere' has no text"));
     EXPECT_TRUE(log.contains("level ' a' has no text"));
     for (int i = 0; i < 2; ++i) EXPECT_GE(c.levelAt(i)->killBricks().size() + c.levelAt(i)->transform().childCount(), 1u);
+}
+
+// A level that builds nothing to swallow would never end: it is replaced as a missing one is,
+// and the chain is won by swallowing the replacement's Kill objects.
+TEST_F(GameControllerTest, ALevelWithNothingToSwallowIsReplacedSoTheChainCanBeCleared) {
+    for (int n = 6; n <= 40; ++n) game.writeLevel(std::to_string(n), kTwoKills);
+    std::ifstream readme(VELMORA_SOURCE_DIR "/assets/Levels/README.md");
+    game.writeFile("README.md", std::string(std::istreambuf_iterator<char>(readme), {}));
+    struct Case {
+        const char* name;
+        const char* text;  // null: the file is already there
+    };
+    const Case cases[] = {
+        {"empty", ""},
+        {"semicolon", ";"},
+        {"saves-and-obstacles", "S,0.5@0.5@0.5,0@0.25@3,0,1;B,0.5@0.5@0.5,1@0.25@3,0,3;C,0.5@0.5@0.5,-1@0.25@3,0,x;"},
+        {"all-malformed", "B,1@1,0@0@0,0,0;B,1@1@1,0@x@0,0,0;B,1@1@1;nonsense;"},
+        {"kill-off-the-platform", "B,0.5@0.5@0.5,40@0.25@3,0,0;B,0.5@0.5@0.5,0@0.25@-90,0,0;"},
+        {"README.md", nullptr},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        if (c.text) game.writeLevel(c.name, c.text);
+        engine::LogCapture log;
+        events.clear();
+        Velmora_GameConfig::Mode = Velmora_GameMode::Normal;  // the wins before may have scheduled a bonus
+        auto& ctrl = game.play(c.name);
+        listen(ctrl);
+        EXPECT_TRUE(log.contains(std::string("level '") + c.name + "' has nothing to swallow"))
+            << (log.lines().empty() ? "" : log.lines().front());
+        ASSERT_EQ(ctrl.velmoraLevel->killBricks().size(), 2u) << "the replacement is played";
+        game.engine.frame();
+        fall(kill(ctrl, 0));
+        fall(kill(ctrl, 0));
+        EXPECT_EQ(events, (std::vector<std::string>{"new0", "win"}));
+    }
 }
 
 TEST_F(GameControllerTest, BonusChainIsRebuiltBehindWhenWon) {
@@ -198,6 +264,76 @@ TEST_F(GameControllerTest, BonusChainIsRebuiltBehindWhenWon) {
     ASSERT_EQ(c.levels.size(), 2u);
     EXPECT_NEAR(platform(c, 0)->transform().localPosition().z, 14.174f * 2, 1e-4f) << "rebuilt behind the old chain";
     EXPECT_EQ(c.velmoraLevel, c.levelAt(0));
+}
+
+// An object that came into the hole's mouth while input was off (the hole stood still over it
+// after a loss) is released as soon as play continues; it does not wait for a wiggle.
+TEST_F(GameControllerTest, ContinueReleasesWhatAlreadyStandsInTheMouth) {
+    auto& c = game.play("b");
+    game.engine.frame();
+    int fallen = 0;
+    c.onObjectFallen.add([&](engine::GameObject*) { ++fallen; });
+    fall(save(c));
+    engine::Transform* hole = Velmora_PlayerController::Instance->hole;
+    engine::GameObject* box = kill(c);
+    const engine::Vec3 at = box->transform().position();
+    hole->setPosition({at.x, hole->position().y, at.z});
+    game.engine.simulate(1.0);
+    ASSERT_EQ(fallen, 0) << "input is off after the loss: nothing is released";
+    c.continueGame();
+    game.engine.simulate(2.0);
+    EXPECT_EQ(fallen, 1) << "the box in the opening fell once play continued";
+}
+
+// A bonus level has one countdown, started by the first touch: later touches neither restart
+// the clock shown nor add further ends, and a lost bonus level stays lost.
+class BonusClockTest : public GameControllerTest {
+protected:
+    int ends = 0, overs = 0;
+    Velmora_GameController* start() {
+        game.writeLevel("b1", kKillAndSave);
+        engine::Prefs::setString("bonus_level_order", "b1");
+        Velmora_GameConfig::Mode = Velmora_GameMode::Bonus;
+        auto& c = game.play("");
+        c.onBonusEnd.add([this] { ++ends; });
+        c.onGameOver.add([this] { ++overs; });
+        game.engine.frame();
+        return &c;
+    }
+    // The whole seconds the clock shows ("17<size=40>.50</size>" shows 17.5).
+    static float shown(const Velmora_GameController& c) {
+        const std::string& t = c.timeText->text;
+        const auto small = t.find("<size=40>.");
+        return std::stof(t.substr(0, small) + "." + t.substr(small + 10, 2));
+    }
+};
+
+TEST_F(BonusClockTest, LaterTouchesDoNotRestartTheCountdown) {
+    Velmora_GameController* c = start();
+    ASSERT_TRUE(c->timeText);
+    c->startGame();  // the first touch
+    float last = 30;
+    for (int second = 1; second <= 40; ++second) {
+        if (second % 7 == 0) c->startGame();  // every touch-down calls it again
+        game.engine.simulate(1.0);
+        const float now = shown(*c);
+        EXPECT_LE(now, last) << "after " << second << " s the clock rose";
+        last = now;
+    }
+    EXPECT_EQ(ends, 1) << "the bonus ends once, 30 s after the first touch";
+    EXPECT_EQ(last, 0.0f);
+}
+
+TEST_F(BonusClockTest, ALostBonusLevelStaysLost) {
+    Velmora_GameController* c = start();
+    c->startGame();
+    game.engine.simulate(5.0);
+    c->startGame();  // a touch that once started a second countdown, due at 35 s
+    game.engine.simulate(5.0);
+    fall(save(*c));
+    ASSERT_EQ(overs, 1);
+    game.engine.simulate(40.0);
+    EXPECT_EQ(ends, 0) << "no countdown may turn the loss into a time's-up";
 }
 
 TEST_F(GameControllerTest, CountdownLabelShowsTheRestWithASmallFraction) {

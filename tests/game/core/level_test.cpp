@@ -112,6 +112,58 @@ TEST_F(LevelTest, MalformedRowsAreSkippedAndNamedTheRestIsBuilt) {
     EXPECT_EQ(level->killBricks().size(), 2u);
 }
 
+// Rows the hole could never clear and rows past the cap are left out, each with a log line.
+TEST_F(LevelTest, KillObjectsOffThePlatformAndRowsPastTheCapAreLeftOut) {
+    struct Case {
+        const char* what;
+        std::string text;
+        int built;
+        int kills;
+        const char* logged;
+    };
+    std::string crowd;
+    for (int i = 0; i < 2000; ++i) crowd += "B,0.5@0.5@0.5,0@0.25@0,0,0;";
+    const Case cases[] = {
+        {"a Kill object far to the side", "B,0.5@0.5@0.5,0@0.25@2,0,0;B,0.5@0.5@0.5,40@0.25@2,0,0;", 1, 1,
+         "level 'test': row 2 skipped: its object at (40, 2) lies off the platform"},
+        {"a coin far behind", "B,0.5@0.5@0.5,0@0.25@2,0,0;S,0.5@0.5@0.5,0@0.25@-7,0,2;", 1, 1, "row 2 skipped"},
+        {"a Save object off the platform stays (it harms nothing)", "B,0.5@0.5@0.5,0@0.25@2,0,0;S,1@1@1,9@0.5@0,0,1;",
+         2, 1, nullptr},
+        {"two thousand cubes on one spot", crowd, 300, 300,
+         "level 'test': row 301 and the rest skipped: a level builds at most 300 objects"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        engine::LogCapture log;
+        for (int i = 0; i < level->transform().childCount(); ++i) engine.scene().destroy(object(i));
+        engine.frame();
+        level->GenerateLevelWithCSV(c.text);
+        EXPECT_EQ(level->transform().childCount(), c.built);
+        EXPECT_EQ(int(level->killBricks().size()), c.kills);
+        EXPECT_EQ(Velmora_Level::HasObjective(c.text), c.kills > 0);
+        if (c.logged) {
+            EXPECT_TRUE(log.contains(c.logged)) << (log.lines().empty() ? "" : log.lines().front());
+        }
+    }
+    EXPECT_FALSE(Velmora_Level::HasObjective("B,0.5@0.5@0.5,40@0.25@2,0,0;S,1@1@1,0@0.5@0,0,1;"));
+}
+
+// A non-finite number would build an object that can never be swallowed, so the level could
+// never be won: the row is malformed like any other.
+TEST_F(LevelTest, NonFiniteNumbersMakeTheRowMalformed) {
+    const char* rows[] = {"B,nan@1@1,0@0@0,0,0;", "B,1@1@1,0@inf@0,0,0;", "B,1@1@1,0@0@0,-inf,0;",
+                          "B,1@1@1,0@0@NaN,0,0;", "B,1@1@1,0@0@0,INFINITY,0;", "B,1@-nan@1,0@0@0,0,0;"};
+    for (const char* row : rows) {
+        SCOPED_TRACE(row);
+        engine::LogCapture log;
+        level->GenerateLevelWithCSV(std::string(row) + "B,1@1@1,1@0@0,0,0;");
+        EXPECT_TRUE(log.contains("level 'test': row 1")) << "the bad row is named";
+        EXPECT_EQ(level->killBricks().size(), 1u) << "only the good row is built";
+        while (level->transform().childCount() > 0)
+            engine.scene().destroyImmediate(&level->transform().child(0)->gameObject());
+    }
+}
+
 TEST_F(LevelTest, BrickFallenTakesOnlyKillBricksOutAndIgnoresNone) {
     level->GenerateLevelWithCSV("B,1@1@1,0@0@0,0,0;B,1@1@1,2@0@0,0,1;");
     level->enableLevel();

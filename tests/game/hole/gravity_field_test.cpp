@@ -1,3 +1,4 @@
+#include "game/themes/rotate.h"
 #include "game/hole/gravity_field.h"
 
 #include <gtest/gtest.h>
@@ -111,16 +112,18 @@ TEST_F(GravityFieldTest, EntryFreesKillBricksAlwaysAndSaveBricksOnlyInBonusMode)
     }
 }
 
-TEST_F(GravityFieldTest, InBonusModeEntryAlsoStopsTheObjectsConstantForce) {
+TEST_F(GravityFieldTest, InBonusModeEntryAlsoStopsTheObjectsConstantForceAndSpin) {
     for (const Velmora_GameMode mode : {Velmora_GameMode::Normal, Velmora_GameMode::Bonus}) {
         SCOPED_TRACE(int(mode));
         Velmora_GameConfig::Mode = mode;
         engine::Rigidbody* body = brick(int(Velmora_Layers::KillBrick));
         body->gameObject().addComponent<engine::ConstantForce>()->force = Vec3(0, 9.81f, 0);
+        body->gameObject().addComponent<Velmora_Rotate>();
         field->onTriggerEnter(colliderOf(body));
         engine.runFrames(1);  // destruction lands at the end of the frame
-        EXPECT_EQ(body->gameObject().getComponent<engine::ConstantForce>() == nullptr,
-                  mode == Velmora_GameMode::Bonus);
+        const bool bonus = mode == Velmora_GameMode::Bonus;
+        EXPECT_EQ(body->gameObject().getComponent<engine::ConstantForce>() == nullptr, bonus);
+        EXPECT_EQ(body->gameObject().getComponent<Velmora_Rotate>() == nullptr, bonus);
     }
 }
 

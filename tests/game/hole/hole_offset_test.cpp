@@ -127,7 +127,9 @@ TEST(HoleOffset, ALevelChangeLowersThePlatformTextureFor2_535Seconds) {
 TEST(HoleOffset, EachLevelChangeAsksForOneInterstitial3_535SecondsLater) {
     FakeServices services;
     OffsetRig rig;
-    rig.ctx.object("ads")->addComponent<AdManager>();
+    AdManager* front = rig.ctx.object("ads")->addComponent<AdManager>();
+    rig.ctx.simulate(0.05);  // the front starts with its SDK adapter
+    front->setInterval(0);   // every request may show one
     rig.ctx.controller->onNewGame.invoke(rig.first.level);
     rig.ctx.controller->onNextLevel.invoke(rig.second.level);
     rig.ctx.simulate(3.5);

@@ -1,3 +1,4 @@
+#include "game/themes/rotate.h"
 #include "game/hole/player_controller.h"
 
 #include <gtest/gtest.h>
@@ -268,6 +269,25 @@ TEST(PlayerController, TheHolesMouthReleasesBricksThreeLayersUpAndTakesThemBack)
         rig.detector->onObjectTriggerExit.invoke(brick);
         EXPECT_EQ(brick->layer(), c.left);
         EXPECT_EQ(!brick->getComponent<engine::Rigidbody>()->isKinematic(), c.freed);
+    }
+}
+
+TEST(PlayerController, InBonusModeTheMouthAlsoStopsAReleasedObjectSpinning) {
+    for (const Velmora_GameMode mode : {Velmora_GameMode::Normal, Velmora_GameMode::Bonus}) {
+        SCOPED_TRACE(int(mode));
+        Rig rig;
+        Velmora_GameConfig::Mode = mode;
+        rig.newGame();
+        engine::GameObject* brick = rig.brick(int(Velmora_Layers::KillBrick));
+        brick->addComponent<Velmora_Rotate>();
+        engine::GameObject* border = rig.brick(int(Velmora_Layers::Border));
+        border->addComponent<Velmora_Rotate>();
+        rig.detector->onObjectTriggerEnter.invoke(brick);
+        rig.detector->onObjectTriggerEnter.invoke(border);
+        rig.ctx.frame();
+        EXPECT_EQ(brick->getComponent<Velmora_Rotate>() == nullptr,
+                  mode == Velmora_GameMode::Bonus);
+        EXPECT_NE(border->getComponent<Velmora_Rotate>(), nullptr) << "not a brick: left alone";
     }
 }
 

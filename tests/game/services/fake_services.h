@@ -2,27 +2,33 @@
 // Ad and cross-promotion services that record their requests; a rewarded video pays out only
 // when the test says so.
 #include <string>
-#include <utility>
-#include <vector>
 
 #include "platform/ad_service.h"
 #include "platform/cross_promo_service.h"
+#include "platform/reachability_service.h"
 
+/// An advertising SDK that has every unit ready and records what was asked of it; events come
+/// only when the test raises them (a rewarded video pays when the test says it was watched).
 class FakeAds : public AdService {
 public:
-    int interstitials = 0;
-    std::vector<std::string> rewarded;
-    RewardCallback pending;
-    std::string pendingKind;
+    bool interstitialReady = true, videoAvailable = true;
+    int interstitials = 0, videos = 0, interstitialLoads = 0, bannerLoads = 0, bannerHides = 0;
+    std::string appKey;
+    void validateIntegration() override {}
+    std::string pluginVersion() const override { return "fake"; }
+    void init(const std::string& key) override { appKey = key; }
+    void loadInterstitial() override { ++interstitialLoads; }
+    bool isInterstitialReady() const override { return interstitialReady; }
     void showInterstitial() override { ++interstitials; }
-    void showRewarded(const std::string& kind, RewardCallback onReward) override {
-        rewarded.push_back(kind);
-        pendingKind = kind;
-        pending = std::move(onReward);
-    }
+    bool isRewardedVideoAvailable() const override { return videoAvailable; }
+    void showRewardedVideo() override { ++videos; }
+    void loadBanner(BannerSize, BannerPosition) override { ++bannerLoads; }
+    void hideBanner() override { ++bannerHides; }
+    void destroyBanner() override {}
+    void onApplicationPause(bool) override {}
     /// The player watched the video to its end.
     void earn() {
-        if (auto cb = std::exchange(pending, nullptr)) cb(pendingKind);
+        onRewardedVideoAdRewarded(AdPlacement{"DefaultRewardedVideo", "Virtual Item", 1});
     }
     static FakeAds& install() {
         auto fake = std::make_unique<FakeAds>();
@@ -35,8 +41,14 @@ public:
 class FakePromo : public CrossPromoService {
 public:
     int requested = 0, closed = 0;
+    int refreshed = 0;
+    std::vector<PromoRecord> list;
     void newPromotion() override { ++requested; }
     void closePromotion() override { ++closed; }
+    void refresh() override { ++refreshed; }
+    void clearRecords() override { list.clear(); }
+    void addRecord(PromoRecord record, bool) override { list.push_back(std::move(record)); }
+    const std::vector<PromoRecord>& records() const override { return list; }
     static FakePromo& install() {
         auto fake = std::make_unique<FakePromo>();
         FakePromo& ref = *fake;
@@ -45,12 +57,34 @@ public:
     }
 };
 
-/// Installs both fakes for a test's lifetime and puts the stand-ins back after.
+/// A connection the test switches on and off; counts how often it was asked.
+class FakeReachability : public ReachabilityService {
+public:
+    bool online = true;
+    mutable int asked = 0;
+    bool hasConnection() const override {
+        ++asked;
+        return online;
+    }
+    void reportRequestOutcome(bool reachedServer) override { online = reachedServer; }
+    void setForcedOffline(bool offline) override { online = !offline; }
+    static FakeReachability& install() {
+        auto fake = std::make_unique<FakeReachability>();
+        FakeReachability& ref = *fake;
+        ReachabilityService::install(std::move(fake));
+        return ref;
+    }
+};
+
+/// Installs the fakes for a test's lifetime (a device that is online) and puts the stand-ins
+/// back after.
 struct FakeServices {
     FakeAds& ads = FakeAds::install();
     FakePromo& promo = FakePromo::install();
+    FakeReachability& net = FakeReachability::install();
     ~FakeServices() {
         AdService::install(nullptr);
         CrossPromoService::install(nullptr);
+        ReachabilityService::install(nullptr);
     }
 };

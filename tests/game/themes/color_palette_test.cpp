@@ -15,6 +15,7 @@
 #include "game/motion/color_manager.h"
 #include "game/themes/colored_object.h"
 #include "game/themes/set_color.h"
+#include "game/themes/theme_controller.h"
 
 namespace {
 
@@ -231,6 +232,59 @@ TEST(SetColor, PaintsTheSharedMaterialForEveryObjectUsingIt) {
     auto* otherRenderer = other->addComponent<engine::MeshRenderer>(nullptr, shared);
     ctx.frame();
     EXPECT_EQ(otherRenderer->material->color(), Color(0.1f, 0.2f, 0.3f, 1));
+}
+
+}  // namespace
+
+namespace {
+
+// The selected theme picks its own palette row in normal play; the default theme and the bonus
+// levels keep theirs.
+TEST(ColorPalette, ABoughtThemeBringsItsRowInNormalPlayOnly) {
+    struct Case {
+        Velmora_Theme theme;
+        Velmora_GameMode mode;
+        const char* kill;  // slot 1 shows entry 0
+        const char* platform;
+    };
+    const Case cases[] = {
+        {Velmora_Theme::Default, Velmora_GameMode::Normal, "ffffff", "ffc301"},
+        {Velmora_Theme::Space, Velmora_GameMode::Normal, "01cefb", "e6e5ef"},
+        {Velmora_Theme::Candy, Velmora_GameMode::Normal, "b1541f", "6cdbff"},
+        {Velmora_Theme::Ancient, Velmora_GameMode::Normal, "35353a", "feefc7"},
+        {Velmora_Theme::City, Velmora_GameMode::Normal, "FFD200", "e4eefe"},
+        {Velmora_Theme::City, Velmora_GameMode::Bonus, "ffec06", "080808"},
+        {Velmora_Theme(7), Velmora_GameMode::Normal, "ffffff", "ffc301"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(int(c.theme));
+        Velmora_ThemeController::VelmoraTheme = c.theme;
+        PaletteRig rig(true, c.mode);
+        rig.palette->refreshTheme();
+        EXPECT_EQ(rig.slot(S::KillColor), hex(c.kill));
+        EXPECT_EQ(rig.slot(S::DarkColor), hex(c.platform));
+    }
+    Velmora_ThemeController::VelmoraTheme = Velmora_Theme::Default;
+}
+
+TEST(ColorPalette, AThemeEventRepaintsAndAnnouncesTheNewPalette) {
+    PaletteRig rig(false);
+    auto* themes = rig.ctx.build<Velmora_ThemeController>(rig.ctx.object("themes"));
+    auto* late = rig.ctx.build<Velmroa_ColorPalette>(rig.ctx.object("palette 2"),
+                                                     [&](Velmroa_ColorPalette& p) {
+                                                         p.objectMaterials = rig.slots;
+                                                         p.water = rig.water;
+                                                         p.defaultBG = rig.defaultBG;
+                                                     });
+    int announced = 0;
+    late->onThemeChanged.add([&announced] { ++announced; });
+    rig.ctx.frame();  // subscribes to the theme controller
+    Velmroa_ColorPalette::_needRefresh = true;
+    themes->changeTheme(Velmora_Theme::Ancient);
+    EXPECT_EQ(rig.slot(S::KillColor), hex("35353a"));
+    EXPECT_EQ(announced, 1);
+    EXPECT_FALSE(Velmroa_ColorPalette::_needRefresh);
+    Velmora_ThemeController::VelmoraTheme = Velmora_Theme::Default;
 }
 
 }  // namespace

@@ -36,6 +36,11 @@ constexpr const char* kDetour =
 constexpr const char* kTrap = "S,0.5@0.5@0.5,0@0.25@-2.1,0,1;S,0.5@0.5@0.5,0@0.25@3,0,0;";
 constexpr const char* kSmall = "S,0.5@0.5@0.5,0.6@0.25@0.5,0,0;S,0.5@0.5@0.5,-0.8@0.25@2,0,0;";
 
+// A Kill sphere in a tight ring of Save spheres: no way in keeps the rim clear, so no plan works.
+constexpr const char* kWalledIn =
+    "S,0.5@0.5@0.5,0@0.25@3,0,0;"
+    "S,0.5@0.5@0.5,0.750@0.25@3.000,0,1;S,0.5@0.5@0.5,0.530@0.25@3.530,0,1;S,0.5@0.5@0.5,0.000@0.25@3.750,0,1;S,0.5@0.5@0.5,-0.530@0.25@3.530,0,1;S,0.5@0.5@0.5,-0.750@0.25@3.000,0,1;S,0.5@0.5@0.5,-0.530@0.25@2.470,0,1;S,0.5@0.5@0.5,-0.000@0.25@2.250,0,1;S,0.5@0.5@0.5,0.530@0.25@2.470,0,1;";
+
 class AutoplayerGame : public testing::Test {
 protected:
     coretest::GameContext game;
@@ -108,6 +113,19 @@ TEST_F(AutoplayerGame, WinsAroundASaveObjectByDraggingAlone) {
     EXPECT_GE(player->strokes(), 1);
     EXPECT_GT(player->closestSave(), 0.0f) << "the rim never touched the Save box";
     EXPECT_LT(player->closestSave(), 0.2f) << "it went round it, close by";
+}
+
+// When nothing goes down for a while the autoplayer stops following its plan and sweeps the
+// platform, until the level ends one way or the other: it never holds the finger forever.
+TEST_F(AutoplayerGame, WithoutProgressItSweepsThePlatformUntilTheLevelEnds) {
+    game.writeLevel("walled", kWalledIn);
+    autoplay(5);
+    play("walled");
+    for (int f = 0; f < 60 * 180 && !won && !lost; ++f) game.engine.frame();
+    EXPECT_TRUE(won || lost) << "the level never ended";
+    const auto sweeps = traced("autoplay", "sweep");
+    ASSERT_FALSE(sweeps.empty());
+    EXPECT_GT(sweeps.front()["time"].get<float>(), 15.0f) << "only after the plan made no progress";
 }
 
 TEST_F(AutoplayerGame, HandsOffWhileTheHoleSlidesToTheNextPlatform) {

@@ -12,6 +12,7 @@
 #include "game/core/game_config.h"
 #include "game/services/ad_manager.h"
 #include "game/services/fake_services.h"
+#include "game/services/mediation_ad_manager.h"
 #include "game/ui/dormant_game.h"
 #include "game/ui/ui_test_context.h"
 
@@ -33,7 +34,11 @@ protected:
             s.createObject("clicks")->addComponent<Velmora_ClickListener>();
         });
         ctx.engine.scenes().loadNow(ctx.scene(), "Game");
+        ctx.frame();  // the front adds its SDK adapter
+        AdManager::instance->setInterval(0);
+        ctx.frame();  // the interval has run out
         gameLoads = 0;
+        services.promo.requested = 0;  // the front's own at start-up
     }
     Velmora_ClickListener* clicks() const { return Velmora_ClickListener::Instance; }
     /// Runs the frame in which a scene load asked for takes effect.
@@ -84,7 +89,8 @@ TEST_F(ClickListenerTest, ADamagedNegativeRetryCountBuysNoExtraRetries) {
 TEST_F(ClickListenerTest, SkipHappensOnlyWhenTheRewardedVideoPays) {
     Velmora_GameConfig::LevelToOpen = 6;
     clicks()->OnClickSkipButtton();
-    EXPECT_EQ(services.ads.rewarded, std::vector<std::string>{"levelskip"});
+    EXPECT_EQ(services.ads.videos, 1);
+    EXPECT_EQ(MediationAdManager::Instance->RewardType, "levelskip");
     endFrame();
     EXPECT_EQ(gameLoads, 0);
     EXPECT_EQ(Velmora_GameConfig::LevelToOpen, 6);

@@ -22,6 +22,8 @@
 #include "game/ui/dormant_game.h"
 #include "game/ui/interface_controller.h"
 #include "game/ui/ui_test_context.h"
+#include "platform/stand_in_ad_service.h"
+#include "platform/stand_in_ad_view.h"
 
 namespace {
 
@@ -129,6 +131,34 @@ TEST_P(GameHudTest, PopupButtonsAreReachableOnEveryScreen) {
         }
         EXPECT_GE(reachable, 1);
         c.popup->setActive(false);
+    }
+}
+
+TEST_P(GameHudTest, TheBannerCoversNoButton) {
+    AdService::install(nullptr);  // the stand-in SDK, which draws its banner
+    auto& sdk = static_cast<StandInAdService&>(AdService::current());
+    sdk.init("key");
+    sdk.loadBanner(BannerSize::Smart, BannerPosition::Bottom);
+    ctx.simulate(1);
+    ASSERT_TRUE(sdk.view()->bannerVisible());
+    const engine::Rect banner = sdk.view()->bannerPixels();
+    auto* ui = Velmora_InterfaceController::Instance;
+    const engine::RectTransform::Box screen{{0, 0}, canvas()->size()};
+    auto clear = [&](engine::Button* b) {
+        const auto box = b->getComponent<engine::RectTransform>()->canvasBox();
+        const float bottom = canvas()->canvasToScreenPoint(box.min).y;
+        EXPECT_GE(bottom, banner.y + banner.height - 0.5f)
+            << b->transform().parent()->gameObject().name;
+        expectTappable(b, screen);
+    };
+    for (engine::Button* b : buttons()) clear(b);
+    for (const auto& popup : {ui->gameWinPopup, ui->gameOverPopup, ui->bonusWinPopup, ui->ShopPanel,
+                              ui->SettingPanel}) {
+        SCOPED_TRACE(popup->name);
+        popup->setActive(true);
+        ctx.frame();
+        for (engine::Button* b : popup->getComponentsInChildren<engine::Button>()) clear(b);
+        popup->setActive(false);
     }
 }
 

@@ -24,7 +24,9 @@
 #include "game/core/brick.h"
 #include "game/core/level.h"
 #include "game/hole/object_detector.h"
+#include "game/services/ad_manager.h"
 #include "game/services/fake_services.h"
+#include "game/services/mediation_ad_manager.h"
 #include "game/ui/dormant_game.h"
 #include "game/ui/interface_controller.h"
 #include "game/ui/progress_bar.h"
@@ -162,6 +164,8 @@ TEST_F(GameLoopTest, WinNextLoseCountdownNoThanksRestart) {
 
     // No thanks: an interstitial, then the same chain from its start.
     const int interstitials = services.ads.interstitials;
+    AdManager::instance->setInterval(0);  // the pause after the last interstitial is over
+    ctx.frame();
     tap(ui().noThanksText.get());
     ctx.simulate(0.2);
     EXPECT_EQ(services.ads.interstitials, interstitials + 1);
@@ -195,7 +199,8 @@ TEST_F(GameLoopTest, ContinueAndSkipArePaidWithRewardedVideos) {
 
     // Continue: nothing until the video pays; then the popup goes and the countdown stops.
     tap(ui().CountButton.get());
-    EXPECT_EQ(services.ads.rewarded, std::vector<std::string>{"CountinueLevel"});
+    EXPECT_EQ(services.ads.videos, 1);
+    EXPECT_EQ(MediationAdManager::Instance->RewardType, "CountinueLevel");
     EXPECT_TRUE(ui().gameOverPopup->activeSelf());
     services.ads.earn();
     ctx.frame();
@@ -209,7 +214,8 @@ TEST_F(GameLoopTest, ContinueAndSkipArePaidWithRewardedVideos) {
 
     // Skip: the chain is skipped only once the video pays.
     tap(ui().skipButton.get());
-    EXPECT_EQ(services.ads.rewarded.back(), "levelskip");
+    EXPECT_EQ(services.ads.videos, 2);
+    EXPECT_EQ(MediationAdManager::Instance->RewardType, "levelskip");
     ctx.simulate(0.1);
     EXPECT_EQ(Velmora_GameConfig::LevelToOpen, 0);
     services.ads.earn();

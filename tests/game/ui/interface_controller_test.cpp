@@ -232,6 +232,10 @@ TEST_F(InterfaceTest, BonusPopupTextsAndButtonsWithAndWithoutARetryUsed) {
 
 TEST_F(InterfaceTest, NextReloadsTheGameAndAsksForAnInterstitialAndAPromotion) {
     build();
+    ctx.frame();  // the front starts with its SDK adapter
+    AdManager::instance->setInterval(0);
+    ctx.frame();
+    services.promo.requested = 0;  // the front's own at start-up
     ui->Next();
     EXPECT_TRUE(ctx.engine.scenes().pending());
     EXPECT_EQ(services.ads.interstitials, 1);

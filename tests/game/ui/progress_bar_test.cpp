@@ -143,6 +143,14 @@ TEST_F(ProgressBarTest, LabelsShowTheStoredProgressPlusOneAndTwo) {
     EXPECT_EQ(bar->nextLevel->text, "13");
 }
 
+TEST_F(ProgressBarTest, TheLabelsOfTheHighestStorableProgressDoNotOverflow) {
+    build(2);
+    engine::Prefs::setInt("level", 2147483647);
+    game->onNewGame.invoke(levels[0]);
+    EXPECT_EQ(bar->currentLevel->text, "2147483648");
+    EXPECT_EQ(bar->nextLevel->text, "2147483649");
+}
+
 TEST_F(ProgressBarTest, HiddenInBonusModeAndDeaf) {
     Velmora_GameConfig::Mode = Velmora_GameMode::Bonus;
     build(3);

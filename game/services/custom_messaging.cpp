@@ -1,0 +1,29 @@
+#include "game/services/custom_messaging.h"
+
+#include "engine/core/log.h"
+#include "engine/core/main_thread_queue.h"
+#include "engine/core/trace.h"
+#include "platform/push_service.h"
+
+void CustomMessaging::start() {
+    _tokenSubscription = PushService::current().subscribeToken(&CustomMessaging::OnTokenReceived);
+    _messageSubscription =
+        PushService::current().subscribeMessage(&CustomMessaging::OnMessageReceived);
+}
+
+void CustomMessaging::onDestroy() {
+    if (_tokenSubscription) PushService::current().unsubscribe(_tokenSubscription);
+    if (_messageSubscription) PushService::current().unsubscribe(_messageSubscription);
+}
+
+void CustomMessaging::OnTokenReceived(const std::string& /*sender*/, const std::string& /*token*/) {
+    engine::MainThreadQueue::shared().post(
+        [] { engine::Log::info("Received a registration token"); });
+}
+
+void CustomMessaging::OnMessageReceived(const std::string& /*sender*/, const PushMessage& e) {
+    engine::MainThreadQueue::shared().post([from = e.from] {
+        engine::Trace::emit("push", "received", {{"from", from}});
+        engine::Log::info("Received a new message from: " + from);
+    });
+}

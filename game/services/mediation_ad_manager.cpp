@@ -1,0 +1,285 @@
+#include "game/services/mediation_ad_manager.h"
+
+#include <fmt/format.h>
+
+#include "engine/app/application.h"
+#include "engine/core/log.h"
+#include "engine/core/scene.h"
+#include "engine/core/trace.h"
+#include "game/core/game_controller.h"
+#include "game/services/ad_manager.h"
+#include "game/ui/click_listener.h"
+#include "platform/ad_service.h"
+#include "platform/reachability_service.h"
+
+namespace {
+
+void log(std::string_view line) {
+    engine::Log::info(fmt::format("ads: {}", line));
+}
+
+void logError(std::string_view event, const AdError& e) {
+    engine::Log::info(fmt::format("ads: {} {} - {}", event, e.code, e.description));
+}
+
+bool online() {
+    return ReachabilityService::current().hasConnection();
+}
+
+}  // namespace
+
+void MediationAdManager::awake() {
+    if (!_first) {
+        _first = this;
+        Instance = this;
+    }
+    scene().dontDestroyOnLoad(&gameObject());
+}
+
+void MediationAdManager::onEnable() {
+    RewardInit();
+    InterInit();
+    BannerInit();
+}
+
+void MediationAdManager::start() {
+    AdService& sdk = AdService::current();
+    log("validate integration");
+    sdk.validateIntegration();
+    log(fmt::format("plug-in version {}", sdk.pluginVersion()));
+    log("initialising");
+    sdk.init(AppKey);
+}
+
+void MediationAdManager::update() {
+    if (!_quitSeen && engine::Application::quitRequested()) {
+        _quitSeen = true;
+        OnApplicationQuit();
+    }
+}
+
+void MediationAdManager::onDestroy() {
+    if (Instance == this) Instance = nullptr;
+}
+
+template <typename... A>
+void MediationAdManager::on(engine::Event<A...>& event, void (MediationAdManager::*handler)(A...)) {
+    // The service outlives engines, and an engine that ends runs no onDestroy: a handler of a
+    // gone adapter does nothing.
+    engine::Ref<MediationAdManager> self = this;
+    event.add([self, handler](A... args) {
+        if (MediationAdManager* m = self.get()) (m->*handler)(args...);
+    });
+}
+
+void MediationAdManager::RewardInit() {
+    if (std::exchange(_rewardHandlers, true)) return;  // enabled again: the handlers are there
+    AdService& sdk = AdService::current();
+    using M = MediationAdManager;
+    on(sdk.onRewardedVideoAdOpened, &M::RewardedVideoAdOpenedEvent);
+    on(sdk.onRewardedVideoAdClicked, &M::RewardedVideoAdClickedEvent);
+    on(sdk.onRewardedVideoAdClosed, &M::RewardedVideoAdClosedEvent);
+    on(sdk.onRewardedVideoAvailabilityChanged, &M::RewardedVideoAvailabilityChangedEvent);
+    on(sdk.onRewardedVideoAdStarted, &M::RewardedVideoAdStartedEvent);
+    on(sdk.onRewardedVideoAdEnded, &M::RewardedVideoAdEndedEvent);
+    on(sdk.onRewardedVideoAdRewarded, &M::RewardedVideoAdRewardedEvent);
+    on(sdk.onRewardedVideoAdShowFailed, &M::RewardedVideoAdShowFailedEvent);
+}
+
+void MediationAdManager::InterInit() {
+    AdService& sdk = AdService::current();
+    if (!std::exchange(_interHandlers, true)) {
+        using M = MediationAdManager;
+        on(sdk.onInterstitialAdReady, &M::InterstitialAdReadyEvent);
+        on(sdk.onInterstitialAdLoadFailed, &M::InterstitialAdLoadFailedEvent);
+        on(sdk.onInterstitialAdShowSucceeded, &M::InterstitialAdShowSucceededEvent);
+        on(sdk.onInterstitialAdShowFailed, &M::InterstitialAdShowFailedEvent);
+        on(sdk.onInterstitialAdClicked, &M::InterstitialAdClickedEvent);
+        on(sdk.onInterstitialAdOpened, &M::InterstitialAdOpenedEvent);
+        on(sdk.onInterstitialAdClosed, &M::InterstitialAdClosedEvent);
+    }
+    log("load interstitial");
+    sdk.loadInterstitial();
+}
+
+void MediationAdManager::BannerInit() {
+    AdService& sdk = AdService::current();
+    if (!std::exchange(_bannerHandlers, true)) {
+        using M = MediationAdManager;
+        on(sdk.onBannerAdLoaded, &M::BannerAdLoadedEvent);
+        on(sdk.onBannerAdLoadFailed, &M::BannerAdLoadFailedEvent);
+        on(sdk.onBannerAdClicked, &M::BannerAdClickedEvent);
+        on(sdk.onBannerAdScreenPresented, &M::BannerAdScreenPresentedEvent);
+        on(sdk.onBannerAdScreenDismissed, &M::BannerAdScreenDismissedEvent);
+        on(sdk.onBannerAdLeftApplication, &M::BannerAdLeftApplicationEvent);
+    }
+    // A loaded banner shows itself, so with the no-ads switch on none is loaded at all.
+    if (AdManager::noAds()) return;
+    log("load banner (smart, bottom)");
+    sdk.loadBanner(BannerSize::Smart, BannerPosition::Bottom);
+}
+
+void MediationAdManager::ShowInst() {
+    AdService& sdk = AdService::current();
+    if (sdk.isInterstitialReady()) {
+        log("show interstitial");
+        sdk.showInterstitial();
+    } else {
+        log("interstitial not ready");
+        engine::Trace::emit("ads", "inter.not_ready");
+    }
+}
+
+void MediationAdManager::ShowVideoAds(const std::string& rt) {
+    AdService& sdk = AdService::current();
+    if (sdk.isRewardedVideoAvailable()) {
+        log(fmt::format("show rewarded video for '{}'", rt));
+        sdk.showRewardedVideo();
+        RewardType = rt;
+    } else {
+        log("no rewarded video available");
+        engine::Trace::emit("ads", "reward.not_available", {{"kind", rt}});
+    }
+}
+
+void MediationAdManager::Show() {
+    log("load banner (smart, bottom)");
+    AdService::current().loadBanner(BannerSize::Smart, BannerPosition::Bottom);
+}
+
+void MediationAdManager::HideBanner() {
+    log("hide banner");
+    AdService::current().hideBanner();
+}
+
+void MediationAdManager::DestroyBanner() {
+    log("destroy banner");
+    AdService& sdk = AdService::current();
+    sdk.destroyBanner();
+    sdk.loadBanner(BannerSize::Smart, BannerPosition::Bottom);
+}
+
+void MediationAdManager::RewardNow() {
+    if (RewardType.empty()) return;
+    engine::Trace::emit("ads", "reward.paid", {{"kind", RewardType}});
+    if (RewardType == "levelskip") {
+        if (Velmora_ClickListener::Instance)
+            Velmora_ClickListener::Instance->onSkipClicked();
+        else
+            engine::Log::warning("reward 'levelskip' earned with no click listener in the scene");
+    } else if (RewardType == "CountinueLevel") {
+        if (Velmora_GameController::instance)
+            Velmora_GameController::instance->continueGame();
+        else
+            engine::Log::warning(
+                "reward 'CountinueLevel' earned with no game controller in the scene");
+    } else {
+        engine::Log::info(fmt::format("reward '{}' pays nothing", RewardType));
+    }
+}
+
+void MediationAdManager::OnApplicationPause(bool isPaused) {
+    log(fmt::format("application paused: {}", isPaused));
+    AdService::current().onApplicationPause(isPaused);
+}
+
+void MediationAdManager::OnApplicationQuit() {
+    AdService::current().destroyBanner();
+}
+
+void MediationAdManager::RewardedVideoAdOpenedEvent() {
+    log("RewardedVideoAdOpenedEvent");
+}
+
+void MediationAdManager::RewardedVideoAdClickedEvent(const AdPlacement& placement) {
+    log(fmt::format("RewardedVideoAdClickedEvent {}", placement.rewardName));
+}
+
+void MediationAdManager::RewardedVideoAdClosedEvent() {
+    log("RewardedVideoAdClosedEvent");
+}
+
+void MediationAdManager::RewardedVideoAvailabilityChangedEvent(bool available) {
+    log(fmt::format("RewardedVideoAvailabilityChangedEvent {}", available));
+    rewardedVideoAvailability = available;
+}
+
+void MediationAdManager::RewardedVideoAdStartedEvent() {
+    log("RewardedVideoAdStartedEvent");
+}
+
+void MediationAdManager::RewardedVideoAdEndedEvent() {
+    log("RewardedVideoAdEndedEvent");
+}
+
+void MediationAdManager::RewardedVideoAdRewardedEvent(const AdPlacement& placement) {
+    RewardNow();
+    RewardType.clear();
+    log(fmt::format("RewardedVideoAdRewardedEvent {} {}", placement.rewardAmount,
+                    placement.rewardName));
+}
+
+void MediationAdManager::RewardedVideoAdShowFailedEvent(const AdError& error) {
+    logError("RewardedVideoAdShowFailedEvent", error);
+}
+
+void MediationAdManager::InterstitialAdReadyEvent() {
+    initInter = true;
+    log("InterstitialAdReadyEvent");
+}
+
+void MediationAdManager::InterstitialAdLoadFailedEvent(const AdError& error) {
+    logError("InterstitialAdLoadFailedEvent", error);
+    if (!online()) {
+        engine::Log::info("Error. Check internet connection!");
+        return;
+    }
+    initInter = false;
+    AdService::current().loadInterstitial();
+}
+
+void MediationAdManager::InterstitialAdShowSucceededEvent() {
+    log("InterstitialAdShowSucceededEvent");
+}
+
+void MediationAdManager::InterstitialAdShowFailedEvent(const AdError& error) {
+    logError("InterstitialAdShowFailedEvent", error);
+}
+
+void MediationAdManager::InterstitialAdClickedEvent() {
+    log("InterstitialAdClickedEvent");
+}
+
+void MediationAdManager::InterstitialAdOpenedEvent() {
+    log("InterstitialAdOpenedEvent");
+}
+
+void MediationAdManager::InterstitialAdClosedEvent() {
+    AdService::current().loadInterstitial();
+    log("InterstitialAdClosedEvent");
+}
+
+void MediationAdManager::BannerAdLoadedEvent() {
+    engine::Log::info("Banner Ad Loaded");
+    Show();
+}
+
+void MediationAdManager::BannerAdLoadFailedEvent(const AdError& error) {
+    logError("BannerAdLoadFailedEvent", error);
+}
+
+void MediationAdManager::BannerAdClickedEvent() {
+    log("BannerAdClickedEvent");
+}
+
+void MediationAdManager::BannerAdScreenPresentedEvent() {
+    log("BannerAdScreenPresentedEvent");
+}
+
+void MediationAdManager::BannerAdScreenDismissedEvent() {
+    log("BannerAdScreenDismissedEvent");
+}
+
+void MediationAdManager::BannerAdLeftApplicationEvent() {
+    log("BannerAdLeftApplicationEvent");
+}

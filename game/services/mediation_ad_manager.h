@@ -1,0 +1,74 @@
+#pragma once
+/// The adapter to the advertising mediation SDK: starts it, sets up the interstitial,
+/// rewarded-video and banner units, handles every SDK event, and turns a rewarded video watched
+/// to its end into its reward: "CountinueLevel" continues the lost level, "levelskip" skips it.
+/// Added by the front to the front's object, so it survives scene loads with it.
+#include <string>
+
+#include "engine/core/component.h"
+#include "engine/core/event.h"
+#include "engine/core/object.h"
+
+struct AdError;
+struct AdPlacement;
+
+class MediationAdManager : public engine::Component {
+public:
+    static inline MediationAdManager* Instance = nullptr;
+    std::string AppKey;
+    std::string RewardType;
+    bool rewardedVideoAvailability = false;
+
+    void ShowInst();
+    void ShowVideoAds(const std::string& rt);
+    void Show();
+    void HideBanner();
+    void DestroyBanner();
+    void RewardInit();
+    void InterInit();
+    void BannerInit();
+    bool interstitialInitialised() const { return initInter; }
+
+    void OnApplicationPause(bool isPaused);
+    void OnApplicationQuit();
+
+protected:
+    void awake() override;
+    void onEnable() override;
+    void start() override;
+    void update() override;
+    void onDestroy() override;
+
+private:
+    void RewardNow();
+    template <typename... A>
+    void on(engine::Event<A...>& event, void (MediationAdManager::*handler)(A...));
+
+    void RewardedVideoAdOpenedEvent();
+    void RewardedVideoAdClickedEvent(const AdPlacement& placement);
+    void RewardedVideoAdClosedEvent();
+    void RewardedVideoAvailabilityChangedEvent(bool available);
+    void RewardedVideoAdStartedEvent();
+    void RewardedVideoAdEndedEvent();
+    void RewardedVideoAdRewardedEvent(const AdPlacement& placement);
+    void RewardedVideoAdShowFailedEvent(const AdError& error);
+    void InterstitialAdReadyEvent();
+    void InterstitialAdLoadFailedEvent(const AdError& error);
+    void InterstitialAdShowSucceededEvent();
+    void InterstitialAdShowFailedEvent(const AdError& error);
+    void InterstitialAdClickedEvent();
+    void InterstitialAdOpenedEvent();
+    void InterstitialAdClosedEvent();
+    void BannerAdLoadedEvent();
+    void BannerAdLoadFailedEvent(const AdError& error);
+    void BannerAdClickedEvent();
+    void BannerAdScreenPresentedEvent();
+    void BannerAdScreenDismissedEvent();
+    void BannerAdLeftApplicationEvent();
+
+    bool initInter = false;
+    bool _quitSeen = false;
+    bool _rewardHandlers = false, _interHandlers = false, _bannerHandlers = false;
+    // The first adapter; `Instance` may outlive an engine that ended without callbacks.
+    static inline engine::Ref<MediationAdManager> _first;
+};

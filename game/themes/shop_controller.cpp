@@ -1,0 +1,40 @@
+#include "game/themes/shop_controller.h"
+
+#include "engine/core/game_object.h"
+#include "engine/core/log.h"
+#include "engine/core/trace.h"
+#include "engine/ui/image.h"
+#include "game/motion/popup_controller.h"
+#include "game/ui/coin_master.h"
+
+void Velmora_Sprite::applyTo(engine::Image& image) const {
+    image.setIcon(icon);
+    image.setColor(color);
+}
+
+void Velmora_ShopController::awake() {
+    Instance = this;
+}
+
+void Velmora_ShopController::onDestroy() {
+    if (Instance == this) Instance = nullptr;
+}
+
+void Velmora_ShopController::openShop() {
+    auto* popup = Velmora_PopupController::instance;
+    if (!popup) {
+        engine::Log::warning("shop: no popup controller in the scene");
+        return;
+    }
+    if (shopPopup) popup->setPopup(shopPopup.get());
+    popup->fadeClosable = false;
+    engine::Trace::emit("ui", "shop.open", {{"coins", Velmora_CoinMaster::GetCoin()}});
+    popup->popIn();
+}
+
+void Velmora_ShopController::closeShop() {
+    auto* popup = Velmora_PopupController::instance;
+    if (!popup) return;
+    engine::Trace::emit("ui", "shop.close", {{"coins", Velmora_CoinMaster::GetCoin()}});
+    popup->popOut();
+}

@@ -1,0 +1,62 @@
+#pragma once
+/// The hidden developer popup: jump to a level, play a typed chain of level names, override the
+/// palette's five colours, set camera values by typed numbers or the T preset, show the frame
+/// rate, and fire the test advertisements through the pacing component. Everything visible is
+/// governed by `Admin`, off unless the build turns it on; the colour defaults are written at
+/// every creation whatever the switch. Typed values that do not fit are refused with a log line.
+#include <optional>
+#include <string>
+#include <string_view>
+
+#include "engine/core/component.h"
+#include "engine/core/object.h"
+#include "game/common/config_key.h"
+
+namespace engine {
+class GameObject;
+class InputField;
+class Label;
+}  // namespace engine
+
+class Velmora_AdminMenu : public engine::Component {
+public:
+    static inline Velmora_AdminMenu* Instance = nullptr;
+    static inline bool Admin = false;
+
+    engine::Ref<engine::GameObject> hiddenButton;
+    engine::Ref<engine::GameObject> adminPopup;
+    engine::Ref<engine::Label> fps;
+    engine::Ref<engine::InputField> levelNo;
+    engine::Ref<engine::InputField> csvNo;
+
+    static constexpr float fow = 40.5f;
+    static constexpr float angle = 55.0f;
+    static constexpr float height = 2.8f;
+    static constexpr float distance = -2.3f;
+
+    void toggleAdminPopup();
+    void onLevelClicked();
+    void goCsv();
+    void testInterstitial();
+    void testRewarded();
+
+    /// A level number as typed: a whole number of at least 1, else nothing.
+    static std::optional<int> parseLevelNumber(std::string_view text);
+    /// Whether every name of a ','-separated chain stays inside the level folder.
+    static bool isSafeChain(std::string_view csv);
+
+protected:
+    void awake() override;
+    void start() override;
+    void update() override;
+    void onDestroy() override;
+
+private:
+    void handleValueChanged(const std::string& key, const std::string& value);
+    void handleBoolChanged(Velmora_ConfigKey key, bool value);
+    void handleStringChanged(Velmora_ConfigKey key, const std::string& value);
+    void setColors();
+    void setDefault(Velmora_ConfigKey key);
+    void setDefaults();
+    void applyCameraPreset();
+};

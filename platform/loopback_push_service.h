@@ -1,0 +1,56 @@
+#pragma once
+/// Push messages without a push network: a thread listens on a loopback UDP port (the setting
+/// VELMORA_PUSH_PORT, else a free one, logged at start) for datagrams of JSON
+/// {"from": sender, "message_id": id, "data": {...}} up to 4 KiB, and raises them as messages.
+/// The registration token is random per run, raised on the same thread, and never logged. Only
+/// the loopback interface is bound, so no other host can send; a datagram that is not such an
+/// object is dropped with a log line (written on the main thread).
+#include <atomic>
+#include <mutex>
+#include <optional>
+#include <string_view>
+#include <thread>
+#include <vector>
+
+#include "platform/push_service.h"
+
+class LoopbackPushService : public PushService {
+public:
+    static constexpr std::size_t MaxDatagram = 4096;
+    static constexpr const char* PortVariable = "VELMORA_PUSH_PORT";
+
+    /// port 0: VELMORA_PUSH_PORT, else a free port.
+    explicit LoopbackPushService(int port = 0);
+    ~LoopbackPushService() override;
+
+    int subscribeToken(TokenHandler handler) override;
+    int subscribeMessage(MessageHandler handler) override;
+    void unsubscribe(int id) override;
+
+    /// The bound port once listening (0 when the socket could not be opened).
+    int port() const { return _port.load(); }
+    /// Blocks until the thread listens or gave up; true when listening.
+    bool waitListening() const;
+
+    /// Parses a datagram; nullopt when it is not a message object with a sender.
+    static std::optional<PushMessage> parse(std::string_view datagram);
+
+private:
+    struct Subscriber {
+        int id;
+        TokenHandler token;
+        MessageHandler message;
+        bool tokenSent = false;
+    };
+    void run(int wantedPort);
+    void raiseToken();
+
+    std::mutex _mutex;
+    std::vector<Subscriber> _subscribers;
+    int _nextId = 1;
+    std::string _token;
+    std::atomic<int> _port{0};
+    std::atomic<bool> _ready{false};
+    std::atomic<bool> _stop{false};
+    std::thread _thread;
+};

@@ -1,0 +1,159 @@
+#include "platform/promo_package.h"
+
+#include <fmt/format.h>
+
+#include <algorithm>
+#include <filesystem>
+
+#include "engine/app/application.h"
+#include "engine/core/engine.h"
+#include "engine/core/game_object.h"
+#include "engine/core/log.h"
+#include "engine/core/random.h"
+#include "engine/core/scene.h"
+#include "engine/core/time.h"
+#include "engine/core/trace.h"
+#include "engine/prefs/preferences.h"
+#include "engine/ui/canvas.h"
+#include "engine/ui/rect_transform.h"
+#include "platform/promo_card.h"
+#include "platform/reachability_service.h"
+
+namespace {
+std::unique_ptr<CrossPromoService>& installed() {
+    static std::unique_ptr<CrossPromoService> service;
+    return service;
+}
+}  // namespace
+
+CrossPromoService& CrossPromoService::current() {
+    auto& s = installed();
+    if (!s) s = std::make_unique<PromoPackage>();
+    return *s;
+}
+
+void CrossPromoService::install(std::unique_ptr<CrossPromoService> service) {
+    installed() = std::move(service);
+}
+
+PromoPackage::PromoPackage(std::string imageCacheDirectory)
+    : _images(std::make_unique<PromoImages>(std::move(imageCacheDirectory))) {}
+
+PromoPackage::~PromoPackage() {
+    if (PromoCard* c = card()) c->package = nullptr;
+}
+
+PromoCard* PromoPackage::card() const {
+    return _card.get();
+}
+
+const PromoRecord* PromoPackage::showing() const {
+    return _shown ? &*_shown : nullptr;
+}
+
+PromoCard& PromoPackage::ensureCard() {
+    if (PromoCard* c = card()) return *c;
+    engine::Scene& scene = engine::Engine::current().scene();
+    engine::GameObject* host = scene.createObject("cross promotion");
+    host->addComponent<engine::RectTransform>();
+    auto* canvas = host->addComponent<engine::Canvas>();
+    canvas->referenceResolution = {1080, 1920};
+    canvas->matchWidthOrHeight = 0.5f;
+    canvas->sortingOrder = PromoCard::SortingOrder;
+    scene.dontDestroyOnLoad(host);
+    auto* c = host->addComponent<PromoCard>();
+    c->package = this;
+    _card = c;
+    return *c;
+}
+
+void PromoPackage::newPromotion() {
+    if (_showAt || _shown) return;
+    ensureCard();
+    _showAt = engine::Time::realtimeSinceStartup() + showDelay;
+}
+
+void PromoPackage::tick() {
+    if (_showAt && engine::Time::realtimeSinceStartup() >= *_showAt) {
+        _showAt.reset();
+        show();
+    }
+}
+
+void PromoPackage::show() {
+    // Weighted pick among the games that are not this app.
+    float total = 0;
+    for (const PromoRecord& r : _records)
+        if (r.m_PackageID != engine::Application::identifier()) total += r.m_ChanceWeight;
+    if (total <= 0) {
+        engine::Log::info("cross-promotion: no promoted game to show");
+        return;
+    }
+    float pick = engine::Random::range(0.0f, total);
+    const PromoRecord* chosen = nullptr;
+    for (const PromoRecord& r : _records) {
+        if (r.m_PackageID == engine::Application::identifier() || r.m_ChanceWeight <= 0) continue;
+        chosen = &r;
+        if (pick < r.m_ChanceWeight) break;
+        pick -= r.m_ChanceWeight;
+    }
+    _shown = *chosen;
+    for (const std::string& url : _shown->imageUrls()) _images->request(url);
+    ensureCard().present(*_shown);
+    engine::Trace::emit("promo", "shown", {{"name", _shown->m_Name}});
+    engine::Log::info(fmt::format("cross-promotion: showing {}", _shown->m_Name));
+}
+
+void PromoPackage::closePromotion() {
+    _showAt.reset();
+    if (_shown) {
+        engine::Trace::emit("promo", "closed", {{"name", _shown->m_Name}});
+        _shown.reset();
+    }
+    if (PromoCard* c = card()) c->hide();
+    if (autoShow) newPromotion();
+}
+
+void PromoPackage::open() {
+    if (!_shown) return;
+    const std::string address = _shown->m_AndroidUrl;
+    if (PromoRecord::isOpenableAddress(address)) {
+        engine::Trace::emit("promo", "opened", {{"name", _shown->m_Name}, {"address", address}});
+        engine::Application::openURL(address);
+    } else {
+        engine::Log::warning(
+            fmt::format("cross-promotion: store address of {} refused (not http(s) or a store)",
+                        _shown->m_Name));
+    }
+    closePromotion();
+}
+
+void PromoPackage::addRecord(PromoRecord record, bool save) {
+    if (save && engine::Engine::hasCurrent()) {
+        auto names =
+            nlohmann::json::parse(engine::Prefs::getString(SavedNamesKey, "[]"), nullptr, false);
+        if (!names.is_array()) names = nlohmann::json::array();
+        if (std::find(names.begin(), names.end(), record.m_Name) == names.end()) {
+            names.push_back(record.m_Name);
+            engine::Prefs::setString(SavedNamesKey, names.dump());
+        }
+    }
+    _records.push_back(std::move(record));
+}
+
+void PromoPackage::refresh() {
+    const bool online = ReachabilityService::current().hasConnection();
+    int started = 0, waiting = 0;
+    for (const PromoRecord& r : _records)
+        for (const std::string& url : r.imageUrls()) {
+            const bool local = url.rfind("file://", 0) == 0;
+            if (_images->texture(url) || _images->failed(url)) continue;
+            if (!local && !online && !std::filesystem::exists(_images->cachePath(url))) {
+                ++waiting;
+                continue;
+            }
+            _images->request(url);
+            ++started;
+        }
+    engine::Trace::emit("promo", "refresh", {{"images", started}, {"offline", waiting}});
+}

@@ -1,0 +1,59 @@
+#pragma once
+/// The cross-promotion package: keeps the promoted-game records, shows one of them (picked by
+/// chance weight, never the running app itself) on a card after a delay of its own, closes it,
+/// and refreshes the games' images. The card (PromoCard) lives on an object that survives scene
+/// loads and is created in the current scene on first need. A tap opens the game's store
+/// address only when it is http(s) or a store scheme, through the application's openURL (SDL,
+/// never a shell). Trace: "promo" shown / closed / opened / refresh. Main thread only.
+#include <memory>
+#include <optional>
+#include <string>
+#include <vector>
+
+#include "engine/core/object.h"
+#include "platform/cross_promo_service.h"
+#include "platform/promo_images.h"
+
+class PromoCard;
+
+class PromoPackage : public CrossPromoService {
+public:
+    static constexpr const char* SavedNamesKey = "crosspromo_names";
+
+    explicit PromoPackage(std::string imageCacheDirectory = PromoImages::defaultCacheDirectory());
+    ~PromoPackage() override;
+
+    /// Seconds of real time between a request and the card.
+    float showDelay = 2.5f;
+    /// Off: closing does not schedule the next card (a card never pops up during play by itself).
+    bool autoShow = false;
+
+    void newPromotion() override;
+    void closePromotion() override;
+    void refresh() override;
+    void clearRecords() override { _records.clear(); }
+    void addRecord(PromoRecord record, bool save) override;
+    const std::vector<PromoRecord>& records() const override { return _records; }
+
+    bool scheduled() const { return _showAt.has_value(); }
+    /// The record on screen, or null.
+    const PromoRecord* showing() const;
+    PromoImages& images() { return *_images; }
+    /// The card's host in the current scene, or null before the first request.
+    PromoCard* card() const;
+
+    /// Called by the card each frame: shows the scheduled promotion when its time has come.
+    void tick();
+    /// The card was tapped: opens the store address when it is safe, then closes.
+    void open();
+
+private:
+    PromoCard& ensureCard();
+    void show();
+
+    std::vector<PromoRecord> _records;
+    std::optional<float> _showAt;
+    std::optional<PromoRecord> _shown;
+    std::unique_ptr<PromoImages> _images;
+    engine::Ref<PromoCard> _card;
+};

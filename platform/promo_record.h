@@ -1,0 +1,25 @@
+#pragma once
+/// One promoted game as the cloud database stores it (the JSON keys are the field names).
+#include <nlohmann/json.hpp>
+#include <optional>
+#include <string>
+#include <vector>
+
+struct PromoRecord {
+    std::string m_Name;
+    std::string m_Color;
+    std::string m_Description;
+    std::string m_AndroidUrl;
+    std::string m_PackageID;
+    std::string m_ImageUrls;  ///< image addresses, separated by commas or blanks
+    float m_ChanceWeight = 1;
+
+    /// Fills a record from a JSON object by field name; a field of the wrong type keeps its
+    /// default. Nullopt for anything that is not an object with a non-empty "m_Name": an empty
+    /// or missing node never becomes a record.
+    static std::optional<PromoRecord> fromJson(const nlohmann::json& json);
+    nlohmann::json toJson() const;
+    std::vector<std::string> imageUrls() const;
+    /// True for an address the package may open: http(s) or a store's own scheme.
+    static bool isOpenableAddress(const std::string& address);
+};

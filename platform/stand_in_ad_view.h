@@ -1,0 +1,69 @@
+#pragma once
+/// What the stand-in advertising SDK puts on screen: a full-screen test interstitial with a
+/// countdown before its close button, a full-screen test rewarded video that must run to its end
+/// to earn the reward (closing it early forfeits it), and a banner at the bottom of the safe
+/// area. It draws on a canvas of its own above the game's, holds the game's input while a
+/// full-screen advertisement is up, and survives scene loads. Main thread only.
+#include <functional>
+
+#include "engine/app/application.h"
+#include "engine/core/component.h"
+#include "engine/core/object.h"
+
+namespace engine {
+class Button;
+class GameObject;
+class Image;
+class Label;
+class RectTransform;
+}  // namespace engine
+
+class StandInAdView : public engine::Component {
+public:
+    /// Seconds before an interstitial can be closed, and the length of a rewarded video.
+    static constexpr float InterstitialSeconds = 5;
+    static constexpr float RewardedSeconds = 10;
+    /// Banner height in canvas units of the 1080-wide reference (about 50 dp on a phone).
+    static constexpr float BannerHeight = 150;
+
+    struct FullScreen {
+        bool rewarded = false;
+        std::function<void()> onClicked;  // the creative's call to action
+        std::function<void()> onEnded;    // rewarded: watched to the end
+        std::function<void()> onClosed;
+    };
+    void showFullScreen(FullScreen ad);
+    bool fullScreenShowing() const;
+    void setBannerVisible(bool visible, std::function<void()> onClicked = nullptr);
+    bool bannerVisible() const;
+    /// The close button of the full-screen advertisement (hidden during an interstitial's
+    /// countdown).
+    engine::GameObject* closeButton() const { return _close.get(); }
+    /// The banner's rectangle in screen pixels (origin bottom-left); empty when hidden.
+    engine::Rect bannerPixels() const;
+
+    /// Hides everything and drops every callback (its service is going).
+    void reset();
+
+    /// Called each frame, before the view's own work.
+    std::function<void()> onFrame;
+
+protected:
+    void awake() override;
+    void update() override;
+    void onDestroy() override;
+
+private:
+    void build();
+    void layout();
+    void closeFullScreen();
+    void press(bool closeButton);
+
+    engine::Ref<engine::GameObject> _canvas, _safe, _full, _banner, _close;
+    engine::Ref<engine::Image> _closeFace, _closeIcon, _progress, _ring;
+    engine::Ref<engine::Label> _countdown, _status;
+    FullScreen _ad;
+    float _elapsed = 0;
+    bool _ended = false;
+    std::function<void()> _bannerClicked;
+};

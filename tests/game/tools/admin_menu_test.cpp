@@ -1,0 +1,298 @@
+// The admin menu as the game scene builds it: hidden unless the admin switch is on, the colour
+// defaults written at every creation, the level and chain jumps, the custom colours, the camera
+// values, the test advertisements, and every typed value that does not fit refused unchanged.
+#include "game/tools/admin_menu.h"
+
+#include <gtest/gtest.h>
+
+#include <string>
+#include <vector>
+
+#include "engine/core/game_object.h"
+#include "engine/core/log.h"
+#include "engine/prefs/preferences.h"
+#include "engine/render/camera.h"
+#include "engine/render/material.h"
+#include "engine/ui/canvas.h"
+#include "engine/ui/input_field.h"
+#include "engine/ui/label.h"
+#include "engine/ui/rect_transform.h"
+#include "engine/ui/toggle.h"
+#include "game/core/game_config.h"
+#include "game/core/prefs_manager.h"
+#include "game/hole/hole_context.h"
+#include "game/motion/color_manager.h"
+#include "game/services/ad_pacing.h"
+#include "game/themes/color_palette.h"
+#include "game/tools/admin_config.h"
+#include "game/tools/admin_item.h"
+#include "scenes/game_hud_parts.h"
+
+namespace {
+
+using engine::Color;
+using Key = Velmora_ConfigKey;
+
+constexpr const char* ColourKeys[] = {"CameraColor", "FriendColor", "PipeColor", "PlatformColor",
+                                      "EnemyColor"};
+
+// A game scene in miniature: the palette with its slot materials, the main camera under its rig,
+// a "Game" scene to jump to, and the admin menu built by the interface's builder.
+class AdminMenuTest : public ::testing::Test {
+protected:
+    holetest::Context ctx;
+    std::vector<std::shared_ptr<engine::Material>> slots;
+    Velmroa_ColorPalette* palette = nullptr;
+    engine::Camera* camera = nullptr;
+    Velmora_AdminMenu* menu = nullptr;
+    int gameLoads = 0;
+
+    void SetUp() override {
+        Velmora_GameConfig::CSV.clear();
+        Velmora_GameConfig::LevelToOpen = 0;
+        Velmora_AdminConfig::CustomColorOn = false;
+        ctx.engine.scenes().add("Game", 1, [this](engine::Scene&) { ++gameLoads; });
+        for (int i = 0; i < 7; ++i)
+            slots.push_back(engine::Material::create(Color{0.5f, 0.5f, 0.5f, 1}));
+        // The jumps load "Game", which ends the menu; the palette and the camera stay for the
+        // next case, and the menu is built again.
+        engine::GameObject* paletteObject = ctx.object("palette");
+        ctx.scene().dontDestroyOnLoad(paletteObject);
+        palette = ctx.build<Velmroa_ColorPalette>(
+            paletteObject, [&](Velmroa_ColorPalette& p) { p.objectMaterials = slots; });
+        engine::GameObject* rig = ctx.object("rig");
+        ctx.scene().dontDestroyOnLoad(rig);
+        camera = ctx.build<engine::Camera>(ctx.object("camera", engine::Vec3(0), &rig->transform()),
+                                           [](engine::Camera& c) { c.isMainCamera = true; });
+        camera->transform().setLocalPosition({0.5f, 4.0f, -2.2f});
+        camera->fieldOfView = 60;
+    }
+    void TearDown() override {
+        Velmora_AdminMenu::Admin = false;
+        Velmora_AdminConfig::CustomColorOn = false;
+        Velmora_GameConfig::CSV.clear();
+        Velmora_GameConfig::LevelToOpen = 0;
+        Velmora_GameConfig::LevelIndex = 0;
+    }
+
+    void buildMenu(bool admin) {
+        Velmora_AdminMenu::Admin = admin;
+        ctx.scene().beginBuild();
+        engine::GameObject* root = ctx.scene().createObject("hud canvas");
+        root->addComponent<engine::RectTransform>();
+        root->addComponent<engine::Canvas>()->referenceResolution = {1080, 1920};
+        engine::GameObject* safe = ctx.scene().createObject("safe area", &root->transform());
+        safe->addComponent<engine::RectTransform>();
+        scenes::hud::buildAdminPopup(ctx.scene(), &root->transform(), &safe->transform());
+        ctx.scene().endBuild();
+        menu = Velmora_AdminMenu::Instance;
+        ASSERT_NE(menu, nullptr);
+        ctx.frame();
+    }
+    /// Opens the popup, so that its items are created and broadcast their stored values.
+    void openPopup() {
+        menu->toggleAdminPopup();
+        ASSERT_TRUE(menu->adminPopup->activeSelf());
+        ctx.frame();
+    }
+    engine::InputField* field(const char* name) {
+        for (auto* f : menu->adminPopup->getComponentsInChildren<engine::InputField>(true))
+            if (f->gameObject().name == name) return f;
+        return nullptr;
+    }
+    /// Types `text` into a field and ends the edit, as a player does.
+    void type(engine::InputField* f, const std::string& text) {
+        ASSERT_NE(f, nullptr);
+        f->activate();
+        f->text = text;
+        f->deactivate();
+    }
+    engine::Toggle* customSwitch() {
+        return menu->adminPopup->getComponentInChildren<engine::Toggle>(true);
+    }
+    Color slot(Velmora_ObjectColor c) const { return slots[std::size_t(c)]->color(); }
+};
+
+TEST_F(AdminMenuTest, OffByDefaultNothingIsReachableButTheColourDefaultsAreWritten) {
+    engine::Prefs::setString("PipeColor", "123456");
+    buildMenu(false);
+    EXPECT_FALSE(menu->hiddenButton->activeSelf());
+    EXPECT_FALSE(menu->fps->gameObject().activeSelf());
+    menu->toggleAdminPopup();
+    EXPECT_FALSE(menu->adminPopup->activeSelf());
+
+    ctx.input->next.push_back([](engine::InputState& s) { s.keyPress(engine::Key::T); });
+    ctx.frame();
+    EXPECT_FLOAT_EQ(camera->fieldOfView, 60);
+    EXPECT_EQ(camera->transform().localPosition(), engine::Vec3(0.5f, 4.0f, -2.2f));
+
+    for (const char* key : ColourKeys)
+        EXPECT_EQ(engine::Prefs::getString(key),
+                  key == std::string("PipeColor") ? "123456" : "ffffff")
+            << key;
+}
+
+TEST_F(AdminMenuTest, OnItShowsTheFrameRateAndTheTKeySetsTheCameraPreset) {
+    buildMenu(true);
+    EXPECT_TRUE(menu->hiddenButton->activeSelf());
+    ctx.frame();
+    EXPECT_EQ(menu->fps->text, "60");
+
+    ctx.input->next.push_back([](engine::InputState& s) { s.keyPress(engine::Key::T); });
+    ctx.frame();
+    EXPECT_FLOAT_EQ(camera->fieldOfView, 40.5f);
+    const engine::Vec3 p = camera->transform().localPosition();
+    EXPECT_NEAR(p.x, 0, 1e-5f);
+    EXPECT_NEAR(p.y, 2.8f, 1e-5f);
+    EXPECT_NEAR(p.z, -2.3f, 1e-5f);
+    EXPECT_NEAR(camera->transform().localEulerAngles().x, 55, 1e-3f);
+}
+
+TEST_F(AdminMenuTest, ALevelNumberOpensThatChainAndStoresItAndBadNumbersChangeNothing) {
+    buildMenu(true);
+    Velmora_PrefsManager::SetLevel(4);
+    struct Case {
+        const char* text;
+        int stored;  // -1: refused
+    };
+    const Case cases[] = {{"12", 11},  {" 3 ", 2},          {"250", 249}, {"0", -1},
+                          {"-1", -1},  {"abc", -1},         {"1.5", -1},  {"", -1},
+                          {"1e3", -1}, {"99999999999", -1}, {"7x", -1}};
+    for (const Case& c : cases) {
+        Velmora_PrefsManager::SetLevel(4);
+        Velmora_GameConfig::LevelToOpen = 4;
+        Velmora_GameConfig::LevelIndex = 1;
+        const int loadsBefore = gameLoads;
+        engine::LogCapture log;
+        menu->levelNo->text = c.text;
+        menu->onLevelClicked();
+        ctx.frame();
+        if (c.stored < 0) {
+            EXPECT_EQ(Velmora_PrefsManager::GetLevel(), 4) << c.text;
+            EXPECT_EQ(Velmora_GameConfig::LevelToOpen, 4) << c.text;
+            EXPECT_EQ(Velmora_GameConfig::LevelIndex, 1) << c.text;
+            EXPECT_EQ(gameLoads, loadsBefore) << c.text;
+            EXPECT_TRUE(log.contains("is not a level number")) << c.text;
+        } else {
+            EXPECT_EQ(Velmora_PrefsManager::GetLevel(), c.stored) << c.text;
+            EXPECT_EQ(Velmora_GameConfig::LevelToOpen, c.stored) << c.text;
+            EXPECT_EQ(Velmora_GameConfig::LevelIndex, 0) << c.text;
+            EXPECT_EQ(gameLoads, loadsBefore + 1) << c.text;
+        }
+        if (!Velmora_AdminMenu::Instance) buildMenu(true);
+    }
+}
+
+TEST_F(AdminMenuTest, AChainPlaysTypedNamesAndNamesThatLeaveTheLevelFolderAreRefused) {
+    buildMenu(true);
+    struct Case {
+        const char* text;
+        bool accepted;
+    };
+    const Case cases[] = {
+        {"12,b3,40", true},     {"nosuchlevel", true},
+        {"../secret", false},   {"1,../../etc/passwd", false},
+        {"/etc/passwd", false}, {"", false},
+        {"1,,2", false},        {"1,", false},
+        {"a\\b", false},        {"Levels/1", false},
+        {"..", false},
+    };
+    for (const Case& c : cases) {
+        Velmora_GameConfig::CSV = "earlier";
+        const int loadsBefore = gameLoads;
+        engine::LogCapture log;
+        menu->csvNo->text = c.text;
+        menu->goCsv();
+        ctx.frame();
+        EXPECT_EQ(Velmora_GameConfig::CSV, c.accepted ? c.text : "earlier") << c.text;
+        EXPECT_EQ(gameLoads, loadsBefore + (c.accepted ? 1 : 0)) << c.text;
+        EXPECT_EQ(log.contains("is not a chain of level names"), !c.accepted) << c.text;
+        if (!Velmora_AdminMenu::Instance) buildMenu(true);
+    }
+}
+
+TEST_F(AdminMenuTest, CustomColoursReplaceThePaletteWhileOnAndTheThemeReturnsWhenOff) {
+    engine::Prefs::setString("FriendColor", "ff0000");
+    engine::Prefs::setString("EnemyColor", "00ff00");
+    engine::Prefs::setString("CameraColor", "0000ff");
+    buildMenu(true);
+    openPopup();
+    const Color themeKill = slot(Velmora_ObjectColor::KillColor);
+
+    customSwitch()->setIsOn(true);
+    EXPECT_EQ(engine::Prefs::getInt("CustomColor"), 1);
+    EXPECT_TRUE(Velmora_AdminConfig::CustomColorOn);
+    EXPECT_EQ(slot(Velmora_ObjectColor::KillColor), Velmora_ColorManager::Color("ff0000"));
+    EXPECT_EQ(slot(Velmora_ObjectColor::SaveColor), Velmora_ColorManager::Color("00ff00"));
+    EXPECT_EQ(camera->backgroundColor, Velmora_ColorManager::Color("0000ff"));
+
+    type(field("FRIEND"), "#ffff00");
+    EXPECT_EQ(engine::Prefs::getString("FriendColor"), "#ffff00");
+    EXPECT_EQ(slot(Velmora_ObjectColor::KillColor), Velmora_ColorManager::Color("ffff00"));
+
+    customSwitch()->setIsOn(false);
+    EXPECT_EQ(engine::Prefs::getInt("CustomColor"), 0);
+    EXPECT_EQ(slot(Velmora_ObjectColor::KillColor), themeKill);
+}
+
+TEST_F(AdminMenuTest, AColourThatIsNotSixOrEightHexDigitsIsRefusedAndThePaletteKept) {
+    engine::Prefs::setString("EnemyColor", "00ff00");
+    buildMenu(true);
+    openPopup();
+    customSwitch()->setIsOn(true);
+    const Color save = slot(Velmora_ObjectColor::SaveColor);
+    for (const char* bad : {"xyz", "12345", "fffffff", "#12", "", "gggggg", "ff00ff0011"}) {
+        engine::LogCapture log;
+        type(field("ENEMY"), bad);
+        EXPECT_EQ(engine::Prefs::getString("EnemyColor"), "00ff00") << bad;
+        EXPECT_EQ(slot(Velmora_ObjectColor::SaveColor), save) << bad;
+        EXPECT_EQ(field("ENEMY")->text, "00ff00") << bad;
+        EXPECT_TRUE(log.contains("is not a colour")) << bad;
+    }
+    type(field("ENEMY"), "11223344");
+    EXPECT_EQ(engine::Prefs::getString("EnemyColor"), "11223344");
+    EXPECT_EQ(slot(Velmora_ObjectColor::SaveColor), Velmora_ColorManager::Color("11223344"));
+}
+
+TEST_F(AdminMenuTest, CameraValuesSetOneAxisEachAndValuesThatAreNotFiniteNumbersChangeNothing) {
+    buildMenu(true);
+    openPopup();
+    type(field("angle"), "30");
+    EXPECT_NEAR(camera->transform().localEulerAngles().x, 30, 1e-3f);
+    EXPECT_FLOAT_EQ(camera->farClip, 100);
+    type(field("height"), "3.5");
+    type(field("distance"), "-1.25");
+    EXPECT_EQ(camera->transform().localPosition(), engine::Vec3(0.5f, 3.5f, -1.25f));
+    type(field("fow"), "45");
+    EXPECT_FLOAT_EQ(camera->fieldOfView, 45);
+
+    for (const char* bad : {"nan", "inf", "-inf", "abc", "1e99", "", "3,5", "2m"}) {
+        for (const char* key : {"fow", "angle", "height", "distance"}) {
+            type(field(key), bad);
+            EXPECT_FLOAT_EQ(camera->fieldOfView, 45) << key << " " << bad;
+            EXPECT_EQ(camera->transform().localPosition(), engine::Vec3(0.5f, 3.5f, -1.25f))
+                << key << " " << bad;
+            EXPECT_NEAR(camera->transform().localEulerAngles().x, 30, 1e-3f) << key << " " << bad;
+        }
+    }
+}
+
+TEST_F(AdminMenuTest, TestAdvertisementsGoThroughThePacingComponentOrSaySoWithoutOne) {
+    buildMenu(true);
+    {
+        engine::LogCapture log;
+        menu->testInterstitial();
+        menu->testRewarded();
+        EXPECT_TRUE(
+            log.contains("no ad pacing component is registered; test interstitial skipped"));
+        EXPECT_TRUE(log.contains("no ad pacing component is registered; test rewarded skipped"));
+    }
+    ctx.build<Velmora_AdManager>(ctx.object("pacing"));
+    ASSERT_NE(Velmora_AdManager::instance, nullptr);
+    engine::LogCapture log;
+    menu->testInterstitial();
+    EXPECT_TRUE(log.contains("INTERSTITIAL NOT READY"));
+    EXPECT_FLOAT_EQ(Velmora_AdManager::interstitialCooldown, 30);
+}
+
+}  // namespace

@@ -1,0 +1,49 @@
+#pragma once
+// The loopback servers the cloud_servers ctest fixture starts: nginx with the generated tree
+// (base ".../db") and the misbehaving server (base ".../<fault>"). Also a pump that drains the
+// main-thread queue until a condition holds or a real-time deadline passes.
+#include <chrono>
+#include <fstream>
+#include <functional>
+#include <string>
+#include <thread>
+
+#include "engine/core/main_thread_queue.h"
+
+namespace cloudtest {
+
+inline std::string port(const char* name) {
+    std::ifstream in(std::string(VELMORA_CLOUD_SERVERS) + "/" + name + ".port");
+    std::string p;
+    in >> p;
+    return p;
+}
+
+/// nginx's tree: 5 promoted games, 3 offered, interval "45".
+inline std::string nginxBase() {
+    return "http://127.0.0.1:" + port("nginx") + "/db";
+}
+inline std::string faultBase(const std::string& fault) {
+    return "http://127.0.0.1:" + port("misbehaving") + "/" + fault;
+}
+inline bool serversUp() {
+    return !port("nginx").empty() && !port("misbehaving").empty();
+}
+
+/// Drains the main-thread queue until done() or the deadline; true when done() held.
+inline bool pumpUntil(const std::function<bool()>& done, double seconds = 10) {
+    const auto end = std::chrono::steady_clock::now() + std::chrono::duration<double>(seconds);
+    while (std::chrono::steady_clock::now() < end) {
+        engine::MainThreadQueue::shared().drain();
+        if (done()) return true;
+        std::this_thread::sleep_for(std::chrono::milliseconds(2));
+    }
+    engine::MainThreadQueue::shared().drain();
+    return done();
+}
+
+}  // namespace cloudtest
+
+#define REQUIRE_CLOUD_SERVERS()         \
+    ASSERT_TRUE(cloudtest::serversUp()) \
+        << "run through ctest: the cloud_servers fixture starts them"

@@ -1,0 +1,97 @@
+#!/usr/bin/env python3
+"""A cloud database that misbehaves on purpose, on loopback. The first path segment picks the
+fault: slow, stall, e500, garbage, truncated, huge, nonnumeric, overcount, empty. Writes its port
+to the file named on the command line and serves until killed."""
+import http.server
+import json
+import socketserver
+import sys
+import time
+
+RECORD = {"m_Name": "Loop Lagoon", "m_Color": "#2bb5c9", "m_Description": "A record served by the test server.",
+          "m_AndroidUrl": "https://example.org/store/loop", "m_PackageID": "org.example.loop",
+          "m_ImageUrls": "", "m_ChanceWeight": 1}
+
+
+def value_for(fault, path):
+    """The JSON text a node holds under a fault, or None for a missing node."""
+    if fault == "nonnumeric":
+        return {"addtype/native": '"five"', "addtype/numofads": '"3x"', "adconfig/glimvat": '12.5'}.get(path, "null")
+    if fault == "overcount":
+        counts = {"addtype/native": "9", "addtype/numofads": "9", "adconfig/glimvat": "30"}
+        if path in counts:
+            return counts[path]
+        if path in ("native1", "native2", "native3"):
+            return json.dumps(dict(RECORD, m_Name="Node " + path[6:]))
+        return "null"
+    if fault == "empty":
+        counts = {"addtype/native": "3", "addtype/numofads": "3", "adconfig/glimvat": "30"}
+        return counts.get(path, {"native1": "{}", "native2": '""', "native3": json.dumps(RECORD)}.get(path, "null"))
+    counts = {"addtype/native": "2", "addtype/numofads": "2", "adconfig/glimvat": "20"}
+    if path in counts:
+        return counts[path]
+    if path in ("native1", "native2"):
+        return json.dumps(dict(RECORD, m_Name="Slow " + path[6:]))
+    return "null"
+
+
+class Handler(http.server.BaseHTTPRequestHandler):
+    protocol_version = "HTTP/1.1"
+
+    def log_message(self, *args):
+        pass
+
+    def send(self, status, body, length=None):
+        self.send_response(status)
+        self.send_header("Content-Type", "application/json")
+        self.send_header("Content-Length", str(len(body) if length is None else length))
+        self.end_headers()
+        self.wfile.write(body)
+        self.wfile.flush()
+
+    def do_GET(self):
+        parts = self.path.lstrip("/").split("/", 1)
+        fault = parts[0]
+        node = parts[1][:-5] if len(parts) > 1 and parts[1].endswith(".json") else ""
+        try:
+            if fault == "stall":
+                time.sleep(120)  # never answers within any client's time-out
+                return
+            if fault == "slow":
+                time.sleep(1.0)
+            if fault == "e500":
+                return self.send(500, b'{"error": "internal"}')
+            if fault == "garbage":
+                return self.send(200, b"<html>}{ not json")
+            if fault == "truncated":
+                self.send(200, b'{"m_Name": "cut', length=400)
+                self.close_connection = True
+                return
+            if fault == "huge":
+                self.send_response(200)
+                self.send_header("Content-Type", "application/json")
+                self.send_header("Transfer-Encoding", "chunked")
+                self.end_headers()
+                chunk = b"[" + b"1," * 32768
+                for _ in range(160):  # about 10 MiB, never closed properly
+                    self.wfile.write(b"%x\r\n%s\r\n" % (len(chunk), chunk))
+                return
+            self.send(200, value_for(fault, node).encode())
+        except (BrokenPipeError, ConnectionResetError):
+            pass
+
+
+class Server(socketserver.ThreadingMixIn, http.server.HTTPServer):
+    daemon_threads = True
+    allow_reuse_address = True
+
+
+def main():
+    server = Server(("127.0.0.1", 0), Handler)
+    with open(sys.argv[1], "w") as f:
+        f.write(str(server.server_address[1]))
+    server.serve_forever()
+
+
+if __name__ == "__main__":
+    main()

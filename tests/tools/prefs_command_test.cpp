@@ -1,0 +1,188 @@
+// `velmora prefs`, run as a person runs it: values that do not fit their key are refused, a store
+// that cannot be written says so with a non-zero exit, and reading never changes a file.
+#include <gtest/gtest.h>
+#include <sys/stat.h>
+#include <sys/wait.h>
+
+#include <array>
+#include <cstdio>
+#include <filesystem>
+#include <fstream>
+#include <memory>
+#include <random>
+#include <sstream>
+#include <string>
+#include <vector>
+
+#include "engine/prefs/preferences.h"
+#include "tests/engine/sqlite_lock_holder.h"
+
+namespace fs = std::filesystem;
+
+namespace {
+
+struct Outcome {
+    int status = -1;
+    std::string out, err;
+};
+
+class PrefsCommand : public testing::Test {
+protected:
+    fs::path dir = fs::temp_directory_path() /
+                   ("velmora-prefs-command-" + std::to_string(std::random_device()()));
+    std::string store = (dir / "prefs.sqlite").string();
+    void SetUp() override {
+        fs::create_directories(dir);
+        engine::PreferenceStore(store).setInt("level", 7);
+    }
+    void TearDown() override {
+        std::error_code ignored;
+        fs::remove_all(dir, ignored);
+    }
+    // velmora prefs ARGS --prefs PATH, standard output and error apart.
+    Outcome prefs(std::vector<std::string> args, const std::string& path = "") const {
+        std::string command = "'" + (fs::path(VELMORA_BINARY_DIR) / "velmora").string() + "' prefs";
+        for (const std::string& a : args) command += " '" + a + "'";
+        command += " --prefs '" + (path.empty() ? store : path) + "' 2>'" +
+                   (dir / "stderr").string() + "'";
+        Outcome o;
+        FILE* pipe = popen(command.c_str(), "r");
+        if (!pipe) return o;
+        std::array<char, 4096> buffer{};
+        for (size_t n; (n = fread(buffer.data(), 1, buffer.size(), pipe)) > 0;)
+            o.out.append(buffer.data(), n);
+        const int status = pclose(pipe);
+        o.status = WIFEXITED(status) ? WEXITSTATUS(status) : -1;
+        std::ifstream err(dir / "stderr");
+        o.err.assign(std::istreambuf_iterator<char>(err), {});
+        return o;
+    }
+    std::string stored(const std::string& key) const {
+        const Outcome o = prefs({"get", key});
+        return o.status == 0 ? o.out : "missing";
+    }
+};
+
+TEST_F(PrefsCommand, SetStoresOnlyWhatFitsTheKeysType) {
+    struct Case {
+        std::vector<std::string> args;
+        int status;
+        const char* key;
+        const char* storedAfter;  // what `get` prints afterwards
+    };
+    const Case cases[] = {
+        {{"level", "3000000000"}, 1, "level", "7\n"},
+        {{"level", "+5"}, 1, "level", "7\n"},
+        {{"level", "1e3"}, 1, "level", "7\n"},
+        {{"level", "5", "--string"}, 1, "level", "7\n"},
+        {{"level", "12"}, 0, "level", "12\n"},
+        {{"level", "-2147483648"}, 0, "level", "-2147483648\n"},
+        {{"level_order", "5"}, 0, "level_order", "5\n"},
+        {{"one_shottutorial", "x"}, 1, "one_shottutorial", "missing"},
+        {{"mystery", "1e3"}, 1, "mystery", "missing"},
+        {{"mystery", "4000000000"}, 1, "mystery", "missing"},
+        {{"mystery", "1e3", "--string"}, 0, "mystery", "1e3\n"},
+        {{"other", "hello"}, 0, "other", "hello\n"},
+    };
+    for (const Case& c : cases) {
+        std::vector<std::string> args{"set"};
+        args.insert(args.end(), c.args.begin(), c.args.end());
+        SCOPED_TRACE(c.args[0] + " " + c.args[1]);
+        const Outcome o = prefs(args);
+        EXPECT_EQ(o.status, c.status) << o.err;
+        if (c.status != 0) {
+            EXPECT_NE(o.err.find("nothing was written"), std::string::npos) << o.err;
+        }
+        EXPECT_EQ(stored(c.key), c.storedAfter);
+    }
+    EXPECT_NE(prefs({"list"}).out.find("level_order (string) = 5"), std::string::npos);
+}
+
+TEST_F(PrefsCommand, WritesThatCannotBeMadeFailAndSaySo) {
+    enum class Situation { Locked, Busy, Directory, Fifo };
+    struct Case {
+        const char* name;
+        Situation situation;
+        const char* why;
+    };
+    const Case cases[] = {
+        {"locked by another process", Situation::Locked, "locked by another process"},
+        {"a write transaction held elsewhere", Situation::Busy, "locked"},
+        {"a directory", Situation::Directory, "not a regular file"},
+        {"a fifo, like /dev/null", Situation::Fifo, "not a regular file"},
+    };
+    const std::string other = (dir / "other").string();
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        std::unique_ptr<testutil::SqliteLockHolder> holder;
+        std::string path = store;
+        if (c.situation == Situation::Locked)
+            holder = std::make_unique<testutil::SqliteLockHolder>(
+                store, "PRAGMA locking_mode=EXCLUSIVE; BEGIN EXCLUSIVE;");
+        if (c.situation == Situation::Busy)
+            holder = std::make_unique<testutil::SqliteLockHolder>(
+                store, "BEGIN IMMEDIATE; DELETE FROM prefs;");
+        if (holder) {
+            ASSERT_TRUE(holder->held());
+        }
+        if (c.situation == Situation::Directory) fs::create_directory(path = other);
+        if (c.situation == Situation::Fifo) {
+            ASSERT_EQ(::mkfifo((path = other).c_str(), 0666), 0);
+        }
+
+        // The busy store is readable: a delete of a missing key fails for that reason alone.
+        const std::vector<std::vector<std::string>> writes =
+            c.situation == Situation::Busy
+                ? std::vector<std::vector<std::string>>{{"set", "level", "8"}, {"reset"}}
+                : std::vector<std::vector<std::string>>{
+                      {"set", "level", "8"}, {"delete", "level"}, {"reset"}};
+        for (const auto& args : writes) {
+            SCOPED_TRACE(args[0]);
+            const Outcome o = prefs(args, path);
+            EXPECT_EQ(o.status, 1);
+            EXPECT_NE(o.err.find(c.why), std::string::npos) << o.err;
+            EXPECT_EQ(o.out.find("reset"), std::string::npos) << "no success is claimed";
+        }
+        if (holder) holder->release();
+        std::error_code ignored;
+        if (c.situation == Situation::Directory) {
+            EXPECT_TRUE(fs::is_directory(path));
+        }
+        if (c.situation == Situation::Fifo) {
+            EXPECT_TRUE(fs::is_fifo(path));
+        }
+        fs::remove_all(other, ignored);
+        EXPECT_EQ(stored("level"), "7\n") << "the store itself is as it was";
+    }
+    EXPECT_EQ(prefs({"delete", "no-such-key"}).status, 1) << "deleting nothing is not a success";
+}
+
+TEST_F(PrefsCommand, ReadingNeverRenamesReplacesOrCreates) {
+    const std::string junk = (dir / "junk.sqlite").string(), fifo = (dir / "fifo").string(),
+                      missing = (dir / "missing.sqlite").string();
+    std::ofstream(junk, std::ios::binary) << std::string(2048, 'Z');
+    ASSERT_EQ(::mkfifo(fifo.c_str(), 0666), 0);
+    for (const std::string& path : {junk, fifo, dir.string()}) {
+        SCOPED_TRACE(path);
+        for (const std::vector<std::string>& args :
+             {std::vector<std::string>{"list"}, {"get", "level"}}) {
+            const Outcome o = prefs(args, path);
+            EXPECT_EQ(o.status, 1);
+            EXPECT_NE(o.err.find("nothing was read"), std::string::npos) << o.err;
+        }
+    }
+    EXPECT_TRUE(fs::is_fifo(fifo));
+    EXPECT_TRUE(fs::is_directory(dir));
+    std::ifstream in(junk, std::ios::binary);
+    EXPECT_EQ(std::string(std::istreambuf_iterator<char>(in), {}), std::string(2048, 'Z'));
+    const Outcome none = prefs({"list"}, missing);
+    EXPECT_EQ(none.status, 0);
+    EXPECT_TRUE(none.out.empty());
+    EXPECT_FALSE(fs::exists(missing)) << "listing a store that is not there creates none";
+    int files = 0;
+    for (const auto& e : fs::directory_iterator(dir))
+        files += e.path().filename().string().find("damaged") != std::string::npos;
+    EXPECT_EQ(files, 0);
+}
+
+}  // namespace
