@@ -116,6 +116,8 @@ void PromoImages::request(const std::string& url) {
         std::optional<Decoded> image;
         if (r.ok()) image = decode(r.body);
         if (image && !cached && !cache.empty()) writeAtomically(cache, r.body);
+        std::error_code ec;
+        if (!image && cached) fs::remove(cache, ec);  // a damaged copy is fetched afresh next run
         auto shared = std::make_shared<std::optional<Decoded>>(std::move(image));
         std::string error = r.ok() ? "not an image within the size limits" : r.error;
         engine::MainThreadQueue::shared().post([store, url, shared, error] {

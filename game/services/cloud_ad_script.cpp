@@ -56,7 +56,7 @@ std::size_t CloudAdScript::pendingReads() const {
 void CloudAdScript::start() {
     if (_live.get() != this) return;
     uri = CloudSettings::databaseAddress();
-    _db = std::make_unique<CloudDatabase>(uri);
+    _db = std::make_unique<CloudDatabase>(uri, limits);
     LoadAdCountServer();
     startRoutine(GetButtonAndImages());
 }

@@ -14,6 +14,7 @@
 
 #include "engine/core/component.h"
 #include "engine/core/object.h"
+#include "platform/http_client.h"
 
 class CloudDatabase;
 struct CloudRead;
@@ -31,6 +32,8 @@ public:
     std::vector<std::string> Jsons;
     int natives = 0;
     std::vector<int> usedN;
+    /// Time-outs and size cap of each read (scene value).
+    HttpLimits limits;
 
     CloudAdScript();
     ~CloudAdScript() override;

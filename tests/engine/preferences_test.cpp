@@ -321,6 +321,11 @@ TEST_F(PreferencesTest, ReadingCreatesChangesAndMovesNothing) {
         EXPECT_TRUE(missing.problem().empty()) << "no store yet is not a fault";
     }
     EXPECT_FALSE(fs::exists(path)) << "reading creates no store";
+    makeStore();
+    PreferenceStore(path, reading).entries();
+    EXPECT_EQ(std::distance(fs::directory_iterator(dir), fs::directory_iterator()), 1)
+        << "nor leaves journal files behind";
+    fs::remove(path);
     std::ofstream(path, std::ios::binary) << std::string(4096, 'Z');
     PreferenceStore damaged(path, reading);
     EXPECT_EQ(damaged.status(), PreferenceStore::Status::Memory);

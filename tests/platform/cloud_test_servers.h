@@ -9,6 +9,7 @@
 #include <thread>
 
 #include "engine/core/main_thread_queue.h"
+#include "platform/reachability_service.h"
 
 namespace cloudtest {
 
@@ -30,6 +31,13 @@ inline bool serversUp() {
     return !port("nginx").empty() && !port("misbehaving").empty();
 }
 
+/// A fresh reachability signal that starts online: loopback servers are reachable whether or
+/// not the machine has another network interface, and an earlier case's failure is forgotten.
+inline void startOnline() {
+    ReachabilityService::install(nullptr);
+    ReachabilityService::current().reportRequestOutcome(true);
+}
+
 /// Drains the main-thread queue until done() or the deadline; true when done() held.
 inline bool pumpUntil(const std::function<bool()>& done, double seconds = 10) {
     const auto end = std::chrono::steady_clock::now() + std::chrono::duration<double>(seconds);
@@ -45,5 +53,6 @@ inline bool pumpUntil(const std::function<bool()>& done, double seconds = 10) {
 }  // namespace cloudtest
 
 #define REQUIRE_CLOUD_SERVERS()         \
+    cloudtest::startOnline();           \
     ASSERT_TRUE(cloudtest::serversUp()) \
         << "run through ctest: the cloud_servers fixture starts them"

@@ -1,0 +1,249 @@
+// The cloud loader against real servers on loopback (nginx with a generated tree, and one that
+// misbehaves): the bounded draw, records into the package, the ad front's interval, the last
+// good values when the database cannot be reached, and nothing left behind.
+#include "game/services/cloud_ad_script.h"
+
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <chrono>
+#include <set>
+#include <thread>
+
+#include "engine/core/engine.h"
+#include "engine/core/game_object.h"
+#include "engine/core/log.h"
+#include "engine/core/scene.h"
+#include "engine/prefs/preferences.h"
+#include "game/services/ad_manager.h"
+#include "game/services/fake_services.h"
+#include "platform/cloud_settings.h"
+#include "platform/reachability_service.h"
+#include "tests/platform/cloud_test_servers.h"
+
+namespace {
+
+struct CloudGame {
+    engine::Engine engine;
+    FakeServices services;
+    AdManager* front = nullptr;
+    CloudAdScript* script = nullptr;
+
+    explicit CloudGame(const std::string& base) {
+        CloudSettings::setCommandLineAddress(base);
+        cloudtest::startOnline();
+    }
+    ~CloudGame() {
+        CloudSettings::setCommandLineAddress("");
+        ReachabilityService::install(nullptr);
+    }
+
+    void start() {
+        front = engine.scene().createObject("ads")->addComponent<AdManager>();
+        front->intervalTime = 30;
+        front->timer = 7;
+        script = engine.scene().createObject("cloud")->addComponent<CloudAdScript>();
+        script->limits = {.connectTimeoutMs = 800, .totalTimeoutMs = 1200, .maxBytes = 64 * 1024};
+    }
+    /// Runs frames (the virtual clock) while the network answers in real time.
+    bool runUntil(const std::function<bool()>& done, double seconds = 10) {
+        const auto end = std::chrono::steady_clock::now() + std::chrono::duration<double>(seconds);
+        while (std::chrono::steady_clock::now() < end) {
+            engine.frame();
+            if (done()) return true;
+            std::this_thread::sleep_for(std::chrono::milliseconds(1));
+        }
+        return done();
+    }
+    bool settle() {
+        return runUntil([&] { return script->refreshRequested() && script->pendingReads() == 0; });
+    }
+    std::vector<std::string> names() const {
+        std::vector<std::string> out;
+        for (const auto& r : services.promo.list) out.push_back(r.m_Name);
+        return out;
+    }
+};
+
+int linesWith(const engine::LogCapture& log, const std::string& fragment) {
+    return int(std::count_if(log.lines().begin(), log.lines().end(), [&](const std::string& l) {
+        return l.find(fragment) != std::string::npos;
+    }));
+}
+
+TEST(CloudAdScript, ReadsThreeDistinctGamesOfFiveAndTheIntervalFromNginx) {
+    REQUIRE_CLOUD_SERVERS();
+    CloudGame g(cloudtest::nginxBase());
+    g.start();
+    ASSERT_TRUE(g.settle());
+    EXPECT_EQ(g.script->natives, 5);
+    EXPECT_EQ(g.script->numOfAdsValue(), 3);
+    ASSERT_EQ(g.script->usedN.size(), 3u);
+    const std::set<int> used(g.script->usedN.begin(), g.script->usedN.end());
+    EXPECT_EQ(used.size(), 3u);
+    EXPECT_GE(*used.begin(), 1);
+    EXPECT_LE(*used.rbegin(), 5);
+    EXPECT_EQ(g.script->Jsons.size(), 3u);
+    EXPECT_EQ(g.services.promo.refreshed, 1);
+    std::set<std::string> expected, got;
+    for (int n : used) expected.insert("Served Game " + std::to_string(n));
+    for (const auto& name : g.names()) got.insert(name);
+    EXPECT_EQ(got, expected);
+    // Relative image addresses are resolved against the database.
+    EXPECT_EQ(g.services.promo.list[0].m_ImageUrls.rfind(cloudtest::nginxBase() + "/images/", 0),
+              0u);
+    EXPECT_FLOAT_EQ(g.front->intervalTime, 45);
+    EXPECT_GT(g.front->timer, 44) << "the pause starts when the value arrives";
+    EXPECT_LE(g.front->timer, 45);
+    // The last good values are kept.
+    EXPECT_EQ(engine::Prefs::getInt(CloudAdScript::LastNativesKey), 5);
+    EXPECT_EQ(engine::Prefs::getInt(CloudAdScript::LastNumOfAdsKey), 3);
+    EXPECT_EQ(engine::Prefs::getInt(CloudAdScript::LastIntervalKey), 45);
+    for (int n : used)
+        EXPECT_TRUE(engine::Prefs::has(CloudAdScript::LastRecordKeyPrefix +
+                                       ("native" + std::to_string(n))));
+}
+
+// More games asked for than nodes exist, nodes missing or empty: the draw stops at the node
+// count, and only real records reach the package.
+TEST(CloudAdScript, CountsLargerThanTheNodesAndEmptyNodesAddNoEmptyRecord) {
+    REQUIRE_CLOUD_SERVERS();
+    struct Case {
+        const char* fault;
+        std::size_t draws;
+        std::vector<std::string> names;
+    };
+    for (const Case& c : {Case{"overcount", 9, {"Node 1", "Node 2", "Node 3"}},
+                          Case{"empty", 3, {"Loop Lagoon"}}}) {
+        SCOPED_TRACE(c.fault);
+        CloudGame g(cloudtest::faultBase(c.fault));
+        engine::LogCapture log;
+        g.start();
+        ASSERT_TRUE(g.settle());
+        EXPECT_EQ(g.script->usedN.size(), c.draws);
+        auto names = g.names();
+        std::sort(names.begin(), names.end());
+        EXPECT_EQ(names, c.names);
+        for (const auto& r : g.services.promo.list) EXPECT_FALSE(r.m_Name.empty());
+        EXPECT_EQ(g.services.promo.refreshed, 1);
+    }
+}
+
+// Values that are not whole numbers change nothing; with nothing to fetch the refresh is asked
+// for at once.
+TEST(CloudAdScript, NonNumericValuesKeepTheDefaultsAndNothingIsFetched) {
+    REQUIRE_CLOUD_SERVERS();
+    CloudGame g(cloudtest::faultBase("nonnumeric"));
+    engine::LogCapture log;
+    g.start();
+    ASSERT_TRUE(g.settle());
+    // Not whole numbers: the fields keep their defaults and nothing is fetched.
+    EXPECT_EQ(g.script->natives, 0);
+    EXPECT_EQ(g.script->numOfAdsValue(), 3);
+    EXPECT_TRUE(g.script->usedN.empty());
+    EXPECT_TRUE(g.services.promo.list.empty());
+    EXPECT_EQ(g.services.promo.refreshed, 1);
+    EXPECT_LE(g.front->timer, 7) << "no cloud value restarted the pause";
+    EXPECT_FLOAT_EQ(g.front->intervalTime, 30);
+    EXPECT_EQ(linesWith(log, "addtype/native"), 1);
+    EXPECT_EQ(linesWith(log, "addtype/numofads"), 1);
+    EXPECT_EQ(linesWith(log, "adconfig/glimvat"), 1);
+    EXPECT_FALSE(engine::Prefs::has(CloudAdScript::LastNativesKey));
+}
+
+// A database that cannot be reached or answers nonsense: the game keeps playing, each read
+// logs once, the last good values stand in, and no read or thread outlives the loader.
+TEST(CloudAdScript, UnreachableDatabaseFallsBackToTheLastGoodValues) {
+    REQUIRE_CLOUD_SERVERS();
+    const std::string cached =
+        R"({"m_Name":"Cached Comet","m_Color":"#112233","m_ChanceWeight":2})";
+    for (const char* fault : {"stall", "e500", "garbage", "truncated", "huge"}) {
+        SCOPED_TRACE(fault);
+        {
+            CloudGame g(cloudtest::faultBase(fault));
+            engine::Prefs::setInt(CloudAdScript::LastNativesKey, 1);
+            engine::Prefs::setInt(CloudAdScript::LastNumOfAdsKey, 1);
+            engine::Prefs::setInt(CloudAdScript::LastIntervalKey, 33);
+            engine::Prefs::setString(std::string(CloudAdScript::LastRecordKeyPrefix) + "native1",
+                                     cached);
+            engine::LogCapture log;
+            g.start();
+            const auto framesBefore = engine::Time::frameCount();
+            ASSERT_TRUE(g.settle());
+            if (std::string(fault) == "stall") {
+                EXPECT_GT(engine::Time::frameCount(), framesBefore + 30)
+                    << "frames ran on while the reads waited";
+            }
+            EXPECT_EQ(g.script->natives, 1);
+            EXPECT_EQ(g.script->numOfAdsValue(), 1);
+            EXPECT_FLOAT_EQ(g.front->intervalTime, 33);
+            EXPECT_GT(g.front->timer, 30);
+            EXPECT_EQ(g.names(), std::vector<std::string>{"Cached Comet"});
+            for (const char* path :
+                 {"'addtype/native'", "'addtype/numofads'", "'adconfig/glimvat'"})
+                EXPECT_EQ(linesWith(log, path), 1) << path;
+        }
+        EXPECT_EQ(HttpClient::liveWorkers(), 0);
+    }
+}
+
+// Forced offline, an http database is not even asked: the last good values come at once.
+TEST(CloudAdScript, OfflineUsesTheLastGoodValuesWithoutARequest) {
+    REQUIRE_CLOUD_SERVERS();
+    CloudGame g(cloudtest::faultBase("stall"));
+    ReachabilityService::current().setForcedOffline(true);
+    engine::Prefs::setInt(CloudAdScript::LastNativesKey, 4);
+    engine::Prefs::setInt(CloudAdScript::LastNumOfAdsKey, 0);
+    engine::Prefs::setInt(CloudAdScript::LastIntervalKey, 12);
+    g.start();
+    ASSERT_TRUE(g.runUntil([&] { return g.script->refreshRequested(); }, 2));
+    EXPECT_LT(engine::Time::frameCount(), 10u);
+    EXPECT_EQ(g.script->natives, 4);
+    EXPECT_EQ(g.script->numOfAdsValue(), 0);
+    EXPECT_FLOAT_EQ(g.front->intervalTime, 12);
+    EXPECT_TRUE(g.services.promo.list.empty());
+}
+
+TEST(CloudAdScript, WithoutLastGoodValuesAFailedDatabaseKeepsTheDefaults) {
+    REQUIRE_CLOUD_SERVERS();
+    CloudGame g(cloudtest::faultBase("e500"));
+    g.start();
+    ASSERT_TRUE(g.settle());
+    EXPECT_EQ(g.script->natives, 0);
+    EXPECT_EQ(g.script->numOfAdsValue(), 3);
+    EXPECT_LE(g.front->timer, 7) << "no cloud value restarted the pause";
+    EXPECT_FLOAT_EQ(g.front->intervalTime, 30);
+    EXPECT_TRUE(g.services.promo.list.empty());
+}
+
+// The loader gone (the run ends) with every read stalled: nothing is left running and no late
+// completion touches anything.
+TEST(CloudAdScript, EndingTheRunWithReadsStalledLeavesNothingBehind) {
+    REQUIRE_CLOUD_SERVERS();
+    {
+        CloudGame g(cloudtest::faultBase("stall"));
+        g.start();
+        g.script->limits.totalTimeoutMs = 60000;
+        g.runUntil([] { return false; }, 0.2);
+        EXPECT_EQ(g.script->pendingReads(), 3u);
+        EXPECT_FALSE(g.script->refreshRequested());
+    }
+    EXPECT_EQ(HttpClient::liveWorkers(), 0);
+    EXPECT_EQ(engine::MainThreadQueue::shared().pending(), 0u);
+}
+
+TEST(CloudAdScript, ASecondLoaderRemovesItselfAndTheFirstSurvivesSceneLoads) {
+    CloudGame g(CloudSettings::embeddedAddress());
+    g.start();
+    CloudAdScript* second =
+        g.engine.scene().createObject("cloud again")->addComponent<CloudAdScript>();
+    (void)second;
+    g.engine.frame();
+    EXPECT_EQ(g.engine.scene().findObjectsOfType<CloudAdScript>().size(), 1u);
+    EXPECT_EQ(CloudAdScript::Instance, g.script);
+    ASSERT_TRUE(g.settle());
+    EXPECT_EQ(g.services.promo.list.size(), 3u)
+        << "the embedded tree offers three of its five games";
+}
+
+}  // namespace

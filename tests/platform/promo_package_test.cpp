@@ -1,0 +1,266 @@
+// The cross-promotion package: one scheduled showing at a time, the card with the chosen game,
+// closing, opening only safe store addresses, saved names, and images decoded off the main
+// thread, capped and cached on disk.
+#include "platform/promo_package.h"
+
+#include <gtest/gtest.h>
+
+#include <filesystem>
+#include <fstream>
+#include <thread>
+
+#include "engine/app/application.h"
+#include "engine/assets/assets.h"
+#include "engine/core/engine.h"
+#include "engine/core/game_object.h"
+#include "engine/core/log.h"
+#include "engine/core/scene.h"
+#include "engine/prefs/preferences.h"
+#include "engine/render/texture.h"
+#include "engine/ui/button.h"
+#include "engine/ui/image.h"
+#include "engine/ui/label.h"
+#include "platform/cloud_settings.h"
+#include "platform/promo_card.h"
+#include "tests/platform/cloud_test_servers.h"
+
+namespace fs = std::filesystem;
+
+namespace {
+
+PromoRecord game(const std::string& name, float weight = 1,
+                 const std::string& url = "https://example.org/store/x",
+                 const std::string& package = "org.example.x") {
+    PromoRecord r;
+    r.m_Name = name;
+    r.m_Color = "#2bb5c9";
+    r.m_Description = "A game.";
+    r.m_AndroidUrl = url;
+    r.m_PackageID = package;
+    r.m_ChanceWeight = weight;
+    return r;
+}
+
+std::string embeddedImage(const char* name) {
+    return CloudSettings::embeddedAddress() + "/images/" + name + ".png";
+}
+
+class PromoPackageTest : public ::testing::Test {
+protected:
+    fs::path cache =
+        fs::temp_directory_path() / ("velmora-promo-cache-" + std::to_string(::getpid()));
+    engine::Engine engine;
+    PromoPackage package{cache.string()};
+
+    ~PromoPackageTest() override { fs::remove_all(cache); }
+
+    void frames(int n) { engine.runFrames(std::uint64_t(n)); }
+    /// Frames until cond holds, letting the network thread work in real time.
+    bool framesUntil(const std::function<bool()>& cond, double seconds = 10) {
+        const auto end = std::chrono::steady_clock::now() + std::chrono::duration<double>(seconds);
+        while (!cond() && std::chrono::steady_clock::now() < end) {
+            engine.frame();
+            std::this_thread::sleep_for(std::chrono::milliseconds(1));
+        }
+        return cond();
+    }
+    engine::Transform* part(const std::string& path) {
+        PromoCard* c = package.card();
+        return c ? c->gameObject().transform().find(path) : nullptr;
+    }
+    std::string shownName() {
+        engine::Transform* t = part("promotion/card/name");
+        return t ? t->gameObject().getComponent<engine::Label>()->text : "";
+    }
+};
+
+TEST_F(PromoPackageTest, OneShowingIsScheduledAfterTheDelayAndClosingHidesIt) {
+    package.addRecord(game("Tidal Tiles"), false);
+    package.newPromotion();
+    package.newPromotion();  // changes nothing
+    EXPECT_TRUE(package.scheduled());
+    frames(int(package.showDelay * 60) - 5);
+    EXPECT_EQ(package.showing(), nullptr) << "not before its delay";
+    frames(10);
+    ASSERT_NE(package.showing(), nullptr);
+    EXPECT_EQ(shownName(), "Tidal Tiles");
+    EXPECT_FALSE(package.scheduled());
+    package.newPromotion();  // while one is on screen: nothing more
+    EXPECT_FALSE(package.scheduled());
+
+    package.closePromotion();
+    frames(1);
+    EXPECT_EQ(package.showing(), nullptr);
+    EXPECT_EQ(part("promotion"), nullptr);
+    EXPECT_FALSE(package.scheduled()) << "automatic showing is off";
+    package.autoShow = true;
+    package.newPromotion();
+    frames(int(package.showDelay * 60) + 2);
+    package.closePromotion();
+    EXPECT_TRUE(package.scheduled()) << "with automatic showing, closing schedules the next";
+}
+
+TEST_F(PromoPackageTest, ClosingBeforeTheCardAppearsCancelsIt) {
+    package.addRecord(game("Paper Peaks"), false);
+    package.newPromotion();
+    package.closePromotion();  // play started
+    frames(int(package.showDelay * 60) + 10);
+    EXPECT_EQ(package.showing(), nullptr);
+}
+
+TEST_F(PromoPackageTest, NeverPromotesThisAppOrAGameOfNoWeight) {
+    package.addRecord(
+        game("Ourselves", 5, "https://example.org/us", engine::Application::identifier()), false);
+    package.addRecord(game("Weightless", 0), false);
+    engine::LogCapture log;
+    package.newPromotion();
+    frames(int(package.showDelay * 60) + 2);
+    EXPECT_EQ(package.showing(), nullptr);
+    EXPECT_TRUE(log.contains("no promoted game to show"));
+    package.addRecord(game("Neon Noodle", 1), false);
+    for (int i = 0; i < 20; ++i) {
+        package.newPromotion();
+        frames(int(package.showDelay * 60) + 2);
+        ASSERT_NE(package.showing(), nullptr);
+        EXPECT_EQ(package.showing()->m_Name, "Neon Noodle");
+        package.closePromotion();
+    }
+}
+
+TEST_F(PromoPackageTest, TapsOpenOnlyWebOrStoreAddresses) {
+    struct Case {
+        const char* address;
+        bool opens;
+    };
+    for (const Case c :
+         {Case{"https://example.org/store/apps/details?id=a", true},
+          Case{"http://example.org/a", true}, Case{"market://details?id=a", true},
+          Case{"itms-apps://apps.example/a", true}, Case{"file:///etc/passwd", false},
+          Case{"javascript:alert(1)", false}, Case{"intent://x#Intent;end", false},
+          Case{"https://x/a b", false}, Case{"", false}, Case{"https://", false}}) {
+        SCOPED_TRACE(c.address);
+        package.clearRecords();
+        package.addRecord(game("Lantern Drift", 1, c.address), false);
+        package.newPromotion();
+        frames(int(package.showDelay * 60) + 2);
+        ASSERT_NE(package.showing(), nullptr);
+        engine::LogCapture log;
+        engine::Transform* play = part("promotion/card/play/face");
+        ASSERT_NE(play, nullptr);
+        play->gameObject().getComponent<engine::Button>()->click();
+        EXPECT_EQ(log.contains(std::string("open url: ") + c.address) && *c.address, c.opens);
+        EXPECT_EQ(log.contains("refused"), !c.opens);
+        EXPECT_EQ(package.showing(), nullptr) << "a tap closes the card";
+    }
+}
+
+TEST_F(PromoPackageTest, CloseButtonAndBackdropClose) {
+    package.addRecord(game("Orbit Orchard"), false);
+    for (const char* control : {"promotion/card/close", "promotion/backdrop"}) {
+        SCOPED_TRACE(control);
+        package.newPromotion();
+        frames(int(package.showDelay * 60) + 2);
+        engine::LogCapture log;
+        part(control)->gameObject().getComponent<engine::Button>()->click();
+        EXPECT_EQ(package.showing(), nullptr);
+        EXPECT_FALSE(log.contains("open url"));
+    }
+}
+
+TEST_F(PromoPackageTest, SavingKeepsEachNameOnceInThePackagesStore) {
+    package.addRecord(game("Tidal Tiles"), true);
+    package.addRecord(game("Tidal Tiles"), true);
+    package.addRecord(game("Paper Peaks"), true);
+    package.addRecord(game("Unsaved"), false);
+    EXPECT_EQ(engine::Prefs::getString(PromoPackage::SavedNamesKey),
+              R"(["Tidal Tiles","Paper Peaks"])");
+    EXPECT_EQ(package.records().size(), 4u);
+    engine::Prefs::setString(PromoPackage::SavedNamesKey, "{broken");
+    package.addRecord(game("Neon Noodle"), true);
+    EXPECT_EQ(engine::Prefs::getString(PromoPackage::SavedNamesKey), R"(["Neon Noodle"])");
+}
+
+TEST_F(PromoPackageTest, TheCardGetsItsImageDecodedOffTheMainThread) {
+    PromoRecord r = game("Orbit Orchard");
+    r.m_ImageUrls = embeddedImage("orbit_orchard");
+    package.addRecord(r, false);
+    package.refresh();
+    package.newPromotion();
+    auto* picture = [&]() -> engine::Image* {
+        engine::Transform* t = nullptr;
+        framesUntil([&] { return (t = part("promotion/card/picture")) != nullptr; });
+        return t ? t->gameObject().getComponent<engine::Image>() : nullptr;
+    }();
+    ASSERT_NE(picture, nullptr);
+    ASSERT_TRUE(framesUntil([&] { return picture->texture != nullptr; }));
+    EXPECT_EQ(picture->texture->width(), 256);
+    EXPECT_NE(PromoImages::lastDecodeThread(), std::this_thread::get_id());
+    EXPECT_NE(PromoImages::lastDecodeThread(), std::thread::id());
+}
+
+TEST_F(PromoPackageTest, DownloadedImagesAreCachedOnDiskAndReadFromThereAfter) {
+    REQUIRE_CLOUD_SERVERS();
+    const std::string url = cloudtest::nginxBase() + "/images/game1.png";
+    package.images().request(url);
+    ASSERT_TRUE(
+        framesUntil([&] { return package.images().texture(url) || package.images().failed(url); }));
+    ASSERT_NE(package.images().texture(url), nullptr);
+    ASSERT_TRUE(fs::exists(package.images().cachePath(url)));
+
+    // The same address later, with its server gone: the disk answers.
+    const std::string gone = "http://127.0.0.1:9/images/game1.png";
+    PromoImages second(cache.string());
+    fs::copy_file(package.images().cachePath(url), second.cachePath(gone));
+    second.request(gone);
+    ASSERT_TRUE(framesUntil([&] { return second.texture(gone) || second.failed(gone); }));
+    EXPECT_NE(second.texture(gone), nullptr);
+}
+
+TEST_F(PromoPackageTest, ImagesThatAreNotImagesOrTooLargeAreRefused) {
+    REQUIRE_CLOUD_SERVERS();
+    for (const std::string& url :
+         {cloudtest::faultBase("huge") + "/x.png", cloudtest::faultBase("garbage") + "/x.png",
+          cloudtest::faultBase("e500") + "/x.png"}) {
+        SCOPED_TRACE(url);
+        engine::LogCapture log;
+        package.images().request(url);
+        ASSERT_TRUE(framesUntil([&] { return package.images().failed(url); }));
+        EXPECT_EQ(package.images().texture(url), nullptr);
+        EXPECT_FALSE(fs::exists(package.images().cachePath(url)));
+        EXPECT_TRUE(log.contains("not loaded"));
+    }
+    // A PNG header that claims 5000 x 5000 pixels is refused before any pixel is decoded.
+    std::string header(
+        "\x89PNG\r\n\x1a\n\0\0\0\x0dIHDR\0\0\x13\x88\0\0\x13\x88\x08\x06\0\0\0\0\0\0\0", 33);
+    EXPECT_FALSE(PromoImages::decode(header));
+    EXPECT_FALSE(PromoImages::decode("not an image"));
+    std::ifstream png(fs::path(engine::Assets::root()) / "cloud/images/tidal_tiles.png",
+                      std::ios::binary);
+    const std::string bytes((std::istreambuf_iterator<char>(png)), {});
+    auto decoded = PromoImages::decode(bytes);
+    ASSERT_TRUE(decoded);
+    EXPECT_EQ(decoded->rgba.size(), 256u * 256u * 4u);
+}
+
+TEST(PromoRecord, FromJsonTakesOnlyObjectsWithAName) {
+    using nlohmann::json;
+    EXPECT_FALSE(PromoRecord::fromJson(json()));
+    EXPECT_FALSE(PromoRecord::fromJson(json("")));
+    EXPECT_FALSE(PromoRecord::fromJson(json::object()));
+    EXPECT_FALSE(PromoRecord::fromJson(json::array({1, 2})));
+    EXPECT_FALSE(PromoRecord::fromJson(json{{"m_Name", ""}}));
+    EXPECT_FALSE(PromoRecord::fromJson(json{{"m_Name", 7}}));
+    auto r = PromoRecord::fromJson(json{{"m_Name", "Paper Peaks"},
+                                        {"m_Color", 12},
+                                        {"m_ChanceWeight", -4},
+                                        {"m_ImageUrls", "a.png, b.png c.png"}});
+    ASSERT_TRUE(r);
+    EXPECT_EQ(r->m_Color, "");
+    EXPECT_EQ(r->m_ChanceWeight, 0);
+    EXPECT_EQ(r->imageUrls(), (std::vector<std::string>{"a.png", "b.png", "c.png"}));
+    auto back = PromoRecord::fromJson(r->toJson());
+    ASSERT_TRUE(back);
+    EXPECT_EQ(back->m_Name, "Paper Peaks");
+}
+
+}  // namespace
