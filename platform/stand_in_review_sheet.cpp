@@ -96,11 +96,10 @@ void StandInReviewSheet::build() {
     paint(appIcon, {1, 0.1098f, 0.4902f, 1}, engine::ImageShape::RoundedRectangle, 32);
     paint(node(s, "hole", &appIcon->transform(), {0.5f, 0.5f}, {0, 0}, {70, 70}), kInk,
           engine::ImageShape::Circle);
-    _heading = text(node(s, "title", t, {0, 1}, {560, -120}, {760, 70}), "Rate Velmora", 56, kInk,
+    _heading = text(node(s, "title", t, {0, 1}, {640, -120}, {720, 70}), "Rate Velmora", 56, kInk,
                     true, engine::TextAlignment::MiddleLeft);
-    text(node(s, "subtitle", t, {0, 1}, {560, -185}, {760, 60}),
-         "Tell others what you think of this game", 38, kMist, false,
-         engine::TextAlignment::MiddleLeft);
+    text(node(s, "subtitle", t, {0, 1}, {640, -185}, {720, 60}), "Tell others what you think", 38,
+         kMist, false, engine::TextAlignment::MiddleLeft);
 
     for (int i = 0; i < 5; ++i) {
         GameObject* star =

@@ -295,6 +295,7 @@ void buildGameHud(engine::Scene& s) {
     hud::buildShopPanel(s, top, sys);
     hud::buildSettingsPanel(s, top, sys);
     hud::buildAdminPopup(s, top, t);
+    hud::buildRateUsPopup(s, top, sys);
     hud::buildPopupLayer(s, top, sys);
     s.endBuild();
 }

@@ -42,13 +42,18 @@ void buildShopPanel(engine::Scene& s, engine::Transform* canvas, const Systems& 
 /// The admin menu, its popup (filling `canvas`, hidden) and, in `safeArea`, its opening button and
 /// frame-rate label.
 void buildAdminPopup(engine::Scene& s, engine::Transform* canvas, engine::Transform* safeArea);
+/// The rate-us flow and its popup (the shared popup's content, hidden).
+void buildRateUsPopup(engine::Scene& s, engine::Transform* canvas, const Systems& sys);
 /// The shared popup's dimmed background and holder, drawn above everything.
 void buildPopupLayer(engine::Scene& s, engine::Transform* canvas, const Systems& sys);
 
 /// A white card with rounded corners centred in `parent`, with its shadow.
 engine::GameObject* card(engine::Scene& s, engine::Transform* parent, float width, float height);
 /// A full-screen popup root with its dimmed background; starts hidden, traces open and close.
+/// Whenever it is shown, what is placed in its holder scales in and the dim fades up.
 engine::GameObject* popupRoot(engine::Scene& s, engine::Transform* canvas, const char* name);
+/// The holder of a popup root: the parent of the popup's card.
+engine::Transform* popupHolder(engine::GameObject* root);
 /// A wide rounded button at `position` in `parent` with a caption and, when given, an icon after
 /// it; presses are traced with `name`.
 engine::GameObject* pillButton(engine::Scene& s, const char* name, engine::Transform* parent,

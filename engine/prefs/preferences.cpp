@@ -95,19 +95,20 @@ void PreferenceStore::open() {
     }
     if (!prepareSchema())
         return useMemory(fmt::format("cannot be opened ({})", sqlite3_errmsg(_db)));
-    if (_status == Status::ReadOnly) {
+    if (_status == Status::ReadOnly && !readOnly) {
         _problem = "is read-only";
-        if (!readOnly)
-            Log::error(fmt::format(
-                "preference store '{}' is read-only; playing from it, progress will not be saved",
-                _path));
+        Log::error(fmt::format(
+            "preference store '{}' is read-only; playing from it, progress will not be saved",
+            _path));
     }
 }
 
 PreferenceStore::Probe PreferenceStore::openFile(bool readOnly, bool immutable) {
     close();
+    // Reading opens read-write without creating: it never writes, but as the last connection to
+    // close it removes the -wal and -shm that SQLite needed, where a read-only one leaves them.
     const int flags = immutable  ? SQLITE_OPEN_READONLY | SQLITE_OPEN_URI
-                      : readOnly ? SQLITE_OPEN_READONLY
+                      : readOnly ? SQLITE_OPEN_READWRITE
                                  : SQLITE_OPEN_READWRITE | SQLITE_OPEN_CREATE;
     const std::string name = immutable ? fileUri(_path) : _path;
     if (sqlite3_open_v2(name.c_str(), &_db, flags, nullptr) != SQLITE_OK) {
@@ -377,6 +378,7 @@ bool PreferenceStore::flush(int waitMs) {
     }
     _pending.clear();
     _pendingClear = false;
+    if (_written) _written();
     return true;
 }
 

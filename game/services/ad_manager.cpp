@@ -30,6 +30,7 @@ void AdManager::onDestroy() {
 void AdManager::start() {
     if (instance != this) return;  // a later front, going with its object at the frame's end
     mediation = gameObject().addComponent<MediationAdManager>();
+    appkey = engine::Prefs::getString(AppKeySetting, appkey);  // the setting, else the scene value
     mediation->AppKey = appkey;
     CrossPromoService::current().newPromotion();
     startRoutine(showBannerLater());

@@ -62,6 +62,17 @@ TEST_F(AdManagerTest, StartUpWiresTheAdapterAndLoadsBeforeTheSdkIsInitialised) {
     EXPECT_TRUE(front->gameObject().survivesSceneLoad());
 }
 
+TEST(AdManagerKeyTest, TheApplicationKeyIsASetting) {
+    uitest::LaunchState launch;
+    uitest::Context ctx;
+    FakeServices services;
+    engine::Prefs::setString(AdManager::AppKeySetting, "key-from-settings");
+    ctx.scene().createObject("ads")->addComponent<AdManager>();
+    ctx.frame();
+    ctx.frame();
+    EXPECT_EQ(services.ads.appKey, "key-from-settings");
+}
+
 TEST_F(AdManagerTest, TheBannerIsAskedForFiveSecondsAfterStart) {
     ctx.simulate(4.8);
     EXPECT_EQ(services.ads.bannerLoads, 1);

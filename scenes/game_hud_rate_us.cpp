@@ -1,0 +1,104 @@
+// The rate-us popup, content of the shared popup: five stars and a submit button, then for a
+// low rating the tell-us follow-up with a text field and a send button. Laid out as the other
+// cards, in canvas units of the 1080 x 1920 reference.
+#include "engine/core/game_object.h"
+#include "engine/core/scene.h"
+#include "engine/ui/button.h"
+#include "engine/ui/image.h"
+#include "engine/ui/input_field.h"
+#include "engine/ui/label.h"
+#include "engine/ui/rect_transform.h"
+#include "game/services/rate_us.h"
+#include "game/services/star_selector.h"
+#include "scenes/game_hud_parts.h"
+#include "scenes/ui_kit.h"
+
+namespace scenes::hud {
+namespace {
+
+namespace c = ui::colors;
+using engine::GameObject;
+using engine::Vec2;
+using ui::Place;
+
+constexpr engine::Color kFieldFace{0.94f, 0.95f, 0.97f, 1};
+
+GameObject* heading(engine::Scene& s, engine::Transform* t, const char* text, const char* sub) {
+    GameObject* badge = ui::node(s, "badge", t, {{0.5f, 1}, {0, 0}, {230, 230}});
+    ui::circle(badge, c::pink);
+    ui::icon(ui::node(s, "icon", &badge->transform(), {{0.5f, 0.5f}, {0, 0}, {130, 130}}),
+             engine::Icon::Heart, c::white);
+    ui::text(ui::node(s, "title", t, {{0.5f, 0.5f}, {0, 220}, {800, 120}}), text, 84, c::pink);
+    ui::text(ui::node(s, "subtitle", t, {{0.5f, 0.5f}, {0, 130}, {760, 80}}), sub, 46, c::mist,
+             false);
+    return badge;
+}
+
+}  // namespace
+
+void buildRateUsPopup(engine::Scene& s, engine::Transform* canvas, const Systems&) {
+    auto* rate = s.createObject("rate us")->addComponent<Velmora_RateUs>();
+    engine::Ref<Velmora_RateUs> flow = rate;
+
+    GameObject* content = ui::stretched(s, "rate us popup", canvas);
+    GameObject* box = card(s, &content->transform(), 860, 820);
+    engine::Transform* t = &box->transform();
+
+    GameObject* starsFace = ui::stretched(s, "stars face", t);
+    engine::Transform* st = &starsFace->transform();
+    heading(s, st, "ENJOYING IT?", "Tap a star to rate Velmora");
+    auto* selector = starsFace->addComponent<Velmora_StarSelector>();
+    selector->full = {engine::Icon::Star, c::yellow};
+    selector->empty = {engine::Icon::Star, {0.85f, 0.87f, 0.90f, 1}};
+    engine::Ref<Velmora_StarSelector> stars = selector;
+    for (int i = 0; i < 5; ++i) {
+        const std::string name = "star " + std::to_string(i + 1);
+        GameObject* star =
+            ui::node(s, name, st, {{0.5f, 0.5f}, {(i - 2) * 150.0f, -20}, {140, 140}});
+        ui::fill(star, {1, 1, 1, 0})->raycastTarget = true;
+        ui::onPress(star->addComponent<engine::Button>(), name, [stars, i] {
+            if (stars) stars->clicked(i + 1);
+        });
+        auto* img =
+            ui::icon(ui::node(s, "icon", &star->transform(), {{0.5f, 0.5f}, {0, 0}, {130, 130}}),
+                     engine::Icon::Star, selector->empty.color);
+        selector->stars.push_back(img);
+    }
+    pillButton(s, "rate submit", st, {0, -250}, c::yellow, "SUBMIT", engine::Icon::None, [flow] {
+        if (flow) flow->onRateClicked();
+    });
+    closeButton(s, st, "rate close", [flow] {
+        if (flow) flow->closedFromButton();
+    });
+
+    GameObject* tellUs = ui::stretched(s, "tell us face", t);
+    engine::Transform* tt = &tellUs->transform();
+    heading(s, tt, "TELL US MORE", "How can we make it better?");
+    GameObject* fieldObject =
+        ui::node(s, "tell us field", tt, {{0.5f, 0.5f}, {0, -30}, {720, 130}});
+    ui::rounded(fieldObject, kFieldFace, 36)->raycastTarget = true;
+    auto* field = fieldObject->addComponent<engine::InputField>();
+    field->characterLimit = 120;
+    const Place inside{{0.5f, 0.5f}, {0, 0}, {660, 110}};
+    field->textComponent = ui::text(ui::node(s, "text", &fieldObject->transform(), inside), "", 46,
+                                    c::ink, false, engine::TextAlignment::MiddleLeft);
+    field->placeholder =
+        ui::text(ui::node(s, "placeholder", &fieldObject->transform(), inside), "Your ideas", 46,
+                 c::mist, false, engine::TextAlignment::MiddleLeft);
+    pillButton(s, "tell us send", tt, {0, -250}, c::pink, "SEND", engine::Icon::Arrow, [flow] {
+        if (flow) flow->sendMail();
+    });
+    closeButton(s, tt, "rate close", [flow] {
+        if (flow) flow->closeRateUs();
+    });
+    tellUs->setActive(false);
+
+    rate->velmoraStars = selector;
+    rate->rateUsPopup = content;
+    rate->input = field;
+    rate->starsFace = starsFace;
+    rate->tellUsFace = tellUs;
+    content->setActive(false);
+}
+
+}  // namespace scenes::hud
