@@ -60,6 +60,9 @@ options:
   --safe-area X,Y,W,H    virtual safe area in pixels (headless)
   --screenshot FILE  open the window, run --frames frames (default 120), save the last as PNG
                      (with --preview: the picture of the levels)
+  --render-scale S   resolution of the 3D scene as a share of the screen's, 0.5 to 1 (1: full
+                     sharpness), or auto (chosen from the frame time); the interface is always
+                     sharp. Without it, the setting "render_scale" (percent, 0 auto) decides
   --cloud-url URL    the cloud database's address (http, https or file; default: the
                      environment's VELMORA_CLOUD_URL, the preference "cloud_url", else the
                      tree under assets/cloud)
@@ -130,6 +133,12 @@ std::optional<Options> parseCommandLine(const std::vector<std::string>& args, st
             if (!value(v) || !parseNumber(v, n) || n <= 0 || n > 16384)
                 return fail("needs pixels (1 to 16384)");
             (a == "--width" ? o.width : o.height) = n;
+        } else if (a == "--render-scale") {
+            float scale = 0;
+            if (!value(v) ||
+                (v != "auto" && (!parseNumber(v, scale) || !(scale >= 0.5f && scale <= 1))))
+                return fail("needs auto or a share from 0.5 to 1");
+            o.renderScale = scale;
         } else if (a == "--prefs" || a == "--input" || a == "--trace" || a == "--log" ||
                    a == "--scene" || a == "--screenshot" || a == "--safe-area" || a == "--cloud-url") {
             if (!value(v)) return fail("needs a value");

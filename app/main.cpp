@@ -116,6 +116,9 @@ int main(int argc, char** argv) {
     auto platform = makePlatform(o);
     if (!platform) return 1;
     engine::Engine engine(std::move(platform), {prefsPath, o.seed});
+    // The 3D pass's resolution: the flag, else the player's setting in percent (0: automatic).
+    engine::Application::setRenderScale(
+        o.renderScale ? *o.renderScale : float(engine::Prefs::getInt("render_scale", 0)) / 100.0f);
     if (!o.inputPath.empty()) {
         auto script = engine::ScriptedInput::load(o.inputPath);
         if (!script) return 1;

@@ -9,6 +9,11 @@
 //   BM_GameTheme540x1170   the real Game scene (level 12) in each scenery theme, frames per second
 //                          and draw calls at 540 x 1170 under the software renderer.
 //   BM_InterfaceBuild      laying out the 30 widgets, building their vertices and batches, no GPU.
+//   BM_GameScene           the real Game scene as a player first sees it (level 1's menu, the
+//                          interface on top) with the win confetti kept falling, in a shown window
+//                          under Mesa's software renderer, uncapped: fps and ms per frame, then
+//                          the ms of each pass over a second sample with every pass finished
+//                          before the next (shadow, scene, particles, upscale, interface).
 // Argument "shadows": 0 the platforms receive shadows (the game's setting), 1 every object does,
 // 2 no shadows. The window benchmarks are skipped without a display (run under xvfb-run).
 #include <benchmark/benchmark.h>
@@ -35,7 +40,10 @@
 #include "engine/ui/label.h"
 #include "engine/ui/ui_mesh.h"
 #include "engine/ui/ui_node.h"
+#include "engine/assets/assets.h"
+#include "engine/core/scene_manager.h"
 #include "game/core/game_config.h"
+#include "game/core/game_controller.h"
 #include "scenes/scenes.h"
 
 using namespace engine;
@@ -225,6 +233,8 @@ void BM_SubmitScene(benchmark::State& state) {
     state.counters["ui_draws"] = s.uiDrawCalls;
     state.counters["instances"] = s.instances;
     state.counters["particles"] = s.particles;
+    state.counters["render_scale"] = s.renderScale;
+    state.counters["shadow_map"] = s.shadowMapSize;
     state.counters["ui_quads"] = s.uiQuads;
     state.counters["submit_ms"] = submit / double(state.iterations());
     state.counters["engine_cpu_ms"] = prepare / double(state.iterations());
@@ -300,6 +310,68 @@ BENCHMARK(BM_GameTheme540x1170)
     ->DenseRange(0, 4)
     ->Unit(benchmark::kMillisecond)
     ->MinTime(3.0)
+    ->UseRealTime();
+
+void BM_GameScene(benchmark::State& state) {
+    setenv("LIBGL_ALWAYS_SOFTWARE", "1", 0);
+    WindowOptions o;
+    o.width = int(state.range(0));
+    o.height = int(state.range(1));
+    o.vsync = false;
+    auto p = createWindowPlatform(o);
+    if (!p) {
+        state.SkipWithError("no display or no OpenGL ES 3.0 context (run under xvfb-run)");
+        return;
+    }
+    Assets::setRoot(VELMORA_ASSETS_DIR);
+    Application::setRenderScale(float(state.range(2)) / 100.0f);
+    Engine e(std::move(p), Engine::Options{});
+    scenes::registerAll(e.scenes());
+    e.scenes().loadNow(e.scene(), "Game");
+    e.runFrames(5);
+    Application::setTargetFrameRate(-1);  // the game asks for 60: measure what the machine holds
+    if (auto* game = Velmora_GameController::instance; game && game->confetti) {
+        game->confetti->loop = true;
+        game->confetti->rateOverTime = 120;
+        game->confetti->play();
+    }
+    e.runFrames(240);  // the confetti fills the air and any automatic choice has settled
+    for (auto _ : state) e.frame();
+    const RenderStats& s = RenderStats::last();
+    state.counters["fps"] =
+        benchmark::Counter(double(state.iterations()), benchmark::Counter::kIsRate);
+    state.counters["particles"] = s.particles;
+    state.counters["render_scale"] = s.renderScale;
+    state.counters["shadow_map"] = s.shadowMapSize;
+
+    RenderStats::timePasses = true;
+    constexpr int kSample = 60;
+    RenderStats sum;
+    for (int i = 0; i < kSample; ++i) {
+        e.frame();
+        const RenderStats& f = RenderStats::last();
+        sum.shadowMs += f.shadowMs;
+        sum.sceneMs += f.sceneMs;
+        sum.particlesMs += f.particlesMs;
+        sum.upscaleMs += f.upscaleMs;
+        sum.interfaceMs += f.interfaceMs;
+    }
+    RenderStats::timePasses = false;
+    Application::setRenderScale(0);
+    state.counters["shadow_ms"] = sum.shadowMs / kSample;
+    state.counters["scene_ms"] = sum.sceneMs / kSample;
+    state.counters["particles_ms"] = sum.particlesMs / kSample;
+    state.counters["upscale_ms"] = sum.upscaleMs / kSample;
+    state.counters["interface_ms"] = sum.interfaceMs / kSample;
+}
+BENCHMARK(BM_GameScene)
+    ->ArgNames({"w", "h", "scale%"})  // scale 0: automatic
+    ->Args({1080, 2340, 0})
+    ->Args({540, 1170, 0})
+    ->Args({1080, 2340, 100})
+    ->Args({540, 1170, 100})
+    ->Unit(benchmark::kMillisecond)
+    ->MinTime(4.0)
     ->UseRealTime();
 
 void BM_InterfaceBuild(benchmark::State& state) {

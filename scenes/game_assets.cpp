@@ -37,7 +37,7 @@ std::shared_ptr<engine::Texture> cutoutTexture(int size, Vec2 centre, Vec2 radii
     }
     auto t = engine::Texture::create(size, size, std::move(px));
     t->wrapMode = engine::WrapMode::Clamp;
-    t->filterMode = engine::FilterMode::Trilinear;
+    t->filterMode = engine::FilterMode::Bilinear;
     return t;
 }
 

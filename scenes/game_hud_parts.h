@@ -50,7 +50,10 @@ void buildPopupLayer(engine::Scene& s, engine::Transform* canvas, const Systems&
 /// A white card with rounded corners centred in `parent`, with its shadow.
 engine::GameObject* card(engine::Scene& s, engine::Transform* parent, float width, float height);
 /// A full-screen popup root with its dimmed background; starts hidden, traces open and close.
+/// Whenever it is shown, what is placed in its holder scales in and the dim fades up.
 engine::GameObject* popupRoot(engine::Scene& s, engine::Transform* canvas, const char* name);
+/// The holder of a popup root: the parent of the popup's card.
+engine::Transform* popupHolder(engine::GameObject* root);
 /// A wide rounded button at `position` in `parent` with a caption and, when given, an icon after
 /// it; presses are traced with `name`.
 engine::GameObject* pillButton(engine::Scene& s, const char* name, engine::Transform* parent,

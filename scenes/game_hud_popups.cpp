@@ -10,6 +10,8 @@
 #include "engine/ui/label.h"
 #include "engine/ui/rect_transform.h"
 #include "game/core/game_controller.h"
+#include "game/motion/burst.h"
+#include "game/motion/pop_in.h"
 #include "game/motion/popup_controller.h"
 #include "game/services/rate_us.h"
 #include "game/themes/settings_menu.h"
@@ -74,10 +76,20 @@ GameObject* card(engine::Scene& s, engine::Transform* parent, float width, float
 
 GameObject* popupRoot(engine::Scene& s, engine::Transform* canvas, const char* name) {
     GameObject* root = ui::stretched(s, name, canvas);
-    ui::fill(ui::stretched(s, "dim", &root->transform()), c::dim)->raycastTarget = true;
+    engine::Image* dim = ui::fill(ui::stretched(s, "dim", &root->transform()), c::dim);
+    dim->raycastTarget = true;
+    // Everything but the dim sits in the holder, which scales in when the popup opens.
+    GameObject* holder = ui::stretched(s, "holder", &root->transform());
     root->addComponent<PopupTrace>();
+    auto* pop = root->addComponent<Velmora_PopIn>();
+    pop->content = holder;
+    pop->dim = dim;
     root->setActive(false);
     return root;
+}
+
+engine::Transform* popupHolder(GameObject* root) {
+    return root->transform().find("holder");
 }
 
 GameObject* pillButton(engine::Scene& s, const char* name, engine::Transform* parent, Vec2 position,
@@ -104,7 +116,7 @@ GameObject* closeButton(engine::Scene& s, engine::Transform* cardTransform, cons
 
 void buildWinPopup(engine::Scene& s, engine::Transform* canvas, const Systems& sys) {
     GameObject* root = popupRoot(s, canvas, "win popup");
-    GameObject* box = card(s, &root->transform(), 860, 820);
+    GameObject* box = card(s, popupHolder(root), 860, 820);
     engine::Transform* t = &box->transform();
     GameObject* badge = ui::node(s, "badge", t, {{0.5f, 1}, {0, 0}, {250, 250}});
     ui::circle(badge, c::yellow);
@@ -117,17 +129,23 @@ void buildWinPopup(engine::Scene& s, engine::Transform* canvas, const Systems& s
     pillButton(s, "next", t, {0, -260}, c::yellow, "NEXT", engine::Icon::Arrow, [ui] {
         if (ui) ui->Next();
     });
+    // Confetti pops from the badge as the card scales in.
+    GameObject* confetti = ui::node(s, "confetti burst", popupHolder(root), {{0.5f, 0.5f}, {0, 410}, {10, 10}});
+    root->getComponent<Velmora_PopIn>()->burst = confetti->addComponent<Velmora_Burst>();
     sys.ui->gameWinPopup = root;
 }
 
 void buildGameOverPopup(engine::Scene& s, engine::Transform* canvas, const Systems& sys) {
     GameObject* root = popupRoot(s, canvas, "game over popup");
-    GameObject* box = card(s, &root->transform(), 860, 1040);
+    // Two states share the card: the countdown ring over the continue button, then (when the
+    // time is up) a message over the no-thanks button, each filling the same middle.
+    GameObject* box = card(s, popupHolder(root), 860, 960);
     engine::Transform* t = &box->transform();
-    title(s, t, "title", "OOPS!", 390, c::pink, 120);
+    title(s, t, "title", "OOPS!", 345, c::pink, 120);
+    const float middle = 70, buttons = -290;
 
     // The continue countdown: a ring that empties around the seconds left.
-    GameObject* count = ui::node(s, "countdown", t, {{0.5f, 0.5f}, {0, 90}, {340, 340}});
+    GameObject* count = ui::node(s, "countdown", t, {{0.5f, 0.5f}, {0, middle}, {340, 340}});
     ui::ring(ui::stretched(s, "track", &count->transform()), {0.72f, 0.75f, 0.80f, 0.35f}, 30);
     auto* ringFill = ui::ring(ui::stretched(s, "ring", &count->transform()), c::pink, 30);
     ringFill->fillMethod = engine::FillMethod::Radial360;
@@ -135,7 +153,7 @@ void buildGameOverPopup(engine::Scene& s, engine::Transform* canvas, const Syste
     auto* seconds = ui::text(ui::stretched(s, "seconds", &count->transform()), "5", 170, c::ink);
 
     GameObject* cont =
-        pillButton(s, "continue", t, {0, -250}, c::yellow, "CONTINUE", engine::Icon::None, [] {
+        pillButton(s, "continue", t, {0, buttons}, c::yellow, "CONTINUE", engine::Icon::None, [] {
             if (auto* g = Velmora_GameController::instance) g->OnClickCountiButton();
         });
     // A video badge on the continue button: it is paid for with a rewarded video.
@@ -146,10 +164,18 @@ void buildGameOverPopup(engine::Scene& s, engine::Transform* canvas, const Syste
     iconAt(s, &badge->transform(), engine::Icon::Play, c::yellow, {4, 0}, 48);
 
     engine::Ref<Velmora_ClickListener> clicks = sys.clicks;
-    GameObject* noThanks = pillButton(s, "no thanks", t, {0, -250}, c::pink, "NO THANKS",
+    GameObject* noThanks = pillButton(s, "no thanks", t, {0, buttons}, c::pink, "NO THANKS",
                                       engine::Icon::None, [clicks] {
                                           if (clicks) clicks->onNoThanksClicked();
                                       });
+    // What replaces the ring comes and goes with the button (it holds no press of its own).
+    GameObject* message =
+        ui::node(s, "time up", &noThanks->transform(), {{0.5f, 0.5f}, {0, middle - buttons}, {640, 340}});
+    GameObject* heart = ui::node(s, "heart", &message->transform(), {{0.5f, 0.5f}, {0, 45}, {230, 230}});
+    ui::circle(heart, {1, 0.1098f, 0.4902f, 0.12f});
+    iconAt(s, &heart->transform(), engine::Icon::Heart, c::pink, {0, -4}, 140);
+    ui::text(ui::node(s, "caption", &message->transform(), {{0.5f, 0.5f}, {0, -130}, {640, 80}}),
+             "No more time to continue", 50, {0.17f, 0.18f, 0.26f, 0.65f});
     noThanks->setActive(false);
 
     auto* ui = sys.ui;
@@ -163,7 +189,7 @@ void buildGameOverPopup(engine::Scene& s, engine::Transform* canvas, const Syste
 
 void buildBonusPopup(engine::Scene& s, engine::Transform* canvas, const Systems& sys) {
     GameObject* root = popupRoot(s, canvas, "bonus popup");
-    GameObject* box = card(s, &root->transform(), 860, 1000);
+    GameObject* box = card(s, popupHolder(root), 860, 1000);
     engine::Transform* t = &box->transform();
     GameObject* winText = title(s, t, "time up", "TIME'S UP!", 370, c::pink, 110);
     GameObject* lostText = title(s, t, "lost", "OOPS!", 370, c::pink, 120);

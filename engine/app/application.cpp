@@ -9,6 +9,7 @@
 #include "engine/core/engine.h"
 #include "engine/core/log.h"
 #include "engine/prefs/preferences.h"
+#include "engine/render/render_scaler.h"
 
 namespace engine {
 namespace fs = std::filesystem;
@@ -17,6 +18,7 @@ namespace {
 struct AppState {
     int targetFrameRate = -1;
     int vSyncCount = 1;
+    float renderScale = 0;
     bool quit = false;
     std::string deviceIdPath;
     std::string deviceId;
@@ -83,6 +85,15 @@ int Application::targetFrameRate() { return app().targetFrameRate; }
 void Application::setTargetFrameRate(int fps) { app().targetFrameRate = fps; }
 int Application::vSyncCount() { return app().vSyncCount; }
 void Application::setVSyncCount(int count) { app().vSyncCount = count; }
+float Application::renderScale() { return app().renderScale; }
+void Application::setRenderScale(float scale) {
+    if (!(scale == 0 || (scale >= RenderScaler::kFloor && scale <= 1))) {
+        Log::warning(fmt::format("render scale {} is outside [{}, 1]; choosing it automatically",
+                                 scale, RenderScaler::kFloor));
+        scale = 0;
+    }
+    app().renderScale = scale;
+}
 
 bool Application::openURL(const std::string& url) {
     if (!Engine::hasCurrent()) return false;

@@ -29,6 +29,11 @@ public:
     static void setTargetFrameRate(int fps);
     static int vSyncCount();
     static void setVSyncCount(int count);
+    /// Resolution of the 3D pass as a share of the screen's: 0 chooses it from the measured
+    /// frame time (the default), a value in [0.5, 1] fixes it (1: full sharpness). The
+    /// interface is always drawn at the screen's own resolution.
+    static float renderScale();
+    static void setRenderScale(float scale);
     /// Opens an address in the system browser; false when the platform cannot.
     static bool openURL(const std::string& url);
     /// Writes the next rendered frame to a PNG file; false when nothing can be drawn.

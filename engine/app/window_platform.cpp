@@ -15,6 +15,7 @@
 #include "engine/core/time.h"
 #include "engine/render/gl/gl_util.h"
 #include "engine/render/gl/renderer.h"
+#include "engine/render/render_scaler.h"
 
 namespace engine {
 namespace {
@@ -121,6 +122,8 @@ private:
     bool _fingerDown = false;
     int _swapInterval = -1;
     std::chrono::steady_clock::time_point _nextFrame = std::chrono::steady_clock::now();
+    std::chrono::steady_clock::time_point _frameStart = _nextFrame;  // end of the last wait
+    RenderScaler _scaler;
 };
 
 bool WindowPlatform::open() {
@@ -189,7 +192,9 @@ bool WindowPlatform::open() {
 void WindowPlatform::updateSize() {
     int ww = 0, wh = 0;
     SDL_GetWindowSize(_window, &ww, &wh);
+    const int oldW = _width, oldH = _height;
     SDL_GL_GetDrawableSize(_window, &_width, &_height);
+    if (_width != oldW || _height != oldH) _scaler.reset();  // the cost of a frame changed
     _pixelScale = {ww > 0 ? float(_width) / float(ww) : 1.0f,
                    wh > 0 ? float(_height) / float(wh) : 1.0f};
     float dpi = 160;
@@ -299,6 +304,10 @@ bool WindowPlatform::pollEvents(InputState& input) {
 
 void WindowPlatform::render(Scene& scene) {
     glBindFramebuffer(GL_FRAMEBUFFER, _fbo);
+    // A fixed scale, or the measured choice; offscreen windows (tests, previews) draw at full
+    // scale unless one is fixed, so that what they read back does not depend on the machine.
+    const float fixed = Application::renderScale();
+    _renderer->setRenderScale(fixed > 0 ? fixed : _options.hidden ? 1.0f : _scaler.scale());
     _renderer->render(scene, _width, _height);
     const bool shot = !_screenshotPath.empty();
     if (shot || keepPixels) {
@@ -348,8 +357,17 @@ void WindowPlatform::pace(int targetFrameRate, int vSyncCount) {
         _swapInterval = interval;
     }
     const auto now = std::chrono::steady_clock::now();
+    // The automatic render scale learns from the frame's work, the wait excluded; with vertical
+    // sync the swap waits for the display, so the work cannot be told apart and it holds still.
+    if (Application::renderScale() == 0 && !_options.hidden && !vsync) {
+        const double busy = std::chrono::duration<double, std::milli>(now - _frameStart).count();
+        const double budget = 1000.0 / double(targetFrameRate > 0 ? targetFrameRate : 60);
+        if (_scaler.frame(busy, budget))
+            Log::info(fmt::format("render scale {:.2f}: frames take {:.1f} ms of {:.1f}",
+                                  _scaler.scale(), busy, budget));
+    }
     if (vsync || targetFrameRate <= 0) {
-        _nextFrame = now;
+        _nextFrame = _frameStart = now;
         return;
     }
     const auto period = std::chrono::duration_cast<std::chrono::steady_clock::duration>(
@@ -357,6 +375,7 @@ void WindowPlatform::pace(int targetFrameRate, int vSyncCount) {
     _nextFrame += period;
     if (_nextFrame < now - period) _nextFrame = now;  // fell far behind: do not rush to catch up
     if (_nextFrame > now) std::this_thread::sleep_until(_nextFrame);
+    _frameStart = std::chrono::steady_clock::now();
 }
 
 }  // namespace

@@ -17,6 +17,14 @@ struct RenderStats {
     double prepareMs =
         0;  ///< of which the engine's own work (culling, batching, interface geometry)
     std::uint64_t frame = 0;  ///< frames drawn so far
+    float renderScale = 1;    ///< resolution of the 3D pass as a share of the screen's
+    int shadowMapSize = 0;    ///< texels on a side of the shadow map drawn (0: none)
+    /// Time of each pass, measured only while timePasses is on (each pass ends with glFinish,
+    /// so that a pass's time is its own, the GPU's included).
+    double shadowMs = 0, sceneMs = 0, particlesMs = 0, upscaleMs = 0, interfaceMs = 0;
+
+    /// Benchmarks: bracket every pass with glFinish and time it (slows the frame a little).
+    static inline bool timePasses = false;
 
     /// The figures of the last frame drawn by any renderer (zero before the first).
     static const RenderStats& last();

@@ -106,6 +106,57 @@ Renderer::~Renderer() {
     glDeleteTextures(1, &_shadowTexture);
     glDeleteTextures(1, &_whiteTexture);
     glDeleteFramebuffers(1, &_shadowFbo);
+    glDeleteFramebuffers(1, &_sceneFbo);
+    glDeleteTextures(1, &_sceneColor);
+    glDeleteRenderbuffers(1, &_sceneDepth);
+    glDeleteProgram(_upscaleProgram);
+    glDeleteVertexArrays(1, &_upscaleVao);
+}
+
+void Renderer::setRenderScale(float scale) {
+    _renderScale = std::isfinite(scale) ? std::clamp(scale, 0.25f, 1.0f) : 1.0f;
+}
+
+bool Renderer::sceneTarget(int w, int h) {
+    if (_sceneTargetFailed) return false;
+    if (_sceneFbo && w == _sceneW && h == _sceneH) return true;
+    if (!_sceneFbo) {
+        _upscaleProgram =
+            compileProgram("upscale", shaders::kUpscaleVertex, shaders::kUpscaleFragment);
+        glGenVertexArrays(1, &_upscaleVao);
+        glGenFramebuffers(1, &_sceneFbo);
+        glGenTextures(1, &_sceneColor);
+        glGenRenderbuffers(1, &_sceneDepth);
+        if (_upscaleProgram) {
+            glUseProgram(_upscaleProgram);
+            glUniform1i(glGetUniformLocation(_upscaleProgram, "uScene"), 0);
+        }
+    }
+    if (!_upscaleProgram) {
+        _sceneTargetFailed = true;
+        return false;
+    }
+    glBindTexture(GL_TEXTURE_2D, _sceneColor);
+    glTexImage2D(GL_TEXTURE_2D, 0, GL_RGBA8, w, h, 0, GL_RGBA, GL_UNSIGNED_BYTE, nullptr);
+    glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MIN_FILTER, GL_LINEAR);
+    glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MAG_FILTER, GL_LINEAR);
+    glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_WRAP_S, GL_CLAMP_TO_EDGE);
+    glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_WRAP_T, GL_CLAMP_TO_EDGE);
+    glBindRenderbuffer(GL_RENDERBUFFER, _sceneDepth);
+    glRenderbufferStorage(GL_RENDERBUFFER, GL_DEPTH_COMPONENT24, w, h);
+    glBindFramebuffer(GL_FRAMEBUFFER, _sceneFbo);
+    glFramebufferTexture2D(GL_FRAMEBUFFER, GL_COLOR_ATTACHMENT0, GL_TEXTURE_2D, _sceneColor, 0);
+    glFramebufferRenderbuffer(GL_FRAMEBUFFER, GL_DEPTH_ATTACHMENT, GL_RENDERBUFFER, _sceneDepth);
+    const bool complete = glCheckFramebufferStatus(GL_FRAMEBUFFER) == GL_FRAMEBUFFER_COMPLETE;
+    glBindFramebuffer(GL_FRAMEBUFFER, GLuint(_targetFramebuffer));
+    if (!complete) {
+        Log::error("renderer: no offscreen target for the 3D pass; drawing at full resolution");
+        _sceneTargetFailed = true;
+        return false;
+    }
+    _sceneW = w;
+    _sceneH = h;
+    return true;
 }
 
 bool Renderer::init() {
@@ -340,11 +391,14 @@ void Renderer::collect(Scene& scene, const Camera* camera, const Light* light,
         key.state = int(mat.renderMode) | (mat.lit ? 4 : 0) | (mat.doubleSided ? 8 : 0) |
                     (r->receiveShadows ? 16 : 0);
         Batch& b = batchFor(_batchIndex, _batches, key);
+        const float depth = glm::dot(centre - camPos, camFwd);
         if (b.instances.empty()) {
             b.mesh = &mesh;
             b.material = &mat;
             b.receiveShadows = r->receiveShadows;
+            b.nearest = depth;
         }
+        b.nearest = std::min(b.nearest, depth);
         const Color c = mat.color();
         b.instances.push_back({m, Vec4(c.r, c.g, c.b, c.a)});
     }
@@ -389,6 +443,14 @@ void Renderer::bindInstanceAttributes(std::size_t first) {
                               reinterpret_cast<void*>(first * sizeof(Instance) + i * sizeof(Vec4)));
 }
 
+void Renderer::markPass(double* pass) {
+    if (!RenderStats::timePasses) return;
+    glFinish();
+    const auto now = std::chrono::steady_clock::now();
+    if (pass) *pass += std::chrono::duration<double, std::milli>(now - _passMark).count();
+    _passMark = now;
+}
+
 void Renderer::drawBatch(const Batch& b, bool shadow) {
     if (b.instances.empty()) return;
     const GLsizei count = bindMesh(*b.mesh);
@@ -403,8 +465,63 @@ void Renderer::drawBatch(const Batch& b, bool shadow) {
         _stats.instances += int(b.instances.size());
 }
 
-void Renderer::shadowPass(const Light& light, const Camera& camera) {
-    const int size = std::clamp(light.shadowResolution, 64, 4096);
+void Renderer::shadowPass(const Light& light, const Camera& camera, int viewW, int viewH) {
+    // An orthographic box in the light's frame around what needs shadows: the receivers in view
+    // (bounds gathered by collect), within the camera's view up to the shadow distance. Its size
+    // is rounded up to whole units and its centre snapped to whole texels, so the map's texels
+    // stay put on the ground while the camera moves (no shimmering).
+    const float nearD = camera.nearClip, farD = std::min(light.shadowDistance, camera.farClip);
+    Vec3 sliceMin(1e30f), sliceMax(-1e30f);
+    for (float d : {nearD, farD})
+        for (float vx : {0.0f, 1.0f})
+            for (float vy : {0.0f, 1.0f}) {
+                const Vec3 p = Vec3(_lightView * Vec4(camera.viewportToWorldPoint({vx, vy, d}), 1));
+                sliceMin = glm::min(sliceMin, p);
+                sliceMax = glm::max(sliceMax, p);
+            }
+    Vec2 lo = glm::max(Vec2(sliceMin), Vec2(_receiverMin)),
+         hi = glm::min(Vec2(sliceMax), Vec2(_receiverMax));
+    if (lo.x >= hi.x || lo.y >= hi.y) {  // nothing in view receives: a map that shadows nothing
+        lo = Vec2(sliceMin);
+        hi = Vec2(sliceMax);
+    }
+    const float extent = std::ceil(std::max(hi.x - lo.x, hi.y - lo.y) + 0.5f);
+
+    // Texels: as many across the box as the receivers in it cover pixels of the 3D pass, in
+    // steps of 256 up to the light's resolution. It grows at once and shrinks only by two
+    // steps, so a moving camera does not make it flicker between two sizes.
+    const int most = std::clamp(light.shadowResolution, 64, 4096);
+    float span = float(std::max(viewW, viewH));
+    {
+        const Mat4 toWorld = glm::inverse(_lightView);
+        const Mat4 viewProj =
+            camera.projectionMatrix(viewH > 0 ? float(viewW) / float(viewH) : 1.0f) *
+            camera.viewMatrix();
+        Vec2 ndcMin(1), ndcMax(-1);
+        bool behind = false;
+        for (float x : {lo.x, hi.x})
+            for (float y : {lo.y, hi.y})
+                for (float z : {_receiverMin.z, _receiverMax.z}) {
+                    const Vec4 c = viewProj * (toWorld * Vec4(x, y, z, 1));
+                    if (c.w <= 1e-4f) {
+                        behind = true;
+                        continue;
+                    }
+                    const Vec2 ndc = glm::clamp(Vec2(c) / c.w, Vec2(-1), Vec2(1));
+                    ndcMin = glm::min(ndcMin, ndc);
+                    ndcMax = glm::max(ndcMax, ndc);
+                }
+        if (!behind && ndcMax.x > ndcMin.x && ndcMax.y > ndcMin.y) {
+            const float side = std::max(hi.x - lo.x, hi.y - lo.y);
+            span = std::max((ndcMax.x - ndcMin.x) * 0.5f * float(viewW),
+                            (ndcMax.y - ndcMin.y) * 0.5f * float(viewH)) *
+                   extent / std::max(side, 1e-3f);
+        }
+    }
+    const int wanted = std::min(most, std::max(256, (int(std::ceil(span / 256.0f))) * 256));
+    int size = _shadowSize;
+    if (size == 0 || wanted > size || wanted <= size - 512 || size > most) size = wanted;
+    _stats.shadowMapSize = size;
     if (size != _shadowSize) {
         _shadowSize = size;
         if (!_shadowTexture) glGenTextures(1, &_shadowTexture);
@@ -430,26 +547,6 @@ void Renderer::shadowPass(const Light& light, const Camera& camera) {
             Log::error("renderer: the shadow framebuffer is incomplete");
     }
 
-    // An orthographic box in the light's frame around what needs shadows: the receivers in view
-    // (bounds gathered by collect), within the camera's view up to the shadow distance. Its size
-    // is rounded up to whole units and its centre snapped to whole texels, so the map's texels
-    // stay put on the ground while the camera moves (no shimmering).
-    const float nearD = camera.nearClip, farD = std::min(light.shadowDistance, camera.farClip);
-    Vec3 sliceMin(1e30f), sliceMax(-1e30f);
-    for (float d : {nearD, farD})
-        for (float vx : {0.0f, 1.0f})
-            for (float vy : {0.0f, 1.0f}) {
-                const Vec3 p = Vec3(_lightView * Vec4(camera.viewportToWorldPoint({vx, vy, d}), 1));
-                sliceMin = glm::min(sliceMin, p);
-                sliceMax = glm::max(sliceMax, p);
-            }
-    Vec2 lo = glm::max(Vec2(sliceMin), Vec2(_receiverMin)),
-         hi = glm::min(Vec2(sliceMax), Vec2(_receiverMax));
-    if (lo.x >= hi.x || lo.y >= hi.y) {  // nothing in view receives: a map that shadows nothing
-        lo = Vec2(sliceMin);
-        hi = Vec2(sliceMax);
-    }
-    const float extent = std::ceil(std::max(hi.x - lo.x, hi.y - lo.y) + 0.5f);
     const float texel = extent / float(size);
     const Vec2 centre = glm::round((lo + hi) * 0.5f / texel) * texel;
     // Depth: from the nearest caster (or receiver) to the farthest receiver.
@@ -502,7 +599,7 @@ void Renderer::shadowPass(const Light& light, const Camera& camera) {
     }
     _currentProgram = nullptr;
     glDisable(GL_POLYGON_OFFSET_FILL);
-    glBindFramebuffer(GL_FRAMEBUFFER, GLuint(_targetFramebuffer));
+    glBindFramebuffer(GL_FRAMEBUFFER, _worldFramebuffer);
 }
 
 void Renderer::setMaterial(const Material& m, bool receiveShadows) {
@@ -559,18 +656,15 @@ void Renderer::meshPass(const Camera& camera, const Light* light, const Mat4& vi
 
     glDisable(GL_BLEND);
     glDepthMask(GL_TRUE);
-    // Opaque, then cut-out; within each, grouped by program variant.
+    // Opaque and cut-out front to back, so that the depth test rejects hidden fragments
+    // before they are shaded: the bricks, then the platform under them, the sea and the
+    // background last, where only what is left uncovered gets drawn.
     _order.clear();
     for (std::size_t i = 0; i < _batches.size(); ++i)
         if (!_batches[i].instances.empty()) _order.push_back(i);
     std::sort(_order.begin(), _order.end(), [&](std::size_t a, std::size_t b) {
-        const Batch &x = _batches[a], &y = _batches[b];
-        const int cx = x.material->renderMode == RenderMode::Cutout,
-                  cy = y.material->renderMode == RenderMode::Cutout;
-        if (cx != cy) return cx < cy;
-        const int fx = materialFlags(*x.material, x.receiveShadows),
-                  fy = materialFlags(*y.material, y.receiveShadows);
-        return fx != fy ? fx < fy : a < b;
+        const float x = _batches[a].nearest, y = _batches[b].nearest;
+        return x != y ? x < y : a < b;
     });
     for (std::size_t i : _order) {
         setMaterial(*_batches[i].material, _batches[i].receiveShadows);
@@ -593,7 +687,9 @@ void Renderer::meshPass(const Camera& camera, const Light* light, const Mat4& vi
             setMaterial(*one.material, t.renderer->receiveShadows);
             drawBatch(one, false);
         } else {
+            markPass(&_stats.sceneMs);
             drawParticles(*t.particles, camera, viewProj);
+            markPass(&_stats.particlesMs);
             _currentProgram = nullptr;
         }
     }
@@ -657,7 +753,21 @@ void Renderer::render(Scene& scene, int width, int height) {
     Light* light = Light::main();
     if (light && &light->scene() != &scene) light = nullptr;
 
-    glViewport(0, 0, width, height);
+    markPass(nullptr);  // the clear, culling and batching count to the scene pass
+    // The world's resolution: below full scale into the scene target, stretched over the
+    // screen after the 3D pass.
+    int worldW = width, worldH = height;
+    if (camera && _renderScale < 1) {
+        worldW = std::max(1, int(std::lround(float(width) * _renderScale)));
+        worldH = std::max(1, int(std::lround(float(height) * _renderScale)));
+    }
+    const bool scaled = (worldW != width || worldH != height) && sceneTarget(worldW, worldH);
+    if (!scaled) worldW = width, worldH = height;
+    _worldFramebuffer = scaled ? _sceneFbo : GLuint(_targetFramebuffer);
+    _stats.renderScale = scaled ? float(worldW) / float(width) : 1.0f;
+    glBindFramebuffer(GL_FRAMEBUFFER, _worldFramebuffer);
+
+    glViewport(0, 0, worldW, worldH);
     glEnable(GL_DEPTH_TEST);
     glDepthFunc(GL_LEQUAL);
     glDepthMask(GL_TRUE);
@@ -666,7 +776,8 @@ void Renderer::render(Scene& scene, int width, int height) {
     glFrontFace(GL_CW);  // clockwise seen from the front, in the left-handed world
     const Color bg = camera ? camera->backgroundColor : Color::black();
     glClearColor(bg.r, bg.g, bg.b, 1);
-    glClear((camera && !camera->clearColor ? 0 : GL_COLOR_BUFFER_BIT) | GL_DEPTH_BUFFER_BIT);
+    glClear((camera && !camera->clearColor && !scaled ? 0 : GL_COLOR_BUFFER_BIT) |
+            GL_DEPTH_BUFFER_BIT);
 
     if (camera) {
         const float aspect = height > 0 ? float(width) / float(height) : 1.0f;
@@ -689,12 +800,38 @@ void Renderer::render(Scene& scene, int width, int height) {
             std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now() - c0)
                 .count();
         uploadInstances();
-        if (_shadowsOn) shadowPass(*light, *camera);
-        glViewport(0, 0, width, height);
+        markPass(&_stats.sceneMs);
+        if (_shadowsOn) shadowPass(*light, *camera, worldW, worldH);
+        markPass(&_stats.shadowMs);
+        glViewport(0, 0, worldW, worldH);
         glEnable(GL_DEPTH_TEST);
         meshPass(*camera, light, viewProj);
+        markPass(&_stats.sceneMs);
     }
+    if (scaled) {
+        // The depth of the 3D pass is not needed past here (a tiled GPU need not store it).
+        const GLenum depth = GL_DEPTH_ATTACHMENT;
+        glInvalidateFramebuffer(GL_FRAMEBUFFER, 1, &depth);
+        glBindFramebuffer(GL_FRAMEBUFFER, GLuint(_targetFramebuffer));
+        glViewport(0, 0, width, height);
+        glDisable(GL_DEPTH_TEST);
+        glDisable(GL_BLEND);
+        glDisable(GL_CULL_FACE);
+        glDepthMask(GL_FALSE);
+        glUseProgram(_upscaleProgram);
+        glBindVertexArray(_upscaleVao);
+        glActiveTexture(GL_TEXTURE0);
+        glBindTexture(GL_TEXTURE_2D, _sceneColor);
+        glDrawArrays(GL_TRIANGLE_STRIP, 0, 4);
+        ++_stats.drawCalls;
+        glDepthMask(GL_TRUE);
+        glEnable(GL_DEPTH_TEST);
+        markPass(&_stats.upscaleMs);
+    }
+    glViewport(0, 0, width, height);
+    markPass(nullptr);
     drawInterface(scene, width, height);
+    markPass(&_stats.interfaceMs);
     glBindVertexArray(0);
     _stats.submitMs =
         std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now() - t0).count();

@@ -4,6 +4,7 @@
 /// platform with its context current; game code never sees it.
 #include <GLES3/gl3.h>
 
+#include <chrono>
 #include <memory>
 #include <unordered_map>
 #include <vector>
@@ -36,6 +37,10 @@ public:
     bool init();
     /// Draws one frame into the bound framebuffer of width x height pixels.
     void render(Scene& scene, int width, int height);
+    /// Share of the screen's resolution the 3D pass is drawn at (clamped to [0.25, 1]); below
+    /// 1 the world goes to an offscreen target that is then stretched over the screen, and
+    /// the interface is drawn on top at full resolution.
+    void setRenderScale(float scale);
     const RenderStats& stats() const { return _stats; }
 
 private:
@@ -51,6 +56,7 @@ private:
         bool receiveShadows = true;
         std::vector<Instance> instances;
         std::size_t firstInstance = 0;  // in the frame's instance buffer
+        float nearest = 0;              // view depth of the nearest instance's centre
     };
     /// What a batch shares: the mesh and every material setting but the colour (for shadow
     /// casters that need their material, the material itself).
@@ -88,13 +94,21 @@ private:
     Batch& batchFor(std::unordered_map<BatchKey, std::size_t, KeyHash>& index,
                     std::vector<Batch>& list, const BatchKey& key);
     void uploadInstances();
-    void shadowPass(const Light& light, const Camera& camera);
+    /// The shadow map, with as many texels as the receivers in view cover pixels of the
+    /// viewW x viewH 3D pass (at most the light's resolution).
+    void shadowPass(const Light& light, const Camera& camera, int viewW, int viewH);
     void drawBatch(const Batch& batch, bool shadowPass);
     void setMaterial(const Material& m, bool receiveShadows);
     void meshPass(const Camera& camera, const Light* light, const Mat4& viewProj);
     void drawParticles(const ParticleSystem& ps, const Camera& camera, const Mat4& viewProj);
     void drawInterface(Scene& scene, int width, int height);
     void bindInstanceAttributes(std::size_t firstInstance);
+    /// The offscreen target of the 3D pass at w x h, made or resized as needed; false (logged
+    /// once) when the driver cannot make it.
+    bool sceneTarget(int w, int h);
+    /// With RenderStats::timePasses: waits for the GPU and adds the time since the last mark
+    /// to `pass` (null starts a new span).
+    void markPass(double* pass);
 
     struct Uniforms {
         struct {
@@ -134,7 +148,14 @@ private:
     FrameValues _frame;
     std::unique_ptr<Uniforms> _u;
     RenderStats _stats;
+    std::chrono::steady_clock::time_point _passMark;
     GLint _targetFramebuffer = 0;
+    GLuint _worldFramebuffer = 0;  // where the 3D pass draws: the target or the scene target
+    float _renderScale = 1;
+    GLuint _sceneFbo = 0, _sceneColor = 0, _sceneDepth = 0;  // colour a texture, depth a buffer
+    GLuint _upscaleProgram = 0, _upscaleVao = 0;
+    int _sceneW = 0, _sceneH = 0;
+    bool _sceneTargetFailed = false;
     GLuint _whiteTexture = 0;
     GLuint _particleProgram = 0;
     GLuint _instanceBuffer = 0;

@@ -175,6 +175,28 @@ void main() {
 }
 )";
 
+// The 3D pass stretched over the screen, sampled bilinearly: a quad of two triangles (a
+// software renderer spots a screen-aligned textured rectangle and copies it on a fast path).
+const char* const kUpscaleVertex = R"(
+precision highp float;
+out vec2 vUv;
+void main() {
+    vec2 p = vec2(float(gl_VertexID & 1), float((gl_VertexID >> 1) & 1)) * 2.0 - 1.0;
+    vUv = p * 0.5 + 0.5;
+    gl_Position = vec4(p, 0.0, 1.0);
+}
+)";
+
+const char* const kUpscaleFragment = R"(
+precision mediump float;
+in vec2 vUv;
+uniform sampler2D uScene;
+out vec4 fragColor;
+void main() {
+    fragColor = texture(uScene, vUv);
+}
+)";
+
 // The interface: one vertex layout, one small program per UiPass (shape, texture, glyph and
 // icon atlases), so that no fragment pays for another kind's work.
 const char* const kUiVertex = R"(

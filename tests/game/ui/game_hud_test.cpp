@@ -4,6 +4,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <filesystem>
 
 #include "engine/app/application.h"
@@ -123,7 +124,7 @@ TEST_P(GameHudTest, PopupButtonsAreReachableOnEveryScreen) {
         ui->bonusWinButton->setActive(!c.bonusLost);
         ui->bonusLostButton->setActive(c.bonusLost);
         c.popup->setActive(true);
-        ctx.frame();
+        ctx.simulate(0.2);  // end popups scale in
         int reachable = 0;
         for (engine::Button* b : c.popup->getComponentsInChildren<engine::Button>()) {
             expectTappable(b, screen);
@@ -132,6 +133,42 @@ TEST_P(GameHudTest, PopupButtonsAreReachableOnEveryScreen) {
         EXPECT_GE(reachable, 1);
         c.popup->setActive(false);
     }
+}
+
+// The game-over card in each of its states (counting down; no thanks once the time is up) is
+// filled evenly: no band of the card, top, bottom or between its contents, is left empty over a
+// fifth of its height.
+TEST_P(GameHudTest, TheGameOverCardLooksComposedInEachState) {
+    auto* ui = Velmora_InterfaceController::Instance;
+    engine::GameObject* popup = ui->gameOverPopup.get();
+    popup->setActive(true);
+    const engine::Transform* cardObject = popup->transform().find("holder/card");
+    ASSERT_TRUE(cardObject);
+    for (const bool timeUp : {false, true}) {
+        SCOPED_TRACE(timeUp ? "no thanks" : "counting down");
+        ui->Countdawon->setActive(!timeUp);
+        ui->CountButton->setActive(!timeUp);
+        ui->noThanksText->setActive(timeUp);
+        ctx.frame();
+        const auto card = cardObject->gameObject().getComponent<engine::RectTransform>()->canvasBox();
+        std::vector<std::pair<float, float>> spans;  // the vertical extent of what shows
+        auto add = [&](const engine::Component* c) {
+            if (&c->gameObject() == &cardObject->gameObject()) return;
+            const auto box = c->getComponent<engine::RectTransform>()->canvasBox();
+            spans.emplace_back(box.min.y, box.max.y);
+        };
+        for (const auto* img : cardObject->gameObject().getComponentsInChildren<engine::Image>()) add(img);
+        for (const auto* label : cardObject->gameObject().getComponentsInChildren<engine::Label>()) add(label);
+        std::sort(spans.begin(), spans.end());
+        float reached = card.min.y, widest = 0;
+        for (const auto& [low, high] : spans) {
+            widest = std::max(widest, low - reached);
+            reached = std::max(reached, high);
+        }
+        widest = std::max(widest, card.max.y - reached);
+        EXPECT_LE(widest, 0.2f * card.size().y) << "an empty band of " << widest << " on a card of " << card.size().y;
+    }
+    popup->setActive(false);
 }
 
 TEST_P(GameHudTest, TheBannerCoversNoButton) {
@@ -156,7 +193,7 @@ TEST_P(GameHudTest, TheBannerCoversNoButton) {
                               ui->SettingPanel}) {
         SCOPED_TRACE(popup->name);
         popup->setActive(true);
-        ctx.frame();
+        ctx.simulate(0.2);  // end popups scale in
         for (engine::Button* b : popup->getComponentsInChildren<engine::Button>()) clear(b);
         popup->setActive(false);
     }

@@ -138,8 +138,9 @@ TEST_F(GameLoopTest, WinNextLoseCountdownNoThanksRestart) {
     EXPECT_EQ(engine::Prefs::getInt("level", 0), 1) << "the won chain is stored";
 
     // Next: the next chain, "3,4", with the progress shown.
-    tap(ui().gameWinPopup->transform().find("card/next")
-            ? &ui().gameWinPopup->transform().find("card/next")->gameObject()
+    ctx.simulate(0.2);  // the card scales in
+    tap(ui().gameWinPopup->transform().find("holder/card/next")
+            ? &ui().gameWinPopup->transform().find("holder/card/next")->gameObject()
             : nullptr);
     ctx.simulate(0.2);
     EXPECT_EQ(Velmora_GameConfig::LevelToOpen, 1);
