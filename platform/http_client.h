@@ -53,6 +53,7 @@ public:
     static int liveWorkers() { return _liveWorkers.load(); }
 
 private:
+    friend struct HttpClientWeb;  // the web build's client (http_client_web.cpp)
     struct Request;
     void run();
 

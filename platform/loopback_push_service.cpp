@@ -54,17 +54,29 @@ LoopbackPushService::LoopbackPushService(int port) : _token(randomToken()) {
     if (port == 0)
         if (const char* p = std::getenv(PortVariable)) port = std::atoi(p);
     if (port < 0 || port > 65535) port = 0;
+#ifdef __EMSCRIPTEN__
+    // A page can neither listen on a port nor run a thread: it gets its token and no messages.
+    (void)port;
+    _ready = true;
+#else
     _thread = std::thread([this, port] { run(port); });
+#endif
 }
 
 LoopbackPushService::~LoopbackPushService() {
     _stop = true;
+#ifndef __EMSCRIPTEN__
     _thread.join();
+#endif
 }
 
 int LoopbackPushService::subscribeToken(TokenHandler handler) {
     std::lock_guard lock(_mutex);
     _subscribers.push_back({_nextId, std::move(handler), nullptr});
+#ifdef __EMSCRIPTEN__
+    // The page's "thread" is the next drain of the main-thread queue (the service outlives it).
+    engine::MainThreadQueue::shared().post([this] { raiseToken(); });
+#endif
     return _nextId++;
 }
 

@@ -1,7 +1,15 @@
 #include "platform/stand_in_haptic_service.h"
 
-#include <SDL.h>
+#include <cstdint>
 #include <fmt/format.h>
+
+#ifdef __EMSCRIPTEN__
+#include <emscripten.h>
+// A phone's browser vibrates (where it can: Android's); false elsewhere.
+EM_JS(int, velmora_vibrate, (int ms), { return navigator.vibrate && navigator.vibrate(ms) ? 1 : 0; });
+#else
+#include <SDL.h>
+#endif
 
 #include "engine/core/log.h"
 #include "engine/core/trace.h"
@@ -15,7 +23,7 @@ std::unique_ptr<HapticService>& installed() {
 
 struct Rumble {
     float low, high;  // motor strengths 0..1
-    Uint32 ms;
+    std::uint32_t ms;
 };
 
 // Impacts are short single knocks; notifications are longer and stronger, as phone haptics feel.
@@ -39,8 +47,8 @@ Rumble rumbleFor(HapticKind kind) {
     return {0.50f, 0.20f, 35};
 }
 
-Uint16 motor(float strength) {
-    return static_cast<Uint16>(strength * 0xFFFF);
+[[maybe_unused]] std::uint16_t motor(float strength) {
+    return static_cast<std::uint16_t>(strength * 0xFFFF);
 }
 
 }  // namespace
@@ -75,6 +83,19 @@ void HapticService::install(std::unique_ptr<HapticService> service) {
     installed() = std::move(service);
 }
 
+#ifdef __EMSCRIPTEN__
+StandInHapticService::~StandInHapticService() = default;
+
+void StandInHapticService::play(HapticKind kind) {
+    const std::string_view name = hapticKindName(kind);
+    if (velmora_vibrate(int(rumbleFor(kind).ms))) {
+        engine::Trace::emit("haptic", name, {{"device", "vibration"}});
+        return;
+    }
+    engine::Log::info(fmt::format("haptic: {} (this browser cannot vibrate)", name));
+    engine::Trace::emit("haptic", name, {{"device", "none"}});
+}
+#else
 StandInHapticService::~StandInHapticService() {
     // After SDL_Quit the controller is already gone; closing it again would touch freed memory.
     if (_pad && SDL_WasInit(SDL_INIT_GAMECONTROLLER)) SDL_GameControllerClose(_pad);
@@ -108,3 +129,4 @@ void StandInHapticService::play(HapticKind kind) {
     engine::Log::info(fmt::format("haptic: {} (no controller to rumble)", name));
     engine::Trace::emit("haptic", name, {{"device", "none"}});
 }
+#endif

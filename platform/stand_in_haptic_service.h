@@ -1,7 +1,8 @@
 #pragma once
 /// Haptics on a desktop: rumbles the first connected game controller through SDL when the
-/// window runs and a controller with rumble is present; otherwise records the request (a log
-/// line and a "haptic" trace entry), so headless runs show every vibration.
+/// window runs and a controller with rumble is present; in a browser, vibrates the phone where the
+/// browser can. Otherwise records the request (a log line and a "haptic" trace entry), so headless
+/// runs show every vibration.
 #include "platform/haptic_service.h"
 
 struct _SDL_GameController;
@@ -16,9 +17,11 @@ public:
     void play(HapticKind kind) override;
 
 private:
+#ifndef __EMSCRIPTEN__
     /// The attached controller, opened on first need; null when SDL is not running or none is
     /// attached.
     _SDL_GameController* controller();
     _SDL_GameController* _pad = nullptr;
     bool _subsystemReady = false;
+#endif
 };

@@ -1,5 +1,8 @@
 #include "platform/stand_in_reachability_service.h"
 
+#ifdef __EMSCRIPTEN__
+#include <emscripten.h>
+#endif
 #include <ifaddrs.h>
 #include <net/if.h>
 #include <sys/socket.h>
@@ -48,6 +51,9 @@ void StandInReachabilityService::setForcedOffline(bool offline) {
 }
 
 bool StandInReachabilityService::interfaceUp() {
+#ifdef __EMSCRIPTEN__
+    return EM_ASM_INT({ return navigator.onLine ? 1 : 0; }) != 0;  // the browser's own answer
+#endif
     ifaddrs* list = nullptr;
     if (getifaddrs(&list) != 0) return false;
     bool up = false;

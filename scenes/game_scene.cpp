@@ -30,6 +30,7 @@
 #include "game/motion/drone.h"
 #include "game/motion/moves.h"
 #include "game/themes/color_palette.h"
+#include "game/themes/sparkler.h"
 #include "scenes/game_assets.h"
 #include "game/core/level_space.h"
 #include "scenes/game_hud.h"
@@ -224,6 +225,8 @@ void buildGame(engine::Scene& s) {
 
     GameObject* holder = object(s, "platforms");
     GameObject* hole = buildHole(s);
+    // The bonus sparkles burst around the hole, wherever it is on the chain.
+    themes.sparkler->transform().setParent(&hole->transform(), false);
 
     GameObject* mouth = object(s, "gravity detector", &hole->transform());
     // Tall enough that what drops in leaves it (and goes back to its resting layer) only below

@@ -81,9 +81,11 @@ std::shared_ptr<Mesh> makeTorus(float tube, int around, int across) {
     return Mesh::create(pos, nrm, uv, idx, "torus");
 }
 
+// Made once: every renderer of a mesh is one instanced draw, a mesh made per piece is a draw each.
 struct Meshes {
-    std::shared_ptr<Mesh> torus = makeTorus(0.18f, 24, 10);
+    std::shared_ptr<Mesh> torus = makeTorus(0.18f, 18, 8);
     std::shared_ptr<Mesh> ring = Mesh::ring(0.62f, 1.0f, 0.02f, 48);
+    std::shared_ptr<Mesh> planet = Mesh::sphere(24, 16);
 };
 const Meshes& meshes() {
     static const Meshes m;
@@ -148,10 +150,10 @@ void cloud(GameObject& parent, Vec3 at, float size) {
 void island(GameObject& parent, Vec3 at, float size) {
     GameObject* i = piece(parent, "island", at, Vec3(size));
     part(*i, Mesh::cylinder(), {0.45f, 0.8f, 0.4f}, Vec3(0), {1, 0.16f, 1});
-    part(*i, Mesh::cone(), {0.78f, 0.58f, 0.38f}, {0, -0.38f, 0}, {0.96f, 0.6f, 0.96f}, {180, 0, 0});
+    part(*i, Mesh::sphere(), {0.78f, 0.58f, 0.38f}, {0, -0.2f, 0}, {0.98f, 0.5f, 0.98f});
     for (const Vec3& t : {Vec3{0.15f, 0, 0.1f}, Vec3{-0.25f, 0, -0.15f}}) {
         part(*i, Mesh::cylinder(), {0.55f, 0.38f, 0.22f}, t + Vec3(0, 0.2f, 0), {0.07f, 0.3f, 0.07f});
-        part(*i, Mesh::cone(), {0.25f, 0.62f, 0.35f}, t + Vec3(0, 0.52f, 0), {0.34f, 0.5f, 0.34f});
+        part(*i, Mesh::sphere(), {0.25f, 0.62f, 0.35f}, t + Vec3(0, 0.45f, 0), {0.32f, 0.36f, 0.32f});
     }
     part(*i, Mesh::sphere(), {1, 0.55f, 0.6f}, {-0.3f, 0.12f, 0.3f}, Vec3(0.14f));
 }
@@ -193,14 +195,14 @@ void spaceBackground(GameObject& v) {
         GameObject* big = piece(g, "ringed planet", {side * (2.6f + 0.4f * float(k)), -9.5f, 12.0f}, Vec3(4.4f));
         const std::array<Color, 3> tones{Color{0.98f, 0.55f, 0.30f}, Color{0.45f, 0.75f, 0.95f},
                                          Color{0.85f, 0.45f, 0.85f}};
-        part(*big, Mesh::sphere(24, 16), tones[std::size_t(k)], Vec3(0), Vec3(1));
-        part(*big, Mesh::sphere(24, 16), tones[std::size_t(k)] * 0.8f,
+        part(*big, meshes().planet, tones[std::size_t(k)], Vec3(0), Vec3(1));
+        part(*big, meshes().planet, tones[std::size_t(k)] * 0.8f,
              {0, 0.18f, 0}, {1.01f, 0.12f, 1.01f});
         part(*big, meshes().ring, {1, 0.85f, 0.6f}, Vec3(0), Vec3(0.95f), {18, 0, 12 * side});
-        part(g, Mesh::sphere(24, 16), {0.58f, 0.6f, 0.95f}, {-side * 2.4f, -6.0f, 9.0f}, Vec3(1.7f));
-        part(g, Mesh::sphere(24, 16), {0.5f, 0.52f, 0.85f}, {-side * 2.3f, -5.65f, 9.1f}, {1.72f, 0.2f, 1.72f});
+        part(g, meshes().planet, {0.58f, 0.6f, 0.95f}, {-side * 2.4f, -6.0f, 9.0f}, Vec3(1.7f));
+        part(g, meshes().planet, {0.5f, 0.52f, 0.85f}, {-side * 2.3f, -5.65f, 9.1f}, {1.72f, 0.2f, 1.72f});
         part(g, Mesh::sphere(), {0.85f, 0.85f, 0.9f}, {-side * 1.5f, -4.6f, 7.6f}, Vec3(0.45f));
-        part(g, Mesh::sphere(24, 16), {0.95f, 0.35f, 0.4f}, {side * 2.0f, -3.5f, 2.0f}, Vec3(1.1f));
+        part(g, meshes().planet, {0.95f, 0.35f, 0.4f}, {side * 2.0f, -3.5f, 2.0f}, Vec3(1.1f));
     });
     const Vec3 rocks[] = {{-1.9f, -1.6f, 1}, {1.7f, -2.2f, 4.5f}, {-1.6f, -2.8f, 7.5f},
                           {1.5f, -1.2f, 9.5f}, {-2.2f, -3.6f, 4}, {2.2f, -1.8f, -1}};
@@ -266,7 +268,7 @@ engine::Template gumdrop() {
     static const engine::Template t("gumdrop", [](GameObject& root) {
         const Color c = sweets[std::size_t(engine::Random::range(0, 5))];
         part(root, Mesh::sphere(), c, {0, 0.15f, 0}, {0.4f, 0.36f, 0.4f});
-        part(root, Mesh::cone(), c, {0, 0.3f, 0}, {0.3f, 0.2f, 0.3f});
+        part(root, Mesh::sphere(), c, {0, 0.3f, 0}, {0.24f, 0.22f, 0.24f});
     });
     return t;
 }
@@ -298,13 +300,16 @@ void candyBackground(GameObject& v) {
         const float z = -2.0f + 2.4f * float(i);
         for (float side : {-1.0f, 1.0f}) {
             const float x = side * (1.5f + 0.45f * float((i + (side > 0)) % 3));
-            spawnSlot(v, {x, GroundY, z}, {lollipop(), cane(), lollipop(), cupcake()}, 0.5f, 0.75f);
+            // Beside the platform only low sweets, so that nothing rises over its edge; the tall
+            // ones stand beyond its far end.
+            if (z < 2.6f)
+                spawnSlot(v, {x + side * 0.3f, GroundY, z}, {gumdrop(), cupcake(), donut()}, 0.5f, 0.7f);
+            else
+                spawnSlot(v, {x, GroundY, z}, {lollipop(), cane(), lollipop(), cupcake()}, 0.45f, 0.65f);
             spawnSlot(v, {side * 1.0f, GroundY, z + 1.2f}, {gumdrop(), donut(), cupcake()},
                       0.4f, 0.6f, 0.15f);
         }
     }
-    for (const Vec3& at : {Vec3{-2.6f, -1.2f, 2}, Vec3{2.8f, -0.8f, 7}})
-        glint(v, at, {1, 0.9f, 1, 1});
 }
 
 // ---- Ancient: columns, arches and ruins on the sand -------------------------------------------
@@ -466,9 +471,9 @@ GameObject* themed(GameObject& parent, const char* name) {
 engine::Template islet() {
     static const engine::Template t("islet", [](GameObject& root) {
         part(root, Mesh::cylinder(), {0.45f, 0.8f, 0.4f}, Vec3(0), {1, 0.14f, 1});
-        part(root, Mesh::cone(), {0.75f, 0.55f, 0.35f}, {0, -0.32f, 0}, {0.96f, 0.5f, 0.96f}, {180, 0, 0});
+        part(root, Mesh::sphere(), {0.75f, 0.55f, 0.35f}, {0, -0.18f, 0}, {0.98f, 0.45f, 0.98f});
         part(root, Mesh::cylinder(), {0.55f, 0.38f, 0.22f}, {0.1f, 0.2f, 0}, {0.07f, 0.35f, 0.07f});
-        part(root, Mesh::cone(), {0.25f, 0.62f, 0.35f}, {0.1f, 0.55f, 0}, {0.36f, 0.5f, 0.36f});
+        part(root, Mesh::sphere(), {0.25f, 0.62f, 0.35f}, {0.1f, 0.48f, 0}, {0.34f, 0.38f, 0.34f});
         part(root, Mesh::sphere(), {0.98f, 0.45f, 0.55f}, {-0.25f, 0.1f, 0.2f}, Vec3(0.14f));
     });
     return t;
@@ -490,7 +495,7 @@ engine::Template satellite() {
         part(root, Mesh::cylinder(), {0.85f, 0.85f, 0.9f}, Vec3(0), {0.22f, 0.32f, 0.22f});
         for (float x : {-0.38f, 0.38f})
             part(root, Mesh::cube(), {0.25f, 0.4f, 0.85f}, {x, 0, 0}, {0.46f, 0.02f, 0.2f});
-        part(root, Mesh::cone(), {0.9f, 0.9f, 0.9f}, {0, 0.22f, 0}, {0.16f, 0.12f, 0.16f});
+        part(root, Mesh::sphere(), {0.9f, 0.9f, 0.9f}, {0, 0.2f, 0}, {0.16f, 0.12f, 0.16f});
     });
     return t;
 }
@@ -577,7 +582,7 @@ ThemeScenery buildThemeScenery(engine::Scene& s) {
     GameObject* sparkler = s.createObject("sparkler");
     sparkler->transform().setLocalPosition({0, 0.3f, 0});
     out.sparkler = sparkler->addComponent<Velmora_Sparkler>();
-    out.sparkler->range = 1.2f;
+    out.sparkler->range = 0.9f;
     out.sparkler->sparkleTemplate = engine::Template("sparkle", [](GameObject& root) {
         GameObject* fx = root.scene().createObject("fx", &root.transform());
         auto* p = fx->addComponent<engine::ParticleSystem>();

@@ -5,11 +5,12 @@
 /// The first step runs inside startRoutine. A routine may co_await another Routine, which runs
 /// as a sub-step. A routine ends when it returns, when its handle stops it, or when its owning
 /// component is destroyed or its object deactivated.
-#include <coroutine>
 #include <cstdint>
 #include <memory>
 #include <utility>
 #include <vector>
+
+#include "engine/core/coroutine_compat.h"
 
 namespace engine {
 

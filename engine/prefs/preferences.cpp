@@ -378,6 +378,7 @@ bool PreferenceStore::flush(int waitMs) {
     }
     _pending.clear();
     _pendingClear = false;
+    if (_written) _written();
     return true;
 }
 

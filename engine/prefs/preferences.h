@@ -8,6 +8,7 @@
 /// store locked by another process, a folder that refuses the rename) is left untouched and the
 /// values live in memory, with a log line saying that progress will not be saved. A store that
 /// can be read but not written is read. Main thread only.
+#include <functional>
 #include <map>
 #include <optional>
 #include <set>
@@ -78,6 +79,9 @@ public:
     /// Writable, or when a read-only store found no file.
     const std::string& problem() const { return _problem; }
     const std::string& path() const { return _path; }
+    /// Called after every write that reached the file (set, delete, delete all, kept writes); the
+    /// web port copies the store to the browser's storage there.
+    void setWriteListener(std::function<void()> listener) { _written = std::move(listener); }
     /// Default location: $XDG_DATA_HOME/velmora/prefs.sqlite (or ~/.local/share/...).
     static std::string defaultPath();
 
@@ -112,6 +116,7 @@ private:
     mutable std::set<std::string> _warned;
     mutable bool _toldLocked = false;
     int _lastWriteError = 0;
+    std::function<void()> _written;
 };
 
 /// Static view of the current engine's store, as game code reads it.

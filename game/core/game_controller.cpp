@@ -129,8 +129,9 @@ Velmora_Level* Velmora_GameController::buildLevel(const std::string& s, int inde
         const std::string replacement = isBonusLevel ? fmt::format("b{}", engine::Random::range(1, 20))
                                                      : std::to_string(engine::Random::range(6, 41));
         text = engine::Assets::loadText("Levels/" + replacement);
-        engine::Log::info(fmt::format("level '{}' {}; playing '{}' instead", s,
-                                      missing ? "has no text" : "has nothing to swallow", replacement));
+        const std::string line = fmt::format("level '{}' {}; playing '{}' instead", s,
+                                             missing ? "has no text" : "has nothing to swallow", replacement);
+        engine::Log::write(missing ? engine::LogLevel::Info : engine::LogLevel::Warning, line);
         if (!text || !Velmora_Level::HasObjective(*text)) {
             // The replacement cannot be played either: play a single object instead.
             engine::Log::error(fmt::format("level '{}' cannot be played either; playing a one-object level", replacement));

@@ -14,6 +14,7 @@
 #include <fstream>
 #include <functional>
 #include <sstream>
+#include <vector>
 
 #include "engine/core/engine.h"
 #include "engine/core/log.h"
@@ -375,6 +376,26 @@ TEST_F(PreferencesTest, KeptWritesAreWrittenWhenTheStoreCloses) {
     PreferenceStore reopened(path);
     EXPECT_FALSE(reopened.has("level"));
     EXPECT_EQ(reopened.getString("PlayedData"), "|1,2|3,4");
+}
+
+TEST_F(PreferencesTest, WriteListenerHearsEveryWriteOnceItReachedTheFile) {
+    makeStore();
+    PreferenceStore store(path);
+    std::vector<int> seen;  // the level another connection reads from the file at each call
+    store.setWriteListener([&] { seen.push_back(PreferenceStore(path).getInt("level", -1)); });
+    store.setInt("level", 4);
+    store.setString("order", "|1,2");
+    (void)store.getInt("level");  // reads are not writes
+    store.deleteKey("level");
+    {
+        testutil::SqliteLockHolder writer(path, "BEGIN IMMEDIATE;");
+        ASSERT_TRUE(writer.held());
+        store.setInt("level", 9);
+        EXPECT_EQ(seen.size(), 3u) << "a kept write is not in the file yet";
+    }
+    store.flush();
+    store.deleteAll();
+    EXPECT_EQ(seen, (std::vector<int>{4, 4, -1, 9, -1}));
 }
 
 TEST_F(PreferencesTest, NumbersTheGameDidNotWriteReadAsTheNearestInt) {

@@ -1,0 +1,80 @@
+// velmora in a browser: mounts the store on IndexedDB, opens the WebGL 2 canvas and hands the
+// frames to the browser's main-loop callback (never a loop of its own). The page's address may
+// ask for a trace (?trace: JSON lines in /tmp/trace.jsonl, read through Module.FS), the time of
+// each frame until the GPU finished it (?measure: Module.velmoraFrameMs) and frames as fast as they
+// can be made instead of at the display's refresh (?uncapped, for measuring).
+#include <GLES3/gl3.h>
+#include <emscripten.h>
+
+#include <memory>
+
+#include "engine/app/application.h"
+#include "engine/app/web_platform.h"
+#include "engine/core/engine.h"
+#include "engine/core/log.h"
+#include "engine/core/trace.h"
+#include "engine/prefs/preferences.h"
+#include "scenes/scenes.h"
+
+EM_JS(int, velmora_page_asks, (const char* flag),
+      { return new URLSearchParams(location.search).has(UTF8ToString(flag)) ? 1 : 0; });
+
+// The page's loading screen gives way to the canvas (or shows why the game cannot run).
+EM_JS(void, velmora_page_started, (int ok), {
+    if (Module.velmoraStarted) Module.velmoraStarted(ok != 0);
+});
+
+namespace {
+
+// IndexedDB-backed folder of the store and the device id.
+constexpr const char* kStoreDir = "/velmora";
+
+std::unique_ptr<engine::Engine>& theEngine() {
+    static std::unique_ptr<engine::Engine> engine;
+    return engine;
+}
+
+bool measured = false;
+
+void frame() {
+    if (engine::webFrameInFlight(theEngine()->platform())) return;
+    const double start = emscripten_get_now();
+    theEngine()->frame();
+    if (!measured) return;
+    // Reading a pixel back waits for the GPU to finish the frame: the time is the whole frame's.
+    unsigned char pixel[4];
+    glReadPixels(0, 0, 1, 1, GL_RGBA, GL_UNSIGNED_BYTE, pixel);
+    EM_ASM({ (Module.velmoraFrameMs = Module.velmoraFrameMs || []).push($0); },
+           emscripten_get_now() - start);
+}
+
+void start() {
+    if (velmora_page_asks("trace")) engine::Trace::open("/tmp/trace.jsonl");
+    measured = velmora_page_asks("measure") || velmora_page_asks("uncapped");
+    const bool uncapped = velmora_page_asks("uncapped");
+    engine::Application::setDeviceIdPath(std::string(kStoreDir) + "/device-id");
+    auto platform = engine::createWebPlatform(uncapped);
+    if (!platform) {
+        velmora_page_started(0);
+        return;
+    }
+    auto& e = theEngine();
+    e = std::make_unique<engine::Engine>(
+        std::move(platform), engine::Engine::Options{std::string(kStoreDir) + "/prefs.sqlite"});
+    // Every write is copied to IndexedDB at once, so a reload or a closed tab keeps it.
+    e->prefs().setWriteListener(engine::persistWebStorage);
+    scenes::registerAll(e->scenes());
+    e->scenes().loadNow(e->scene(), 0);
+    engine::Application::deviceId();
+    engine::persistWebStorage();
+    velmora_page_started(1);
+    emscripten_set_main_loop(frame, 0, false);
+    if (uncapped) emscripten_set_main_loop_timing(EM_TIMING_SETIMMEDIATE, 0);
+}
+
+}  // namespace
+
+int main() {
+    engine::mountWebStorage(kStoreDir, start);
+    return 0;
+}

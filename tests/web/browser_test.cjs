@@ -1,0 +1,277 @@
+// The web build in a real browser: serves the page over HTTP on loopback, opens it in Debian's
+// Chromium (headless, WebGL 2 through SwiftShader) driven by playwright-core, and plays it:
+// the launch splash and the menu come up, a touch drag moves the hole and it swallows an object,
+// a screenshot shows the scene, and the stored progress survives a reload and a closed tab.
+//   node browser_test.cjs SITE_DIR             the test (exit status 0 when it passed)
+//   node browser_test.cjs SITE_DIR --measure   download size, time to the menu, frame rates
+'use strict';
+const assert = require('node:assert/strict');
+const { execFileSync } = require('node:child_process');
+const fs = require('node:fs');
+const http = require('node:http');
+const path = require('node:path');
+const zlib = require('node:zlib');
+const { chromium } = require('playwright-core');
+
+const WIDTH = 540, HEIGHT = 1170;
+const TYPES = { '.html': 'text/html; charset=utf-8', '.js': 'text/javascript', '.wasm': 'application/wasm',
+                '.data': 'application/octet-stream' };
+
+// A static server for the site folder, answering gzip to browsers that ask (as a real host would).
+function serve(dir) {
+  const gz = new Map();
+  const server = http.createServer((req, res) => {
+    const name = decodeURIComponent(new URL(req.url, 'http://x').pathname).replace(/^\/+/, '') || 'velmora.html';
+    const file = path.join(dir, path.normalize(name));
+    if (!file.startsWith(dir + path.sep) || !fs.existsSync(file) || !fs.statSync(file).isFile()) {
+      res.writeHead(404).end();
+      return;
+    }
+    let body = fs.readFileSync(file);
+    const headers = { 'Content-Type': TYPES[path.extname(file)] || 'application/octet-stream', 'Cache-Control': 'no-cache' };
+    if (/\bgzip\b/.test(req.headers['accept-encoding'] || '')) {
+      if (!gz.has(file)) gz.set(file, zlib.gzipSync(body, { level: 9 }));
+      body = gz.get(file);
+      headers['Content-Encoding'] = 'gzip';
+    }
+    headers['Content-Length'] = body.length;
+    res.writeHead(200, headers).end(body);
+  });
+  return new Promise((resolve) => server.listen(0, '127.0.0.1', () => resolve(server)));
+}
+
+function findChromium() {
+  for (const name of ['chromium', 'chromium-browser']) {
+    try {
+      return execFileSync('sh', ['-c', `command -v ${name}`]).toString().trim();
+    } catch (_) { /* next */ }
+  }
+  throw new Error('no chromium on PATH (scripts/install-deps.sh --web installs it)');
+}
+
+async function launch() {
+  const args = ['--use-angle=swiftshader', '--enable-unsafe-swiftshader', '--ignore-gpu-blocklist'];
+  if (process.getuid && process.getuid() === 0) args.push('--no-sandbox');
+  // Never a browser of playwright's own: Debian's, from PATH.
+  return chromium.launch({ executablePath: findChromium(), headless: true, args });
+}
+
+async function newPhone(browser) {
+  return browser.newContext({ viewport: { width: WIDTH, height: HEIGHT }, deviceScaleFactor: 1, hasTouch: true, isMobile: true });
+}
+
+// The game's trace (JSON lines the page writes when asked with ?trace).
+async function trace(page) {
+  const text = await page.evaluate(() => {
+    try { return Module.FS.readFile('/tmp/trace.jsonl', { encoding: 'utf8' }); } catch (_) { return ''; }
+  });
+  return text.split('\n').filter(Boolean).map((l) => JSON.parse(l));
+}
+
+async function waitForTrace(page, what, test, timeoutMs = 30000) {
+  const end = Date.now() + timeoutMs;
+  for (;;) {
+    const found = (await trace(page)).find(test);
+    if (found) return found;
+    if (Date.now() > end) {
+      const tail = (await trace(page)).slice(-15).map((e) => JSON.stringify(e)).join('\n');
+      throw new Error(`timed out waiting for ${what}; the trace ends with:\n${tail}`);
+    }
+    await page.waitForTimeout(100);
+  }
+}
+
+const isScene = (name) => (e) => e.kind === 'scene' && e.name === name;
+const newGame = (e) => e.kind === 'event' && e.name === 'onNewGame';
+
+async function openGame(page, base) {
+  const errors = [];
+  page.on('pageerror', (e) => errors.push(String(e)));
+  if (process.env.VELMORA_WEB_VERBOSE) {
+    page.on('console', (m) => console.error('console:', m.text()));
+    page.on('crash', () => console.error('the page crashed'));
+  }
+  await page.goto(`${base}/velmora.html?trace`);
+  await page.waitForFunction(() => document.getElementById('loading').classList.contains('done'), null, { timeout: 60000 });
+  assert.deepEqual(errors, [], 'the page raised no script errors');
+  return errors;
+}
+
+// A finger drag through the browser's touch events (CSS pixels, origin top-left).
+async function touchDrag(page, from, to, steps) {
+  const cdp = await page.context().newCDPSession(page);
+  const point = (p) => [{ x: p[0], y: p[1], id: 1, radiusX: 4, radiusY: 4, force: 1 }];
+  await cdp.send('Input.dispatchTouchEvent', { type: 'touchStart', touchPoints: point(from) });
+  for (let i = 1; i <= steps; ++i) {
+    const t = i / steps;
+    await cdp.send('Input.dispatchTouchEvent', { type: 'touchMove', touchPoints: point([from[0] + (to[0] - from[0]) * t, from[1] + (to[1] - from[1]) * t]) });
+    await page.waitForTimeout(16);
+  }
+  await cdp.send('Input.dispatchTouchEvent', { type: 'touchEnd', touchPoints: [] });
+  await cdp.detach();
+}
+
+// Pixels of a PNG screenshot (8-bit RGB or RGBA, not interlaced: what Chromium writes).
+function decodePng(buf) {
+  assert.equal(buf.toString('latin1', 1, 4), 'PNG');
+  let pos = 8, width = 0, height = 0, channels = 0;
+  const idat = [];
+  while (pos < buf.length) {
+    const len = buf.readUInt32BE(pos), type = buf.toString('latin1', pos + 4, pos + 8), data = buf.subarray(pos + 8, pos + 8 + len);
+    if (type === 'IHDR') {
+      width = data.readUInt32BE(0);
+      height = data.readUInt32BE(4);
+      assert.equal(data[8], 8, '8-bit PNG');
+      channels = { 2: 3, 6: 4 }[data[9]];
+      assert.ok(channels && data[12] === 0, 'RGB(A), not interlaced');
+    } else if (type === 'IDAT') idat.push(data);
+    pos += 12 + len;
+  }
+  const raw = zlib.inflateSync(Buffer.concat(idat)), stride = width * channels, px = Buffer.alloc(width * height * 3);
+  let prev = Buffer.alloc(stride);
+  for (let y = 0; y < height; ++y) {
+    const filter = raw[y * (stride + 1)], line = Buffer.from(raw.subarray(y * (stride + 1) + 1, (y + 1) * (stride + 1)));
+    for (let i = 0; i < stride; ++i) {
+      const a = i >= channels ? line[i - channels] : 0, b = prev[i], c = i >= channels ? prev[i - channels] : 0;
+      const p = a + b - c, pa = Math.abs(p - a), pb = Math.abs(p - b), pc = Math.abs(p - c);
+      const pred = [0, a, b, (a + b) >> 1, pa <= pb && pa <= pc ? a : pb <= pc ? b : c][filter];
+      line[i] = (line[i] + pred) & 255;
+    }
+    for (let x = 0; x < width; ++x) line.copy(px, (y * width + x) * 3, x * channels, x * channels + 3);
+    prev = line;
+  }
+  return { width, height, at: (x, y) => [...px.subarray((y * width + x) * 3, (y * width + x) * 3 + 3)] };
+}
+
+// Share of the pixels in a box (CSS pixels) that pass a colour test.
+function share(img, [x0, y0, x1, y1], test) {
+  let n = 0, hit = 0;
+  for (let y = y0; y < y1; y += 2) for (let x = x0; x < x1; x += 2, ++n) if (test(img.at(x, y))) ++hit;
+  return hit / n;
+}
+const yellow = ([r, g, b]) => r > 190 && g > 140 && b < 90;
+const dark = ([r, g, b]) => r < 60 && g < 60 && b < 80;
+const white = ([r, g, b]) => r > 200 && g > 200 && b > 200;
+
+async function runTest(base, dir) {
+  const browser = await launch();
+  try {
+    const context = await newPhone(browser);
+    let page = await context.newPage();
+    await openGame(page, base);
+    const gl = await page.evaluate(() => document.createElement('canvas').getContext('webgl2') !== null);
+    assert.ok(gl, 'the browser gives WebGL 2');
+
+    await waitForTrace(page, 'the launch splash', isScene('Launch'));
+    await waitForTrace(page, 'the menu', isScene('Game'));
+    const first = await waitForTrace(page, 'the first level', newGame);
+    assert.equal(first.data.name, '1', 'a new player starts at level 1');
+    const canvas = await page.evaluate(() => [document.getElementById('canvas').width, document.getElementById('canvas').height]);
+    assert.deepEqual(canvas, [WIDTH, HEIGHT], 'the canvas fills the viewport at the device pixel ratio');
+    await page.waitForTimeout(500);
+
+    // The hole starts in the lower third, a column of white balls straight above it.
+    await touchDrag(page, [270, 780], [270, 560], 40);
+    await waitForTrace(page, 'the game starting under the finger', (e) => e.name === 'onGameStarted');
+    const fallen = await waitForTrace(page, 'a swallowed object', (e) => e.name === 'onObjectFallen');
+    assert.ok([9, 12].includes(fallen.data.layer), `a Kill object went down the hole (layer ${fallen.data.layer})`);
+
+    // Kept beside the site folder to look at when a check fails.
+    const img = decodePng(await page.screenshot({ path: path.join(path.dirname(dir), 'web-test.png') }));
+    assert.deepEqual([img.width, img.height], [WIDTH, HEIGHT]);
+    assert.ok(share(img, [60, 320, 480, 1000], yellow) > 0.45, 'the platform fills the middle of the screen');
+    const holeRows = [];
+    for (let y = 300; y < 1000; ++y) if (share(img, [180, y, 360, y + 1], dark) > 0.3) holeRows.push(y);
+    assert.ok(holeRows.length > 40, 'the hole shows on the platform');
+    const holeY = (holeRows[0] + holeRows[holeRows.length - 1]) / 2;
+    assert.ok(holeY < 740 && holeY > 480, `the hole moved up with the finger (its centre at y ${holeY})`);
+    assert.ok(share(img, [240, 760, 300, 800], yellow) > 0.6, 'the platform shows where the hole started');
+    assert.ok(share(img, [100, 320, 440, 520], white) > 0.02, 'white objects still stand on the platform');
+    assert.ok(share(img, [106, 48, 118, 62], yellow) > 0.5, 'the progress bar counts the swallowed object');
+    assert.ok(share(img, [300, 48, 420, 62], white) > 0.5, 'the rest of the progress bar is still empty');
+
+    // Skip the level (the stand-in's rewarded video pays at once): the progress is stored.
+    await page.mouse.click(70, 150);
+    const next = await waitForTrace(page, 'the next chain after the skip', (e) => newGame(e) && e.data.name !== '1');
+    await page.waitForTimeout(300);  // the copy to IndexedDB runs after the write
+
+    await page.reload();
+    await openGame(page, base);
+    const afterReload = await waitForTrace(page, 'the first level after the reload', newGame);
+    assert.equal(afterReload.data.name, next.data.name, 'the stored progress survives a reload');
+
+    await page.close();  // a closed tab; the browser's storage stays
+    page = await context.newPage();
+    await openGame(page, base);
+    const afterClose = await waitForTrace(page, 'the first level in a new tab', newGame);
+    assert.equal(afterClose.data.name, next.data.name, 'the stored progress survives a closed tab');
+
+    // A damaged store file: the game starts from the defaults and says so.
+    await page.evaluate(() => {
+      Module.FS.writeFile('/velmora/prefs.sqlite', 'this is not a database'.repeat(100));
+      return new Promise((done) => Module.FS.syncfs(false, done));
+    });
+    await page.reload();
+    await openGame(page, base);
+    const fresh = await waitForTrace(page, 'the first level after the damage', newGame);
+    if (process.env.VELMORA_WEB_VERBOSE) console.error((await trace(page)).filter((e) => e.kind === 'log').map((e) => e.data).join('\n'), await page.evaluate(() => Module.FS.readdir('/velmora')));
+    assert.equal(fresh.data.name, '1', 'a damaged store falls back to the defaults');
+    await waitForTrace(page, 'the damage being logged', (e) => e.kind === 'log' && /damaged/.test(e.data));
+    await context.close();
+  } finally {
+    await browser.close();
+  }
+}
+
+// Figures for the note: the gzipped download, navigation to the first menu frame, frame rates.
+async function runMeasure(base, dir) {
+  let total = 0;
+  for (const f of fs.readdirSync(dir)) {
+    const size = zlib.gzipSync(fs.readFileSync(path.join(dir, f)), { level: 9 }).length;
+    total += size;
+    console.log(`gzip ${f}: ${(size / 1e6).toFixed(3)} MB`);
+  }
+  console.log(`gzip total: ${(total / 1e6).toFixed(3)} MB`);
+  const browser = await launch();
+  try {
+    for (const uncapped of [false, true]) {
+      const context = await newPhone(browser);
+      const page = await context.newPage();
+      const t0 = Date.now();
+      await page.goto(`${base}/velmora.html?trace&measure${uncapped ? '&uncapped' : ''}`);
+      await waitForTrace(page, 'the menu', (e) => newGame(e), 60000);
+      // The first frame of the menu: the page's clock at the first frame after the game scene came.
+      const menuMs = await page.evaluate(() => new Promise((r) => requestAnimationFrame(() => r(performance.now()))));
+      if (!uncapped) console.log(`navigation to the menu's first frame: ${(menuMs / 1000).toFixed(2)} s (wall ${(Date.now() - t0) / 1000} s)`);
+      await page.evaluate(() => { Module.velmoraFrameMs = []; });
+      const start = Date.now();
+      await page.waitForTimeout(10000);
+      const ms = await page.evaluate(() => Module.velmoraFrameMs);
+      const secs = (Date.now() - start) / 1000;
+      const sorted = [...ms].sort((a, b) => a - b);
+      console.log(`${uncapped ? 'uncapped' : 'display-paced'}: ${(ms.length / secs).toFixed(1)} frames/s, work per frame median ${sorted[sorted.length >> 1].toFixed(2)} ms, p95 ${sorted[Math.floor(sorted.length * 0.95)].toFixed(2)} ms`);
+      await context.close();
+    }
+  } finally {
+    await browser.close();
+  }
+}
+
+(async () => {
+  const dir = path.resolve(process.argv[2] || '');
+  if (!fs.existsSync(path.join(dir, 'velmora.html'))) throw new Error(`no velmora.html in '${dir}'`);
+  const server = await serve(dir);
+  const base = `http://127.0.0.1:${server.address().port}`;
+  try {
+    if (process.argv.includes('--measure')) await runMeasure(base, dir);
+    else {
+      await runTest(base, dir);
+      console.log('web: 1 passed, 0 failed');
+    }
+  } finally {
+    server.close();
+  }
+})().catch((e) => {
+  console.error(e.stack || String(e));
+  process.exit(1);
+});
