@@ -93,8 +93,7 @@ void PromoCard::present(const PromoRecord& record) {
     // Behind the card: a dimmed screen that takes the press, so the game below sees none.
     GameObject* backdrop = node(root, "backdrop", {0.5f, 0.5f}, {0, 0}, {0, 0});
     backdrop->getComponent<engine::RectTransform>()->stretch();
-    auto* dim = backdrop->addComponent<engine::Image>();
-    dim->setColor(kDim);
+    rounded(backdrop, kDim, 1, true);
     backdrop->addComponent<engine::Button>()->onClick.add([this] {
         if (package) package->closePromotion();
     });

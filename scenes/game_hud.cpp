@@ -29,6 +29,7 @@
 #include "game/ui/clock.h"
 #include "game/ui/coin_master.h"
 #include "game/ui/interface_controller.h"
+#include "game/ui/save_hint.h"
 #include "game/ui/progress_bar.h"
 #include "scenes/game_hud_parts.h"
 #include "scenes/ui_kit.h"
@@ -229,6 +230,22 @@ void buildBonusParts(engine::Scene& s, engine::Transform* t, const hud::Systems&
     sys.ui->bonusImage = group;
 }
 
+// Below the progress bar, between the skip button and the menu column, above the bonus banner.
+void buildSaveHint(engine::Scene& s, engine::Transform* t) {
+    GameObject* holder = ui::node(s, "save hint", t, {{0.5f, 1}, {-5, -400}, {560, 130}});
+    GameObject* panel = ui::stretched(s, "panel", &holder->transform());
+    auto* group = panel->addComponent<engine::CanvasGroup>();
+    ui::dropShadow(s, &panel->transform(), {{0.5f, 0.5f}, {0, 0}, {560, 130}}, 65);
+    ui::rounded(ui::stretched(s, "pill", &panel->transform()), c::white, 65);
+    // A pink cube with a cross: what must stay on the platform.
+    GameObject* cube = ui::node(s, "pink cube", &panel->transform(), {{0, 0.5f}, {78, 0}, {84, 84}});
+    ui::rounded(cube, c::pink, 18);
+    iconIn(s, &cube->transform(), engine::Icon::Cross, c::white, {0, 0}, 50);
+    ui::text(ui::node(s, "caption", &panel->transform(), {{0.5f, 0.5f}, {52, 2}, {400, 110}}),
+             "Avoid pink!", 58, c::ink);
+    holder->addComponent<Velmora_SaveHint>()->hint = group;
+}
+
 void buildSwipeHint(engine::Scene& s, engine::Transform* t, const hud::Systems& sys) {
     GameObject* hint = ui::node(s, "swipe hint", t, {{0.5f, 0}, {0, 360}, {600, 400}});
     auto* motion = hint->addComponent<SwipeHintMotion>();
@@ -288,6 +305,7 @@ void buildGameHud(engine::Scene& s) {
     buildSkipButton(s, t, sys);
     buildMenuButtons(s, t, sys);
     buildSwipeHint(s, t, sys);
+    buildSaveHint(s, t);
 
     hud::buildWinPopup(s, top, sys);
     hud::buildGameOverPopup(s, top, sys);

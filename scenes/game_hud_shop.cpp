@@ -30,7 +30,8 @@ using engine::Vec2;
 
 constexpr Color green{0.22f, 0.78f, 0.42f, 1};
 constexpr Color rowFace{0.95f, 0.96f, 0.99f, 1};
-constexpr Color coinGrey{0.70f, 0.72f, 0.78f, 1};
+// The badge of a price the player cannot pay: a dull coin that reads at once against the gold one.
+constexpr Color coinGrey{0.17f, 0.18f, 0.26f, 0.4f};
 
 engine::Image* shape(engine::Scene& s, Transform* parent, const char* name, Vec2 at, Vec2 size,
                      Color col, float radius = 0, float turn = 0) {

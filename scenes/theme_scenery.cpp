@@ -294,7 +294,19 @@ void spawnSlot(GameObject& parent, Vec3 at, std::vector<engine::Template> objs, 
     d.sMin = sMin, d.sMax = sMax;
 }
 
+// A wrapped sweet tumbling slowly in the air below the chain.
+void floatingSweet(GameObject& parent, Vec3 at, Color c) {
+    GameObject* sweet = piece(parent, "floating sweet", at, Vec3(0.5f));
+    part(*sweet, Mesh::sphere(), c, Vec3(0), {0.8f, 0.55f, 0.55f});
+    for (float x : {-0.5f, 0.5f})
+        part(*sweet, Mesh::sphere(), c * 0.85f, {x, 0, 0}, {0.3f, 0.5f, 0.5f});
+    sweet->addComponent<Velmora_Meteor>();
+}
+
 void candyBackground(GameObject& v) {
+    floatingSweet(v, {-1.7f, -1.4f, 1.5f}, sweets[0]);
+    floatingSweet(v, {1.8f, -1.6f, 5.5f}, sweets[1]);
+    floatingSweet(v, {-1.3f, -1.1f, 8.5f}, sweets[4]);
     // Two rows of sweets along the chain, one each side, on the meadow.
     for (int i = 0; i < 6; ++i) {
         const float z = -2.0f + 2.4f * float(i);

@@ -284,8 +284,10 @@ TEST_F(AdManagerTest, ASecondFrontRemovesItselfAndTheFirstSurvivesSceneLoads) {
     engine::GameObject* second = ctx.scene().createObject("ads again");
     second->addComponent<AdManager>();
     ctx.frame();
+    ctx.frame();
     EXPECT_EQ(AdManager::instance, front);
     EXPECT_EQ(MediationAdManager::Instance, front->mediation);
+    EXPECT_EQ(services.ads.inits, 1) << "the going front starts no second adapter";
     EXPECT_EQ(ctx.scene().find("ads again"), nullptr);
 }
 

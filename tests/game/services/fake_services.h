@@ -12,11 +12,15 @@
 class FakeAds : public AdService {
 public:
     bool interstitialReady = true, videoAvailable = true;
-    int interstitials = 0, videos = 0, interstitialLoads = 0, bannerLoads = 0, bannerHides = 0;
+    int interstitials = 0, videos = 0, interstitialLoads = 0, bannerLoads = 0, bannerHides = 0,
+        inits = 0;
     std::string appKey;
     void validateIntegration() override {}
     std::string pluginVersion() const override { return "fake"; }
-    void init(const std::string& key) override { appKey = key; }
+    void init(const std::string& key) override {
+        appKey = key;
+        ++inits;
+    }
     void loadInterstitial() override { ++interstitialLoads; }
     bool isInterstitialReady() const override { return interstitialReady; }
     void showInterstitial() override { ++interstitials; }

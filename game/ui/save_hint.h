@@ -1,0 +1,37 @@
+#pragma once
+/// A one-time hint that pink (Save) objects must not be swallowed: shown when the first level
+/// that holds a Save object starts, for a few seconds, then never again. The one-shot flag
+/// `SeenKey` in the store remembers that it was shown.
+#include "engine/core/component.h"
+#include "engine/core/object.h"
+#include "engine/core/routine.h"
+
+namespace engine {
+class CanvasGroup;
+}
+class Velmora_GameController;
+class Velmora_Level;
+
+class Velmora_SaveHint : public engine::Component {
+public:
+    static constexpr const char* SeenKey = "save_hint_seen";
+    static constexpr float ShowTime = 3.5f;  ///< seconds fully shown, between short fades
+
+    /// Set in the scene: the hint's panel, hidden until it is shown.
+    engine::Ref<engine::CanvasGroup> hint;
+
+    /// Whether the hint is on the screen now.
+    bool showing() const { return _showing; }
+
+protected:
+    void awake() override;
+    void start() override;
+    void onDestroy() override;
+
+private:
+    void handleLevel(Velmora_Level* level);
+    engine::Routine show();
+    engine::Ref<Velmora_GameController> _controller;
+    engine::RoutineHandle _routine;
+    bool _showing = false;
+};

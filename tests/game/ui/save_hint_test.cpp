@@ -1,0 +1,57 @@
+// The one-time hint about pink objects: shown when the first level holding a Save object
+// starts (not before), gone after a few seconds, and never shown again once the store says it
+// was seen.
+#include <gtest/gtest.h>
+
+#include "engine/core/game_object.h"
+#include "engine/core/scene.h"
+#include "engine/prefs/preferences.h"
+#include "engine/ui/canvas_group.h"
+#include "game/core/brick.h"
+#include "game/core/flag_ship.h"
+#include "game/hole/object_detector.h"
+#include "game/ui/save_hint.h"
+#include "tests/game/core/game_context.h"
+
+namespace {
+
+constexpr const char* kKillsOnly = "B,0.5@0.5@0.5,-2@0.25@4,0,0;";
+constexpr const char* kWithSave = "B,0.5@0.5@0.5,-2@0.25@4,0,0;S,0.5@0.5@0.5,2@0.25@4,0,1;";
+
+class SaveHintTest : public ::testing::Test {
+protected:
+    coretest::GameContext game;
+    static Velmora_SaveHint* hint() { return engine::Engine::current().scene().findObjectOfType<Velmora_SaveHint>(); }
+    static bool visible() { return hint()->hint->gameObject().activeInHierarchy() && hint()->hint->alpha > 0; }
+};
+
+TEST_F(SaveHintTest, TheFirstLevelWithASaveObjectShowsItOnce) {
+    game.writeLevel("plain", kKillsOnly);
+    game.writeLevel("pink", kWithSave);
+    auto& c = game.play("plain,pink");
+    game.engine.simulate(1.0);
+    ASSERT_TRUE(hint());
+    EXPECT_FALSE(visible()) << "no Save object on the first level: no hint yet";
+    EXPECT_FALSE(Velmora_FlagShip::GetFlag(Velmora_SaveHint::SeenKey));
+
+    c.detector->onObjectTriggerEnter.invoke(&c.velmoraLevel->killBricks()[0]->gameObject());
+    game.engine.simulate(0.5);  // the next level starts and is signalled
+    EXPECT_TRUE(visible()) << "the level with the pink object shows the hint";
+    EXPECT_TRUE(Velmora_FlagShip::GetFlag(Velmora_SaveHint::SeenKey)) << "and the store remembers";
+    EXPECT_EQ(engine::Prefs::getInt("one_shot" + std::string(Velmora_SaveHint::SeenKey), 0), 1);
+    game.engine.simulate(Velmora_SaveHint::ShowTime + 1.0);
+    EXPECT_FALSE(visible()) << "it goes after a few seconds";
+
+    game.play("pink");  // a later play-through: seen already
+    game.engine.simulate(1.0);
+    EXPECT_FALSE(visible());
+}
+
+TEST_F(SaveHintTest, ALevelThatStartsWithASaveObjectShowsItAtOnce) {
+    game.writeLevel("pink", kWithSave);
+    game.play("pink");
+    game.engine.simulate(0.5);
+    EXPECT_TRUE(visible());
+}
+
+}  // namespace
