@@ -364,7 +364,7 @@ void WindowPlatform::pace(int targetFrameRate, int vSyncCount) {
         const double budget = 1000.0 / double(targetFrameRate > 0 ? targetFrameRate : 60);
         if (_scaler.frame(busy, budget))
             Log::info(fmt::format("render scale {:.2f}: frames take {:.1f} ms of {:.1f}",
-                                  _scaler.scale(), busy, budget));
+                                  _scaler.scale(), _scaler.typicalMs(), budget));
     }
     if (vsync || targetFrameRate <= 0) {
         _nextFrame = _frameStart = now;

@@ -33,6 +33,7 @@ bool RenderScaler::frame(double busyMs, double budgetMs) {
     // The median: a single hitch (a level loading, the OS) moves nothing.
     std::nth_element(_window.begin(), _window.begin() + kWindow / 2, _window.end());
     const double typical = _window[kWindow / 2];
+    _typical = typical;
     _window.clear();
 
     const int last = int(kLevels.size()) - 1;

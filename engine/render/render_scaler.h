@@ -22,11 +22,14 @@ public:
     /// One frame's busy time (work only, not the wait for the next frame) against the budget of
     /// a frame at the target rate. Returns true when the scale changed.
     bool frame(double busyMs, double budgetMs);
+    /// The median busy time of the last measuring window (0 before the first).
+    double typicalMs() const { return _typical; }
     /// Back to full sharpness with no history (a new screen size, a fixed scale given up).
     void reset();
 
 private:
     int _level = 0;
+    double _typical = 0;
     int _settle = 0;  // frames to ignore after a change
     std::vector<double> _window;
     int _framesSinceUp = 0;  // since the last step up; large when none is recent

@@ -231,7 +231,7 @@ TEST_P(AtScale, InterfaceTextIsExactAndTheHoleOutlineStaysPut) {
 }
 
 // The sharpest step below full scale, a middle one and the floor of the automatic choice.
-INSTANTIATE_TEST_SUITE_P(AutomaticLevels, AtScale,
+INSTANTIATE_TEST_SUITE_P(RenderScaleLevels, AtScale,
                          ::testing::Values(RenderScaler::kLevels[1], RenderScaler::kLevels[3],
                                            RenderScaler::kFloor));
 

@@ -55,8 +55,13 @@ struct CloudGame {
         }
         return done();
     }
+    /// Until the refresh was asked for and every read has been delivered (a finished transfer's
+    /// completion may still wait in the main-thread queue for the next frame).
     bool settle() {
-        return runUntil([&] { return script->refreshRequested() && script->pendingReads() == 0; });
+        return runUntil([&] {
+            return script->refreshRequested() && script->pendingReads() == 0 &&
+                   engine::MainThreadQueue::shared().pending() == 0;
+        });
     }
     std::vector<std::string> names() const {
         std::vector<std::string> out;
@@ -99,9 +104,14 @@ TEST(CloudAdScript, ReadsThreeDistinctGamesOfFiveAndTheIntervalFromNginx) {
     EXPECT_EQ(engine::Prefs::getInt(CloudAdScript::LastNativesKey), 5);
     EXPECT_EQ(engine::Prefs::getInt(CloudAdScript::LastNumOfAdsKey), 3);
     EXPECT_EQ(engine::Prefs::getInt(CloudAdScript::LastIntervalKey), 45);
-    for (int n : used)
-        EXPECT_TRUE(engine::Prefs::has(CloudAdScript::LastRecordKeyPrefix +
-                                       ("native" + std::to_string(n))));
+    for (int n : used) {
+        // Stored with its image resolved, so another database address cannot misplace it.
+        const auto kept = nlohmann::json::parse(engine::Prefs::getString(
+            CloudAdScript::LastRecordKeyPrefix + ("native" + std::to_string(n))));
+        EXPECT_EQ(kept.at("m_Name"), "Served Game " + std::to_string(n));
+        EXPECT_EQ(kept.at("m_ImageUrls"),
+                  cloudtest::nginxBase() + "/images/game" + std::to_string(n) + ".png");
+    }
 }
 
 // More games asked for than nodes exist, nodes missing or empty: the draw stops at the node
