@@ -1,8 +1,9 @@
 // velmora in a browser: mounts the store on IndexedDB, opens the WebGL 2 canvas and hands the
 // frames to the browser's main-loop callback (never a loop of its own). The page's address may
-// ask for a trace (?trace: JSON lines in /tmp/trace.jsonl, read through Module.FS), the time of
-// each frame until the GPU finished it (?measure: Module.velmoraFrameMs) and frames as fast as they
-// can be made instead of at the display's refresh (?uncapped, for measuring).
+// ask for a trace (?trace: JSON lines in /tmp/trace.jsonl, read through Module.FS), each frame's
+// end and work time (?measure: Module.velmoraFrames.at / .ms), the same with the GPU's part waited
+// for (?gpusync), and frames as fast as they can be made instead of at the display's refresh
+// (?uncapped).
 #include <GLES3/gl3.h>
 #include <emscripten.h>
 
@@ -24,6 +25,13 @@ EM_JS(void, velmora_page_started, (int ok), {
     if (Module.velmoraStarted) Module.velmoraStarted(ok != 0);
 });
 
+// A measured frame: when it ended (the page's clock, from the navigation) and its work in ms.
+EM_JS(void, velmora_page_frame, (double ms), {
+    var m = Module.velmoraFrames = Module.velmoraFrames || {at : [], ms : []};
+    m.at.push(performance.now());
+    m.ms.push(ms);
+});
+
 namespace {
 
 // IndexedDB-backed folder of the store and the device id.
@@ -35,22 +43,25 @@ std::unique_ptr<engine::Engine>& theEngine() {
 }
 
 bool measured = false;
+bool gpuSynced = false;
 
 void frame() {
     if (engine::webFrameInFlight(theEngine()->platform())) return;
     const double start = emscripten_get_now();
     theEngine()->frame();
     if (!measured) return;
-    // Reading a pixel back waits for the GPU to finish the frame: the time is the whole frame's.
-    unsigned char pixel[4];
-    glReadPixels(0, 0, 1, 1, GL_RGBA, GL_UNSIGNED_BYTE, pixel);
-    EM_ASM({ (Module.velmoraFrameMs = Module.velmoraFrameMs || []).push($0); },
-           emscripten_get_now() - start);
+    if (gpuSynced) {
+        // Reading a pixel back waits for the GPU to finish the frame: the time is the whole frame's.
+        unsigned char pixel[4];
+        glReadPixels(0, 0, 1, 1, GL_RGBA, GL_UNSIGNED_BYTE, pixel);
+    }
+    velmora_page_frame(emscripten_get_now() - start);
 }
 
 void start() {
     if (velmora_page_asks("trace")) engine::Trace::open("/tmp/trace.jsonl");
-    measured = velmora_page_asks("measure") || velmora_page_asks("uncapped");
+    gpuSynced = velmora_page_asks("gpusync");
+    measured = velmora_page_asks("measure") || gpuSynced || velmora_page_asks("uncapped");
     const bool uncapped = velmora_page_asks("uncapped");
     engine::Application::setDeviceIdPath(std::string(kStoreDir) + "/device-id");
     auto platform = engine::createWebPlatform(uncapped);

@@ -15,12 +15,17 @@
 #include "engine/ui/image.h"
 #include "engine/ui/label.h"
 #include "engine/ui/rect_transform.h"
+#include "platform/overlay_kit.h"
 
 namespace {
 
 using engine::Color;
 using engine::GameObject;
 using engine::Vec2;
+using overlay::icon;
+using overlay::node;
+using overlay::stretched;
+using overlay::text;
 
 // The test creatives' colours: plainly not the game's own, so a player tells ad from game.
 constexpr Color kInterBack{0.20f, 0.14f, 0.45f, 1};
@@ -31,48 +36,6 @@ constexpr Color kSlate{0.45f, 0.48f, 0.56f, 1};
 constexpr Color kYellow{1, 0.7647f, 0.0039f, 1};
 constexpr Color kPink{1, 0.1098f, 0.4902f, 1};
 constexpr Color kVeil{1, 1, 1, 0.18f};
-
-GameObject* node(engine::Scene& s, const char* name, engine::Transform* parent, Vec2 anchor,
-                 Vec2 at, Vec2 size) {
-    GameObject* o = s.createObject(name, parent);
-    auto* r = o->addComponent<engine::RectTransform>();
-    r->anchorMin = r->anchorMax = anchor;
-    r->anchoredPosition = at;
-    r->sizeDelta = size;
-    return o;
-}
-
-GameObject* stretched(engine::Scene& s, const char* name, engine::Transform* parent) {
-    GameObject* o = s.createObject(name, parent);
-    o->addComponent<engine::RectTransform>()->stretch();
-    return o;
-}
-
-engine::Image* shape(GameObject* o, Color c, engine::ImageShape kind, float radius = 0,
-                     bool catches = false) {
-    auto* img = o->addComponent<engine::Image>();
-    img->setColor(c);
-    img->shape = kind;
-    img->cornerRadius = radius;
-    img->raycastTarget = catches;
-    return img;
-}
-
-engine::Image* icon(GameObject* o, engine::Icon i, Color c) {
-    auto* img = shape(o, c, engine::ImageShape::Icon);
-    img->setIcon(i);
-    img->preserveAspect = true;
-    return img;
-}
-
-engine::Label* text(GameObject* o, const std::string& t, float size, Color c, bool bold = true) {
-    auto* l = o->addComponent<engine::Label>();
-    l->text = t;
-    l->fontSize = size;
-    l->setColor(c);
-    l->bold = bold;
-    return l;
-}
 
 }  // namespace
 
@@ -87,26 +50,24 @@ void StandInAdView::onDestroy() {
 
 void StandInAdView::build() {
     engine::Scene& s = scene();
-    GameObject* canvasObject = s.createObject("advertisements", &transform());
-    auto* canvas = canvasObject->addComponent<engine::Canvas>();
-    canvas->referenceResolution = {1080, 1920};
-    canvas->matchWidthOrHeight = 0;
-    canvas->sortingOrder = 1000;  // above every canvas of the game
+    // Above every canvas of the game.
+    GameObject* canvasObject =
+        &overlay::canvas(s, "advertisements", &transform(), 1000)->gameObject();
     _canvas = canvasObject;
     engine::Transform* root = &canvasObject->transform();
 
     // The banner: along the bottom of the safe area, under the full-screen advertisement.
     GameObject* banner = node(s, "ad banner", root, {0.5f, 0}, {0, 0}, {1080, BannerHeight});
     banner->getComponent<engine::RectTransform>()->pivot = {0.5f, 0};
-    shape(banner, kWhite, engine::ImageShape::Rectangle, 0, true);
+    overlay::paint(banner, kWhite, engine::ImageShape::Rectangle, 0, true);
     banner->addComponent<engine::Button>()->onClick.add([this] {
         if (_bannerClicked) _bannerClicked();
     });
     engine::Transform* b = &banner->transform();
     GameObject* line = node(s, "edge", b, {0.5f, 1}, {0, -2}, {1080, 4});
-    shape(line, {0.05f, 0.10f, 0.25f, 0.12f}, engine::ImageShape::Rectangle);
+    overlay::paint(line, {0.05f, 0.10f, 0.25f, 0.12f}, engine::ImageShape::Rectangle);
     GameObject* mark = node(s, "ad mark", b, {0, 0.5f}, {90, 0}, {100, 100});
-    shape(mark, kInterBack, engine::ImageShape::RoundedRectangle, 24);
+    overlay::paint(mark, kInterBack, engine::ImageShape::RoundedRectangle, 24);
     icon(node(s, "icon", &mark->transform(), {0.5f, 0.5f}, {0, 0}, {60, 60}), engine::Icon::Star,
          kYellow);
     auto* caption = text(node(s, "caption", b, {0, 0.5f}, {470, 0}, {600, 100}),
@@ -114,7 +75,7 @@ void StandInAdView::build() {
     caption->alignment = engine::TextAlignment::MiddleLeft;
     caption->wrap = false;
     GameObject* open = node(s, "open", b, {1, 0.5f}, {-120, 0}, {180, 90});
-    shape(open, kPink, engine::ImageShape::RoundedRectangle, 45);
+    overlay::paint(open, kPink, engine::ImageShape::RoundedRectangle, 45);
     text(stretched(s, "caption", &open->transform()), "OPEN", 44, kWhite);
     banner->setActive(false);
     _banner = banner;
@@ -122,49 +83,49 @@ void StandInAdView::build() {
     // The full-screen advertisement: a backdrop over the whole screen that takes every press,
     // and its controls inside the safe area.
     GameObject* full = stretched(s, "full-screen ad", root);
-    shape(full, kInterBack, engine::ImageShape::Rectangle, 0, true);
+    overlay::paint(full, kInterBack, engine::ImageShape::Rectangle, 0, true);
     _full = full;
     // Two soft discs give the backdrop some depth.
-    shape(node(s, "glow", &full->transform(), {0, 1}, {60, -260}, {900, 900}), {1, 1, 1, 0.06f},
-          engine::ImageShape::Circle);
-    shape(node(s, "glow", &full->transform(), {1, 0}, {-40, 300}, {1100, 1100}), {1, 1, 1, 0.05f},
-          engine::ImageShape::Circle);
+    overlay::paint(node(s, "glow", &full->transform(), {0, 1}, {60, -260}, {900, 900}),
+                   {1, 1, 1, 0.06f}, engine::ImageShape::Circle);
+    overlay::paint(node(s, "glow", &full->transform(), {1, 0}, {-40, 300}, {1100, 1100}),
+                   {1, 1, 1, 0.05f}, engine::ImageShape::Circle);
     GameObject* safe = stretched(s, "ad safe area", &full->transform());
     engine::Transform* t = &safe->transform();
     _safe = safe;
 
     GameObject* tag = node(s, "ad tag", t, {0, 1}, {130, -80}, {190, 76});
-    shape(tag, kVeil, engine::ImageShape::RoundedRectangle, 38);
+    overlay::paint(tag, kVeil, engine::ImageShape::RoundedRectangle, 38);
     text(stretched(s, "caption", &tag->transform()), "TEST AD", 34, kWhite);
 
     GameObject* card = node(s, "creative", t, {0.5f, 0.5f}, {0, 60}, {860, 1060});
-    shape(card, kWhite, engine::ImageShape::RoundedRectangle, 64);
+    overlay::paint(card, kWhite, engine::ImageShape::RoundedRectangle, 64);
     engine::Transform* c = &card->transform();
     GameObject* badge = node(s, "badge", c, {0.5f, 1}, {0, -230}, {300, 300});
-    _ring = shape(badge, kYellow, engine::ImageShape::Circle);
+    _ring = overlay::paint(badge, kYellow, engine::ImageShape::Circle);
     icon(node(s, "icon", &badge->transform(), {0.5f, 0.5f}, {0, 0}, {170, 170}), engine::Icon::Star,
          kWhite);
     text(node(s, "title", c, {0.5f, 0.5f}, {0, 30}, {780, 130}), "VELMORA ADS", 84, kInk)->wrap =
         false;
     _status = text(node(s, "body", c, {0.5f, 0.5f}, {0, -120}, {700, 160}), "", 44, kSlate, false);
     GameObject* cta = node(s, "call to action", c, {0.5f, 0}, {0, 150}, {600, 160});
-    shape(cta, kYellow, engine::ImageShape::RoundedRectangle, 80, true);
+    overlay::paint(cta, kYellow, engine::ImageShape::RoundedRectangle, 80, true);
     cta->addComponent<engine::Button>()->onClick.add([this] { press(false); });
     text(stretched(s, "caption", &cta->transform()), "LEARN MORE", 64, kWhite);
 
     // Rewarded videos: how much of the video has run.
     GameObject* track = node(s, "video progress", t, {0.5f, 0}, {0, 150}, {860, 28});
-    shape(track, kVeil, engine::ImageShape::RoundedRectangle, 14);
+    overlay::paint(track, kVeil, engine::ImageShape::RoundedRectangle, 14);
     GameObject* bar = stretched(s, "bar", &track->transform());
-    _progress = shape(bar, kYellow, engine::ImageShape::Rectangle);
+    _progress = overlay::paint(bar, kYellow, engine::ImageShape::Rectangle);
     _progress->fillMethod = engine::FillMethod::Horizontal;
 
     // Top right: the seconds left, then the close button in their place.
     GameObject* count = node(s, "ad countdown", t, {1, 1}, {-110, -90}, {120, 120});
-    shape(count, kVeil, engine::ImageShape::Circle);
+    overlay::paint(count, kVeil, engine::ImageShape::Circle);
     _countdown = text(stretched(s, "seconds", &count->transform()), "5", 60, kWhite);
     GameObject* close = node(s, "ad close", t, {1, 1}, {-110, -90}, {120, 120});
-    _closeFace = shape(close, kWhite, engine::ImageShape::Circle, 0, true);
+    _closeFace = overlay::paint(close, kWhite, engine::ImageShape::Circle, 0, true);
     close->addComponent<engine::Button>()->onClick.add([this] { press(true); });
     _closeIcon = icon(node(s, "icon", &close->transform(), {0.5f, 0.5f}, {0, 0}, {56, 56}),
                       engine::Icon::Cross, kInk);

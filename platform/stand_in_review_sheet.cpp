@@ -14,12 +14,21 @@
 #include "engine/ui/image.h"
 #include "engine/ui/label.h"
 #include "engine/ui/rect_transform.h"
+#include "platform/overlay_kit.h"
 
 namespace {
 
 using engine::Color;
 using engine::GameObject;
 using engine::Vec2;
+using overlay::node;
+using overlay::paint;
+
+// The sheet's lines never wrap.
+engine::Label* text(GameObject* o, const std::string& t, float size, Color c, bool bold,
+                    engine::TextAlignment a = engine::TextAlignment::MiddleCenter) {
+    return overlay::text(o, t, size, c, bold, a, false);
+}
 
 constexpr Color kWhite{1, 1, 1, 1};
 constexpr Color kInk{0.17f, 0.18f, 0.26f, 1};
@@ -27,38 +36,6 @@ constexpr Color kMist{0.72f, 0.75f, 0.80f, 1};
 constexpr Color kStore{0.00f, 0.53f, 0.42f, 1};  // the store's own green, not the game's colours
 constexpr Color kStar{1, 0.7647f, 0.0039f, 1};
 constexpr Color kDim{0.02f, 0.04f, 0.12f, 0.55f};
-
-GameObject* node(engine::Scene& s, const char* name, engine::Transform* parent, Vec2 anchor,
-                 Vec2 at, Vec2 size) {
-    GameObject* o = s.createObject(name, parent);
-    auto* r = o->addComponent<engine::RectTransform>();
-    r->anchorMin = r->anchorMax = anchor;
-    r->anchoredPosition = at;
-    r->sizeDelta = size;
-    return o;
-}
-
-engine::Image* paint(GameObject* o, Color c, engine::ImageShape kind, float radius = 0,
-                     bool catches = false) {
-    auto* img = o->addComponent<engine::Image>();
-    img->setColor(c);
-    img->shape = kind;
-    img->cornerRadius = radius;
-    img->raycastTarget = catches;
-    return img;
-}
-
-engine::Label* text(GameObject* o, const std::string& t, float size, Color c, bool bold,
-                    engine::TextAlignment a = engine::TextAlignment::MiddleCenter) {
-    auto* l = o->addComponent<engine::Label>();
-    l->text = t;
-    l->fontSize = size;
-    l->setColor(c);
-    l->bold = bold;
-    l->alignment = a;
-    l->wrap = false;
-    return l;
-}
 
 }  // namespace
 
@@ -73,10 +50,8 @@ void StandInReviewSheet::onDestroy() {
 
 void StandInReviewSheet::build() {
     engine::Scene& s = scene();
-    GameObject* canvasObject = s.createObject("store review", &transform());
-    auto* canvas = canvasObject->addComponent<engine::Canvas>();
-    canvas->referenceResolution = {1080, 1920};
-    canvas->sortingOrder = 1001;
+    GameObject* canvasObject =
+        &overlay::canvas(s, "store review", &transform(), 1001)->gameObject();
     _canvas = canvasObject;
 
     GameObject* root = s.createObject("review sheet", &canvasObject->transform());

@@ -98,7 +98,9 @@ void Velmora_GameController::start() {
     buildLevels();
     startLevel();
     if (detector) detector->onObjectTriggerEnter.add(this, &Velmora_GameController::objectFallen);
-    updateTimer(float(Velmora_Constants::BonusTime));
+    // The clock waits showing the whole time: showing 0 would read as time up before play, and
+    // the first touch would make it jump up.
+    updateTimer(0);
 }
 
 void Velmora_GameController::onDestroy() {

@@ -223,34 +223,44 @@ async function runTest(base, dir) {
   }
 }
 
-// Figures for the note: the gzipped download, navigation to the first menu frame, frame rates.
+// Figures: the gzipped download, navigation to the first frame and to the menu's first frame, and
+// frame rates in the menu (display-paced; with the GPU's part waited for each frame).
 async function runMeasure(base, dir) {
   let total = 0;
-  for (const f of fs.readdirSync(dir)) {
+  for (const f of fs.readdirSync(dir).sort()) {
     const size = zlib.gzipSync(fs.readFileSync(path.join(dir, f)), { level: 9 }).length;
     total += size;
     console.log(`gzip ${f}: ${(size / 1e6).toFixed(3)} MB`);
   }
   console.log(`gzip total: ${(total / 1e6).toFixed(3)} MB`);
   const browser = await launch();
+  const stats = (xs) => {
+    const s = [...xs].sort((a, b) => a - b);
+    return `median ${s[s.length >> 1].toFixed(2)} ms, p95 ${s[Math.floor(s.length * 0.95)].toFixed(2)} ms`;
+  };
   try {
-    for (const uncapped of [false, true]) {
-      const context = await newPhone(browser);
-      const page = await context.newPage();
-      const t0 = Date.now();
-      await page.goto(`${base}/velmora.html?trace&measure${uncapped ? '&uncapped' : ''}`);
-      await waitForTrace(page, 'the menu', (e) => newGame(e), 60000);
-      // The first frame of the menu: the page's clock at the first frame after the game scene came.
-      const menuMs = await page.evaluate(() => new Promise((r) => requestAnimationFrame(() => r(performance.now()))));
-      if (!uncapped) console.log(`navigation to the menu's first frame: ${(menuMs / 1000).toFixed(2)} s (wall ${(Date.now() - t0) / 1000} s)`);
-      await page.evaluate(() => { Module.velmoraFrameMs = []; });
-      const start = Date.now();
-      await page.waitForTimeout(10000);
-      const ms = await page.evaluate(() => Module.velmoraFrameMs);
-      const secs = (Date.now() - start) / 1000;
-      const sorted = [...ms].sort((a, b) => a - b);
-      console.log(`${uncapped ? 'uncapped' : 'display-paced'}: ${(ms.length / secs).toFixed(1)} frames/s, work per frame median ${sorted[sorted.length >> 1].toFixed(2)} ms, p95 ${sorted[Math.floor(sorted.length * 0.95)].toFixed(2)} ms`);
-      await context.close();
+    for (const mode of ['measure', 'gpusync']) {
+      for (let run = 0; run < (mode === 'measure' ? 3 : 1); ++run) {
+        const context = await newPhone(browser);
+        const page = await context.newPage();
+        await page.goto(`${base}/velmora.html?trace&${mode}`);
+        const game = await waitForTrace(page, 'the menu', isScene('Game'), 60000);
+        await page.waitForTimeout(200);
+        // Frame numbers in the trace count from 1 at the first frame; performance.now() counts
+        // from the navigation.
+        const [first, menu] = await page.evaluate((n) => [Module.velmoraFrames.at[0], Module.velmoraFrames.at[n]], game.frame);
+        console.log(`${mode} run ${run + 1}: navigation to the first frame ${(first / 1000).toFixed(2)} s, to the menu's first frame ${(menu / 1000).toFixed(2)} s (the launch splash holds ${(menu - first) / 1000 | 0}.${String(Math.round(menu - first) % 1000).padStart(3, '0')} s of it)`);
+        if (run === 0) {
+          await page.waitForTimeout(2000);
+          const from = await page.evaluate(() => Module.velmoraFrames.at.length);
+          const t0 = Date.now();
+          await page.waitForTimeout(10000);
+          const { at, ms } = await page.evaluate(() => Module.velmoraFrames);
+          const n = at.length - from, secs = (at[at.length - 1] - at[from - 1]) / 1000;
+          console.log(`${mode}: ${(n / secs).toFixed(1)} frames/s over ${((Date.now() - t0) / 1000).toFixed(1)} s in the menu, frame ${stats(ms.slice(from))}`);
+        }
+        await context.close();
+      }
     }
   } finally {
     await browser.close();

@@ -311,8 +311,9 @@ protected:
 TEST_F(BonusClockTest, LaterTouchesDoNotRestartTheCountdown) {
     Velmora_GameController* c = start();
     ASSERT_TRUE(c->timeText);
+    EXPECT_EQ(shown(*c), 30.0f) << "before the first touch the whole time shows, not 0";
     c->startGame();  // the first touch
-    float last = 30;
+    float last = shown(*c);
     for (int second = 1; second <= 40; ++second) {
         if (second % 7 == 0) c->startGame();  // every touch-down calls it again
         game.engine.simulate(1.0);

@@ -55,8 +55,13 @@ struct CloudGame {
         }
         return done();
     }
+    /// Until the refresh was asked for and every read has been delivered (a finished transfer's
+    /// completion may still wait in the main-thread queue for the next frame).
     bool settle() {
-        return runUntil([&] { return script->refreshRequested() && script->pendingReads() == 0; });
+        return runUntil([&] {
+            return script->refreshRequested() && script->pendingReads() == 0 &&
+                   engine::MainThreadQueue::shared().pending() == 0;
+        });
     }
     std::vector<std::string> names() const {
         std::vector<std::string> out;
