@@ -1,12 +1,14 @@
 #include "platform/stand_in_haptic_service.h"
 
-#include <cstdint>
 #include <fmt/format.h>
+
+#include <cstdint>
 
 #ifdef __EMSCRIPTEN__
 #include <emscripten.h>
 // A phone's browser vibrates (where it can: Android's); false elsewhere.
-EM_JS(int, velmora_vibrate, (int ms), { return navigator.vibrate && navigator.vibrate(ms) ? 1 : 0; });
+EM_JS(int, velmora_vibrate, (int ms),
+      { return navigator.vibrate && navigator.vibrate(ms) ? 1 : 0; });
 #else
 #include <SDL.h>
 #endif
@@ -92,7 +94,9 @@ void StandInHapticService::play(HapticKind kind) {
         engine::Trace::emit("haptic", name, {{"device", "vibration"}});
         return;
     }
-    engine::Log::info(fmt::format("haptic: {} (this browser cannot vibrate)", name));
+    if (!_toldNoDevice)
+        engine::Log::info("haptic: this browser cannot vibrate; vibrations are traced only");
+    _toldNoDevice = true;
     engine::Trace::emit("haptic", name, {{"device", "none"}});
 }
 #else
@@ -126,7 +130,9 @@ void StandInHapticService::play(HapticKind kind) {
             return;
         }
     }
-    engine::Log::info(fmt::format("haptic: {} (no controller to rumble)", name));
+    if (!_toldNoDevice)
+        engine::Log::info("haptic: no controller to rumble; vibrations are traced only");
+    _toldNoDevice = true;
     engine::Trace::emit("haptic", name, {{"device", "none"}});
 }
 #endif

@@ -1,8 +1,8 @@
 #pragma once
 /// Haptics on a desktop: rumbles the first connected game controller through SDL when the
 /// window runs and a controller with rumble is present; in a browser, vibrates the phone where the
-/// browser can. Otherwise records the request (a log line and a "haptic" trace entry), so headless
-/// runs show every vibration.
+/// browser can. Otherwise records each request as a "haptic" trace entry (and says once in the log
+/// that there is nothing to vibrate), so headless runs show every vibration.
 #include "platform/haptic_service.h"
 
 struct _SDL_GameController;
@@ -24,4 +24,6 @@ private:
     _SDL_GameController* _pad = nullptr;
     bool _subsystemReady = false;
 #endif
+    // Without a vibration device the log says so once, not on every swallowed object.
+    bool _toldNoDevice = false;
 };

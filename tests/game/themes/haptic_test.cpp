@@ -4,10 +4,13 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <fstream>
 #include <vector>
 
 #include "engine/core/engine.h"
 #include "engine/core/log.h"
+#include "engine/core/trace.h"
 #include "engine/prefs/preferences.h"
 #include "game/themes/fake_haptics.h"
 #include "platform/haptic_service.h"
@@ -86,14 +89,28 @@ TEST_F(HapticTest, AClockThatStartedAgainDoesNotMuteHaptics) {
     EXPECT_EQ(haptics.played.size(), 2u);
 }
 
-TEST(StandInHapticTest, WithoutAControllerTheRequestIsLogged) {
+TEST(StandInHapticTest, WithoutAControllerEveryRequestIsTracedAndTheLogSaysSoOnce) {
     engine::Engine engine;
+    const std::string path = ::testing::TempDir() + "velmora-haptic-trace.jsonl";
+    ASSERT_TRUE(engine::Trace::open(path));
     engine::LogCapture log;
     StandInHapticService service;
     service.play(HapticKind::MediumImpact);
+    service.play(HapticKind::MediumImpact);
     service.play(static_cast<HapticKind>(42));
-    EXPECT_TRUE(log.contains("haptic: MediumImpact"));
-    EXPECT_TRUE(log.contains("haptic: Unknown"));
+    engine::Trace::close();
+    EXPECT_EQ(
+        std::count_if(log.lines().begin(), log.lines().end(),
+                      [](const std::string& l) { return l.find("haptic:") != std::string::npos; }),
+        1);
+    EXPECT_TRUE(log.contains("no controller to rumble"));
+    std::ifstream in(path);
+    const std::string trace((std::istreambuf_iterator<char>(in)), {});
+    std::size_t played = 0;
+    for (std::size_t at = 0; (at = trace.find(R"("kind":"haptic")", at)) != std::string::npos; ++at)
+        ++played;
+    EXPECT_EQ(played, 3u);
+    EXPECT_NE(trace.find(R"("name":"Unknown")"), std::string::npos);
 }
 
 }  // namespace
