@@ -108,7 +108,7 @@ void CloudDatabase::read(const std::string& path, Handler onDone) {
     if (!isValidPath(path) || offline) {
         CloudRead refused;
         refused.path = path;
-        refused.error = offline ? "the device is offline" : "not a database path";
+        refused.error = offline ? "the device reports no connection" : "not a database path";
         engine::MainThreadQueue::shared().post(
             [refused, onDone = std::move(onDone)] { deliver(refused, onDone, false); });
         return;

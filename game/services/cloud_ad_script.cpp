@@ -182,6 +182,8 @@ void CloudAdScript::takeRecord(const std::string& node, const std::string& text)
     record->m_ImageUrls = images;
     Jsons.push_back(text);
     CrossPromoService::current().addRecord(*record, true);
-    engine::Prefs::setString(LastRecordKeyPrefix + node, text);
+    // Kept with its image addresses resolved, so that it still finds them if the database
+    // address changes before it has to stand in.
+    engine::Prefs::setString(LastRecordKeyPrefix + node, record->toJson().dump());
     engine::Log::info(text);
 }

@@ -104,9 +104,14 @@ TEST(CloudAdScript, ReadsThreeDistinctGamesOfFiveAndTheIntervalFromNginx) {
     EXPECT_EQ(engine::Prefs::getInt(CloudAdScript::LastNativesKey), 5);
     EXPECT_EQ(engine::Prefs::getInt(CloudAdScript::LastNumOfAdsKey), 3);
     EXPECT_EQ(engine::Prefs::getInt(CloudAdScript::LastIntervalKey), 45);
-    for (int n : used)
-        EXPECT_TRUE(engine::Prefs::has(CloudAdScript::LastRecordKeyPrefix +
-                                       ("native" + std::to_string(n))));
+    for (int n : used) {
+        // Stored with its image resolved, so another database address cannot misplace it.
+        const auto kept = nlohmann::json::parse(engine::Prefs::getString(
+            CloudAdScript::LastRecordKeyPrefix + ("native" + std::to_string(n))));
+        EXPECT_EQ(kept.at("m_Name"), "Served Game " + std::to_string(n));
+        EXPECT_EQ(kept.at("m_ImageUrls"),
+                  cloudtest::nginxBase() + "/images/game" + std::to_string(n) + ".png");
+    }
 }
 
 // More games asked for than nodes exist, nodes missing or empty: the draw stops at the node
