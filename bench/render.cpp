@@ -293,7 +293,12 @@ void BM_GameTheme540x1170(benchmark::State& state) {
     Prefs::setInt("theme_key", int(state.range(0)));
     Velmora_GameConfig::CSV = "12";
     e.scenes().loadNow(e.scene(), "Game");
-    e.runFrames(30);
+    e.runFrames(2);
+    // Throughput at full sharpness: no frame cap (the scene asks for 60 as it starts) and no
+    // adaptive render scale.
+    Application::setTargetFrameRate(-1);
+    Application::setRenderScale(1);
+    e.runFrames(28);
     const double cpu0 = processSeconds();
     for (auto _ : state) e.frame();
     state.counters["fps"] =
@@ -304,6 +309,7 @@ void BM_GameTheme540x1170(benchmark::State& state) {
     state.counters["ui_draws"] = RenderStats::last().uiDrawCalls;
     state.counters["instances"] = RenderStats::last().instances;
     Velmora_GameConfig::CSV.clear();
+    Application::setRenderScale(0);
 }
 BENCHMARK(BM_GameTheme540x1170)
     ->ArgName("theme")

@@ -102,6 +102,7 @@ GameAssets makeAssets() {
     a.shadowless = material({1, 1, 1}, "plain");
     a.holeWall = holeWallMesh(48);
     a.holeRim = engine::Mesh::ring(0.5f, 0.56f, 0.004f, 64);
+    a.holeLip = engine::Mesh::ring(0.5f, 0.512f, 0.005f, 64);
     a.disc = engine::Mesh::cylinder(48);
     return a;
 }

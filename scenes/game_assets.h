@@ -36,7 +36,7 @@ struct GameAssets {
     std::array<std::shared_ptr<engine::Material>, 7> slots;
     std::shared_ptr<engine::Material> water, defaultBG, platform, road;
     std::shared_ptr<engine::Material> holeInside, cloud, coinGold, splash, shadowless;
-    std::shared_ptr<engine::Mesh> holeWall, holeRim, disc;
+    std::shared_ptr<engine::Mesh> holeWall, holeRim, holeLip, disc;
 };
 
 /// The process's one set of game assets, made on first use.

@@ -125,6 +125,10 @@ GameObject* buildHole(engine::Scene& s) {
     // colours cycle) it is what shows the hole on the black platform.
     draw(*rim, a.holeRim, a.slots[int(Velmora_ObjectColor::HoleColor)]);
     rim->addComponent<Velmora_ColoredObject>()->color = Velmora_ObjectColor::HoleColor;
+    // A thin dark lip round the opening outlines the hole where the hole colour matches the
+    // platform (normal mode) and while the cut-out moves off it during a slide.
+    GameObject* lip = object(s, "lip", &hole->transform(), {0, 0.003f, 0}, {2 * G::holeRadius, 1, 2 * G::holeRadius});
+    draw(*lip, a.holeLip, a.holeInside);
     object(s, "right", &hole->transform(), {G::holeRadius, 0, 0});
     buildSurround(*hole);
     return hole;

@@ -241,9 +241,9 @@ engine::Template lollipop() {
 
 engine::Template cane() {
     static const engine::Template t("candy cane", [](GameObject& root) {
-        for (int i = 0; i < 8; ++i)
+        for (int i = 0; i < 5; ++i)
             part(root, Mesh::cylinder(), i % 2 ? Color{1, 1, 1} : Color{0.95f, 0.2f, 0.3f},
-                 {0, 0.08f + 0.16f * float(i), 0}, {0.12f, 0.16f, 0.12f});
+                 {0, 0.128f + 0.256f * float(i), 0}, {0.12f, 0.256f, 0.12f});
         part(root, meshes().torus, {0.95f, 0.2f, 0.3f}, {0.13f, 1.3f, 0}, Vec3(0.3f), {90, 0, 0});
     });
     return t;
@@ -254,8 +254,8 @@ engine::Template donut() {
         part(root, meshes().torus, {0.85f, 0.6f, 0.35f}, {0, 0.1f, 0}, {0.7f, 0.9f, 0.7f});
         const Color icing = sweets[std::size_t(engine::Random::range(0, 5))];
         part(root, meshes().torus, icing, {0, 0.15f, 0}, {0.71f, 0.6f, 0.71f});
-        for (int i = 0; i < 6; ++i) {
-            const float a = 1.047f * float(i);
+        for (int i = 0; i < 4; ++i) {
+            const float a = 1.5708f * float(i) + 0.4f;
             part(root, Mesh::cube(), sweets[std::size_t((i + 2) % 5)],
                  {0.36f * std::cos(a), 0.22f, 0.36f * std::sin(a)}, {0.05f, 0.02f, 0.015f},
                  {0, 40.0f * float(i), 0});
@@ -308,8 +308,8 @@ void candyBackground(GameObject& v) {
     floatingSweet(v, {1.8f, -1.6f, 5.5f}, sweets[1]);
     floatingSweet(v, {-1.3f, -1.1f, 8.5f}, sweets[4]);
     // Two rows of sweets along the chain, one each side, on the meadow.
-    for (int i = 0; i < 6; ++i) {
-        const float z = -2.0f + 2.4f * float(i);
+    for (int i = 0; i < 5; ++i) {
+        const float z = -2.0f + 2.8f * float(i);
         for (float side : {-1.0f, 1.0f}) {
             const float x = side * (1.5f + 0.45f * float((i + (side > 0)) % 3));
             // Beside the platform only low sweets, so that nothing rises over its edge; the tall
@@ -317,9 +317,10 @@ void candyBackground(GameObject& v) {
             if (z < 2.6f)
                 spawnSlot(v, {x + side * 0.3f, GroundY, z}, {gumdrop(), cupcake(), donut()}, 0.5f, 0.7f);
             else
-                spawnSlot(v, {x, GroundY, z}, {lollipop(), cane(), lollipop(), cupcake()}, 0.45f, 0.65f);
-            spawnSlot(v, {side * 1.0f, GroundY, z + 1.2f}, {gumdrop(), donut(), cupcake()},
-                      0.4f, 0.6f, 0.15f);
+                spawnSlot(v, {x, GroundY, z}, {lollipop(), cane(), donut(), cupcake()}, 0.45f, 0.65f);
+            if (i % 2 == 1)
+                spawnSlot(v, {side * 1.0f, GroundY, z + 1.4f}, {gumdrop(), donut(), cupcake()},
+                          0.4f, 0.6f, 0.15f);
         }
     }
 }
@@ -430,10 +431,11 @@ void building(GameObject& parent, Vec3 at, Vec3 size, Color c, bool tower) {
 void cityBackground(GameObject& v) {
     // Streets on both sides of the chain, with lane marks and cars.
     for (float side : {-1.0f, 1.0f}) {
-        part(v, Mesh::cube(), {0.27f, 0.29f, 0.34f}, {side * 1.1f, GroundY + 0.01f, 3}, {1.3f, 0.02f, Flight});
+        part(v, Mesh::plane(), {0.25f, 0.27f, 0.32f}, {side * 1.1f, GroundY + 0.01f, 3}, {1.3f, 1, Flight},
+             Vec3(0), false);
         for (int i = 0; i < 7; ++i)
-            part(v, Mesh::cube(), {0.95f, 0.95f, 0.85f}, {side * 1.1f, GroundY + 0.025f, -3.5f + 2.0f * float(i)},
-                 {0.06f, 0.02f, 0.8f});
+            part(v, Mesh::plane(), {0.92f, 0.92f, 0.82f}, {side * 1.1f, GroundY + 0.02f, -3.5f + 2.0f * float(i)},
+                 {0.06f, 1, 0.8f}, Vec3(0), false);
         for (int i = 0; i < 3; ++i) {
             GameObject* slot = piece(v, "car slot", {side * (1.1f + 0.3f * float(i % 2 ? 1 : -1)), GroundY + 0.02f,
                                                      -1.0f + 4.0f * float(i) + side});
@@ -584,9 +586,10 @@ ThemeScenery buildThemeScenery(engine::Scene& s) {
         GameObject* variant = piece(*ground, "theme", Vec3(0));
         if (i == 0) out.sea = variant;
         if (i >= 2) {
-            GameObject* plane = part(*variant, Mesh::plane(), grounds[std::size_t(i)], {0, GroundY, 140},
-                                     {60, 1, 400});
-            plane->getComponent<engine::MeshRenderer>()->receiveShadows = false;
+            // Unlit: a flat plane looks the same either way, and lighting every pixel of the
+            // screen costs a software-rendered phone its frame rate.
+            part(*variant, Mesh::plane(), grounds[std::size_t(i)] * 0.93f, {0, GroundY, 140},
+                 {60, 1, 400}, Vec3(0), false);
         }
         variant->setActive(i == shown);
     }

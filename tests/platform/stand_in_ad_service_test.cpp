@@ -175,6 +175,21 @@ TEST_F(StandInAdsTest, AnInterstitialClosesOnlyAfterItsCountdownAndHoldsTheGames
     EXPECT_FALSE(sdk.isInterstitialReady()) << "a shown interstitial is used up";
 }
 
+TEST_F(StandInAdsTest, AnAdShowingWhenItsEngineEndsDoesNotBlockTheNextRun) {
+    initialise();
+    sdk.loadInterstitial();
+    ctx.simulate(1);
+    sdk.showInterstitial();
+    ASSERT_TRUE(sdk.view()->fullScreenShowing());
+    {
+        uitest::Context next;  // a new run in the same process, as autoplay makes
+        sdk.loadInterstitial();
+        next.simulate(1);
+        EXPECT_TRUE(sdk.isInterstitialReady());
+        EXPECT_FALSE(engine::Input::captured());
+    }
+}
+
 TEST_F(StandInAdsTest, ShowingWithNothingLoadedFails) {
     initialise();
     sdk.showInterstitial();
