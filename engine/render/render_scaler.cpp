@@ -11,9 +11,9 @@ constexpr double kDownAt = 0.92;
 constexpr double kUpBelow = 0.78;
 // A step up undone within this many frames was a mistake: block the next try.
 constexpr int kUndoneWithin = 240;
-constexpr int kFirstBlock = 600;      // frames (10 s at 60 fps)
-constexpr int kLongestBlock = 7200;   // two minutes
-constexpr int kSettleFrames = 8;      // the new target's first frames carry the change's cost
+constexpr int kFirstBlock = 600;     // frames (10 s at 60 fps)
+constexpr int kLongestBlock = 7200;  // two minutes
+constexpr int kSettleFrames = 8;     // the new target's first frames carry the change's cost
 }  // namespace
 
 void RenderScaler::reset() {
@@ -46,7 +46,8 @@ bool RenderScaler::frame(double busyMs, double budgetMs) {
         }
     } else if (_level > 0 && _upBlocked == 0) {
         // Assume the whole frame grows with the pixel count: the cautious prediction.
-        const double ratio = double(kLevels[std::size_t(_level - 1)]) / kLevels[std::size_t(_level)];
+        const double ratio =
+            double(kLevels[std::size_t(_level - 1)]) / kLevels[std::size_t(_level)];
         if (typical * ratio * ratio < budgetMs * kUpBelow) {
             next = _level - 1;
             _framesSinceUp = 0;

@@ -170,6 +170,13 @@ void Velmora_AdminMenu::handleValueChanged(const std::string& key, const std::st
     engine::Transform& t = camera->transform();
     engine::Vec3 p = t.localPosition();
     if (key == "fow") {
+        // A field of view of 180 degrees or more turns the projection inside out.
+        if (*x <= 0 || *x >= 180) {
+            engine::Log::warning(fmt::format(
+                "admin: camera field of view \"{}\" is not between 0 and 180 degrees; kept",
+                value));
+            return;
+        }
         camera->fieldOfView = *x;
     } else if (key == "angle") {
         t.setLocalEulerAngles({*x, 0, 0});

@@ -130,8 +130,7 @@ protected:
     FramePixels drawAt(float scale) {
         Application::setRenderScale(scale);
         engine->runFrames(2);
-        EXPECT_FLOAT_EQ(RenderStats::last().renderScale,
-                        std::round(float(kW) * scale) / float(kW));
+        EXPECT_FLOAT_EQ(RenderStats::last().renderScale, std::round(float(kW) * scale) / float(kW));
         const FramePixels* f = lastFramePixels(*_platform);
         return f ? *f : FramePixels{};
     }

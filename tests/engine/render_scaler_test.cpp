@@ -1,11 +1,11 @@
 // The automatic render scale: steps down when frames run over the budget, stops at its floor,
 // comes back up only when the sharper level fits, and does not oscillate.
+#include "engine/render/render_scaler.h"
+
 #include <gtest/gtest.h>
 
 #include <cmath>
 #include <functional>
-
-#include "engine/render/render_scaler.h"
 
 using engine::RenderScaler;
 
@@ -79,7 +79,7 @@ TEST(RenderScaler, AStepUpThatDoesNotHoldIsTriedEverMoreRarely) {
     // overflows, say), which the pixel-count prediction cannot see.
     auto cost = [](float scale) { return scale > 0.85f ? 30.0 : 8.0; };
     RenderScaler s;
-    const int first = run(s, 3600, cost);  // the first minute
+    const int first = run(s, 3600, cost);      // the first minute
     const int later = run(s, 3 * 3600, cost);  // the next three
     EXPECT_GE(first, 1);
     // Without the back-off it would try every few windows: dozens of changes a minute.

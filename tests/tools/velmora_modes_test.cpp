@@ -73,6 +73,25 @@ TEST_F(VelmoraModes, HelpNamesTheModes) {
         EXPECT_NE(help.out.find(mode), std::string::npos) << mode;
 }
 
+TEST_F(VelmoraModes, RenderScaleTakesAutoOrAShareAndABadSettingFallsBackToAutomatic) {
+    for (const char* bad : {"0.3", "1.5", "abc", "nan", "-1"}) {
+        const Outcome o = run({"--headless", "--frames", "1", "--render-scale", bad});
+        EXPECT_EQ(o.status, 2) << bad;
+        EXPECT_NE(o.err.find("--render-scale needs auto or a share from 0.5 to 1"),
+                  std::string::npos)
+            << bad << ": " << o.err;
+    }
+    for (const char* good : {"0.5", "0.72", "1", "auto"})
+        EXPECT_EQ(run({"--headless", "--frames", "1", "--render-scale", good}).status, 0) << good;
+    const std::string prefs = (dir / "prefs.sqlite").string();
+    ASSERT_EQ(run({"prefs", "set", "render_scale", "30", "--prefs", prefs}).status, 0);
+    const Outcome o = run({"--headless", "--frames", "1", "--prefs", prefs});
+    EXPECT_EQ(o.status, 0);
+    EXPECT_NE((o.out + o.err).find("render scale 0.3 is outside [0.5, 1]; choosing it automatically"),
+              std::string::npos)
+        << o.out << o.err;
+}
+
 TEST_F(VelmoraModes, AutoplayReportsEachLevelAndFailsWhenOneIsLost) {
     const Outcome o = run({"--autoplay", "1", "no-such-level", "4"});
     EXPECT_EQ(o.status, 1);

@@ -168,7 +168,13 @@ async function runTest(base, dir) {
     assert.equal(first.data.name, '1', 'a new player starts at level 1');
     const canvas = await page.evaluate(() => [document.getElementById('canvas').width, document.getElementById('canvas').height]);
     assert.deepEqual(canvas, [WIDTH, HEIGHT], 'the canvas fills the viewport at the device pixel ratio');
-    await page.waitForTimeout(500);
+    // A new game soon shows a promotion of another game over the menu: close it as a player would
+    // (its close button sits at the card's top right), then play.
+    const promo = await waitForTrace(page, 'a promotion', (e) => e.kind === 'promo' && e.name === 'shown', 10000).catch(() => null);
+    if (promo) {
+      await page.mouse.click(463, 296);
+      await waitForTrace(page, 'the promotion closing', (e) => e.kind === 'promo' && e.name === 'closed');
+    }
 
     // The hole starts in the lower third, a column of white balls straight above it.
     await touchDrag(page, [270, 780], [270, 560], 40);

@@ -275,6 +275,10 @@ TEST_F(AdminMenuTest, CameraValuesSetOneAxisEachAndValuesThatAreNotFiniteNumbers
             EXPECT_NEAR(camera->transform().localEulerAngles().x, 30, 1e-3f) << key << " " << bad;
         }
     }
+    for (const char* outOfRange : {"0", "-10", "180", "1e9"}) {
+        type(field("fow"), outOfRange);
+        EXPECT_FLOAT_EQ(camera->fieldOfView, 45) << outOfRange;
+    }
 }
 
 TEST_F(AdminMenuTest, TestAdvertisementsGoThroughThePacingComponentOrSaySoWithoutOne) {
