@@ -30,6 +30,18 @@
 
 namespace {
 
+/// Reads the back key as the game's back handler does: a release seen through game input.
+class GameBackKey : public engine::Component {
+public:
+    int presses = 0;
+
+protected:
+    void update() override {
+        if (engine::Input::keyUp(engine::Key::Escape)) ++presses;
+    }
+};
+
+
 /// Counts game time each frame, as the bonus clock does.
 class GameClock : public engine::Component {
 public:
@@ -196,6 +208,25 @@ TEST_F(StandInAdsTest, ShowingWithNothingLoadedFails) {
     EXPECT_FALSE(sdk.view()->fullScreenShowing());
     ctx.frame();
     EXPECT_TRUE(saw("inter show failed"));
+}
+
+TEST_F(StandInAdsTest, TheBackPressThatClosesAVideoNeverReachesTheGamesBackAction) {
+    initialise();
+    auto* back = ctx.scene().createObject("back")->addComponent<GameBackKey>();
+    const int& gameBacks = back->presses;
+    ASSERT_TRUE(sdk.isRewardedVideoAvailable());
+    sdk.showRewardedVideo();
+    ctx.simulate(1);
+    ctx.keyPress(engine::Key::Escape);
+    ctx.frame();
+    EXPECT_FALSE(sdk.view()->fullScreenShowing()) << "the back key closes a video";
+    ctx.simulate(0.3);  // the key is still held after the video has gone
+    ctx.keyRelease(engine::Key::Escape);
+    ctx.simulate(0.3);
+    EXPECT_EQ(gameBacks, 0);
+    ctx.keyPressRelease(engine::Key::Escape);
+    ctx.simulate(0.1);
+    EXPECT_EQ(gameBacks, 1) << "the next press is the game's again";
 }
 
 TEST_F(StandInAdsTest, ARewardedVideoPaysOnlyWhenWatchedToItsEnd) {
@@ -409,10 +440,13 @@ TEST_F(StandInReviewTest, TheSheetEndsTheFlowWhenSubmittedOrDismissed) {
     EXPECT_EQ(done, 1);
 
     review.launchReviewFlow({"flow"}, [&] { ++done; });
+    auto* back = ctx.scene().createObject("back")->addComponent<GameBackKey>();
+    const int& gameBacks = back->presses;
     ctx.keyPressRelease(engine::Key::Escape);  // the back key dismisses it
     ctx.simulate(0.1);
     EXPECT_FALSE(sheet->showing());
     EXPECT_EQ(done, 2);
+    EXPECT_EQ(gameBacks, 0) << "the sheet's back press is not the game's too";
 }
 
 }  // namespace
