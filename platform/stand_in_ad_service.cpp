@@ -63,8 +63,14 @@ int StandInAdService::fillRate() {
 }
 
 StandInAdView* StandInAdService::view() {
-    if (StandInAdView* v = _view.get()) return v;
     if (!engine::Engine::hasCurrent()) return nullptr;
+    if (StandInAdView* v = _view.get()) {
+        if (&v->scene() == &engine::Engine::current().scene()) return v;
+        v->onFrame = nullptr;  // the view of another engine's run: this run gets its own
+    }
+    // A full-screen advertisement on a view that went with its engine was closed with it.
+    if (_inter == Unit::Showing) _inter = Unit::None;
+    if (_video == Unit::Showing) _video = Unit::None;
     engine::GameObject* o = engine::Engine::current().scene().createObject("ad sdk");
     StandInAdView* v = o->addComponent<StandInAdView>();
     v->onFrame = [this] { pump(); };
@@ -118,6 +124,7 @@ void StandInAdService::init(const std::string& appKey) {
 }
 
 void StandInAdService::loadInterstitial() {
+    view();                            // a new run lets go of the last run's showing
     if (_inter != Unit::None) return;  // one at a time, as the SDK does
     if (!_initialized && !_initFailed) {
         _interWaits = true;
@@ -163,6 +170,7 @@ void StandInAdService::showInterstitial() {
 }
 
 void StandInAdService::loadVideo() {
+    view();
     if (_video != Unit::None) return;
     _video = Unit::Loading;
     trace("rewarded.load");

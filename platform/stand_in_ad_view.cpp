@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <cmath>
 #include <string>
+#include <utility>
 
 #include "engine/app/application.h"
 #include "engine/core/engine.h"
@@ -46,6 +47,19 @@ void StandInAdView::awake() {
 
 void StandInAdView::onDestroy() {
     if (fullScreenShowing() && engine::Engine::hasCurrent()) engine::Input::setCaptured(false);
+    resumeGame();
+}
+
+void StandInAdView::pauseGame() {
+    const float scale = engine::Time::timeScale();
+    if (scale == 0 && _resumeScale) return;
+    // A scale set meanwhile (a scene load under the advertisement) is the one to go back to.
+    _resumeScale = scale;
+    engine::Time::setTimeScale(0);
+}
+
+void StandInAdView::resumeGame() {
+    if (_resumeScale) engine::Time::setTimeScale(*std::exchange(_resumeScale, std::nullopt));
 }
 
 void StandInAdView::build() {
@@ -161,6 +175,7 @@ void StandInAdView::update() {
     if (onFrame) onFrame();
     layout();
     if (!fullScreenShowing()) return;
+    pauseGame();
     _elapsed += engine::Time::unscaledDeltaTime();
     const float length = _ad.rewarded ? RewardedSeconds : InterstitialSeconds;
     const float left = std::max(0.0f, length - _elapsed);
@@ -207,6 +222,7 @@ void StandInAdView::showFullScreen(FullScreen ad) {
     _countdown->text = std::to_string(int(InterstitialSeconds));
     full->setActive(true);
     engine::Input::setCaptured(true);
+    pauseGame();
     layout();
     update();  // the first look is the full one, even before the next frame
 }
@@ -227,6 +243,7 @@ void StandInAdView::closeFullScreen() {
     if (!fullScreenShowing()) return;
     _full->setActive(false);
     engine::Input::setCaptured(false);
+    resumeGame();
     auto closed = std::exchange(_ad.onClosed, nullptr);
     _ad = {};
     if (closed) closed();
@@ -240,6 +257,7 @@ void StandInAdView::reset() {
         _full->setActive(false);
         engine::Input::setCaptured(false);
     }
+    resumeGame();
     if (_banner) _banner->setActive(false);
 }
 

@@ -4,7 +4,11 @@
 /// to earn the reward (closing it early forfeits it), and a banner at the bottom of the safe
 /// area. It draws on a canvas of its own above the game's, holds the game's input while a
 /// full-screen advertisement is up, and survives scene loads. Main thread only.
+/// A full-screen advertisement pauses the game as it does on a phone (its activity is covered):
+/// the engine's time scale is 0 while it is up and goes back to what it was when it closes; the
+/// advertisement itself counts real time.
 #include <functional>
+#include <optional>
 
 #include "engine/app/application.h"
 #include "engine/core/component.h"
@@ -58,6 +62,8 @@ private:
     void layout();
     void closeFullScreen();
     void press(bool closeButton);
+    void pauseGame();
+    void resumeGame();
 
     engine::Ref<engine::GameObject> _canvas, _safe, _full, _banner, _close;
     engine::Ref<engine::Image> _closeFace, _closeIcon, _progress, _ring;
@@ -65,5 +71,6 @@ private:
     FullScreen _ad;
     float _elapsed = 0;
     bool _ended = false;
+    std::optional<float> _resumeScale;  // set while the game is paused under an advertisement
     std::function<void()> _bannerClicked;
 };

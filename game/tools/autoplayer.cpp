@@ -66,7 +66,8 @@ void Velmora_Autoplayer::pressOn(std::unique_ptr<Velmora_PressOn> pressOn) {
 }
 
 void Velmora_Autoplayer::feed(engine::InputState& input, std::uint64_t) {
-    const float dt = engine::Time::deltaTime();
+    // The player's hand moves in real time, also while an advertisement pauses the game.
+    const float dt = engine::Time::unscaledDeltaTime();
     if (engine::Screen::width() > 0 && engine::Screen::height() > 0)
         _finger.setScreen(engine::Vec2(engine::Screen::width(), engine::Screen::height()));
     if (_dismiss.feed(input, _finger, dt) || (_pressOn && _pressOn->feed(input, _finger, dt))) {

@@ -6,13 +6,18 @@
 
 #include <gtest/gtest.h>
 
+#include <functional>
+#include <memory>
 #include <string>
 #include <vector>
 
 #include "engine/app/application.h"
+#include "engine/core/component.h"
 #include "engine/core/game_object.h"
 #include "engine/core/input.h"
 #include "engine/core/scene.h"
+#include "engine/core/scene_manager.h"
+#include "engine/core/time.h"
 #include "engine/prefs/preferences.h"
 #include "engine/ui/canvas.h"
 #include "engine/ui/event_system.h"
@@ -24,6 +29,15 @@
 #include "platform/stand_in_review_sheet.h"
 
 namespace {
+
+/// Counts game time each frame, as the bonus clock does.
+class GameClock : public engine::Component {
+public:
+    float elapsed = 0;
+
+protected:
+    void update() override { elapsed += engine::Time::deltaTime(); }
+};
 
 class StandInAdsTest : public ::testing::Test {
 protected:
@@ -161,6 +175,21 @@ TEST_F(StandInAdsTest, AnInterstitialClosesOnlyAfterItsCountdownAndHoldsTheGames
     EXPECT_FALSE(sdk.isInterstitialReady()) << "a shown interstitial is used up";
 }
 
+TEST_F(StandInAdsTest, AnAdShowingWhenItsEngineEndsDoesNotBlockTheNextRun) {
+    initialise();
+    sdk.loadInterstitial();
+    ctx.simulate(1);
+    sdk.showInterstitial();
+    ASSERT_TRUE(sdk.view()->fullScreenShowing());
+    {
+        uitest::Context next;  // a new run in the same process, as autoplay makes
+        sdk.loadInterstitial();
+        next.simulate(1);
+        EXPECT_TRUE(sdk.isInterstitialReady());
+        EXPECT_FALSE(engine::Input::captured());
+    }
+}
+
 TEST_F(StandInAdsTest, ShowingWithNothingLoadedFails) {
     initialise();
     sdk.showInterstitial();
@@ -225,6 +254,111 @@ TEST_F(StandInAdsTest, TheBannerSitsAtTheBottomOfTheSafeArea) {
     EXPECT_TRUE(events.empty()) << "no second load, so no load loop";
     sdk.destroyBanner();
     EXPECT_FALSE(view->bannerVisible());
+}
+
+TEST_F(StandInAdsTest, AFullScreenAdPausesTheGameAndEverythingResumesWhereItWas) {
+    initialise();
+    for (const bool rewarded : {false, true}) {
+        SCOPED_TRACE(rewarded ? "rewarded video" : "interstitial");
+        sdk.loadInterstitial();
+        ctx.simulate(1);
+        // A clock of game time and a routine waiting on game time.
+        auto* clock = ctx.scene().createObject("clock")->addComponent<GameClock>();
+        const float& elapsed = clock->elapsed;
+        bool waited = false;
+        clock->startRoutine([](bool& done) -> engine::Routine {
+            co_await engine::seconds(2);
+            done = true;
+        }(waited));
+        ctx.simulate(1);
+        const float before = elapsed;
+        ASSERT_GT(before, 0.9f);
+
+        rewarded ? sdk.showRewardedVideo() : sdk.showInterstitial();
+        ASSERT_TRUE(sdk.view()->fullScreenShowing());
+        ctx.simulate(StandInAdView::RewardedSeconds + 1);
+        EXPECT_EQ(engine::Time::timeScale(), 0);
+        EXPECT_NEAR(elapsed, before, 0.02f) << "the bonus clock stands still under the ad";
+        EXPECT_FALSE(waited);
+        EXPECT_EQ(count("rewarded Virtual Item 1"), rewarded ? 1 : 0)
+            << "the reward arrives while the game is paused";
+        tapClose();
+        EXPECT_EQ(engine::Time::timeScale(), 1);
+        ctx.simulate(0.5);
+        EXPECT_TRUE(saw(rewarded ? "video closed" : "inter closed"));
+        EXPECT_NEAR(elapsed, before + 0.5f, 0.05f) << "and runs on from where it stood";
+        ctx.simulate(0.6);
+        EXPECT_TRUE(waited);
+        ctx.scene().destroy(&clock->gameObject());
+        events.clear();
+    }
+}
+
+TEST_F(StandInAdsTest, TheTimeScaleNeverStaysAtZero) {
+    ctx.engine.scenes().add("Next", 0, [](engine::Scene& s) {
+        s.createObject("next");
+        engine::Time::setTimeScale(1);  // as the launch scene does
+    });
+    std::unique_ptr<StandInAdService> ads;
+    struct Case {
+        const char* name;
+        float scaleBefore;
+        std::function<void()> during;
+        bool showing;  // the advertisement is still up after `during`
+    };
+    const std::vector<Case> cases{
+        {"closed by the player", 1, [] {}, true},
+        {"a slowed game keeps its scale", 0.5f, [] {}, true},
+        {"a scene load under the ad",
+         1,
+         [this] {
+             ASSERT_TRUE(ctx.engine.scenes().loadNow(ctx.scene(), "Next"));
+             ctx.frame();
+             EXPECT_EQ(engine::Time::timeScale(), 0) << "still paused after the load";
+         },
+         true},
+        {"a second ad asked for",
+         1,
+         [&] {
+             ads->showRewardedVideo();
+             ads->showInterstitial();
+             ctx.frame();
+         },
+         true},
+        {"the service goes", 1, [&] { ads.reset(); }, false},
+        {"the view is destroyed",
+         1,
+         [&] {
+             ctx.scene().destroy(&ads->view()->gameObject());
+             ctx.frame();
+         },
+         false},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        ads = std::make_unique<StandInAdService>();
+        ads->init("key");
+        ads->loadInterstitial();
+        ctx.simulate(1);
+        engine::Time::setTimeScale(c.scaleBefore);
+        ads->showInterstitial();
+        ASSERT_TRUE(ads->view()->fullScreenShowing());
+        ctx.simulate(1);
+        EXPECT_EQ(engine::Time::timeScale(), 0);
+        c.during();
+        if (c.showing) {
+            ctx.simulate(StandInAdView::InterstitialSeconds);
+            ctx.keyPressRelease(engine::Key::Escape);
+            ctx.frame();
+            ctx.frame();
+            EXPECT_FALSE(ads->view()->fullScreenShowing());
+        }
+        ctx.frame();
+        EXPECT_FLOAT_EQ(engine::Time::timeScale(), c.scaleBefore);
+        engine::Time::setTimeScale(1);
+        ads.reset();
+        ctx.frame();
+    }
 }
 
 class StandInReviewTest : public ::testing::Test {

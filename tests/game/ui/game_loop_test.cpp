@@ -31,6 +31,8 @@
 #include "game/ui/interface_controller.h"
 #include "game/ui/progress_bar.h"
 #include "game/ui/ui_test_context.h"
+#include "platform/stand_in_ad_service.h"
+#include "platform/stand_in_ad_view.h"
 #include "scenes/game_hud.h"
 #include "scenes/game_scene.h"
 #include "scenes/launch_scene.h"
@@ -224,6 +226,32 @@ TEST_F(GameLoopTest, ContinueAndSkipArePaidWithRewardedVideos) {
     EXPECT_EQ(Velmora_GameConfig::LevelToOpen, 1);
     EXPECT_EQ(engine::Prefs::getInt("level", 0), 1);
     EXPECT_EQ(game().levelNames, (std::vector<std::string>{"3", "4"}));
+}
+
+TEST_F(GameLoopTest, UnderTheSdksRewardedVideoTheGamePausesAndTheRewardContinuesIt) {
+    AdService::install(std::make_unique<StandInAdService>());
+    auto& sdk = static_cast<StandInAdService&>(AdService::current());
+    ctx.engine.scenes().loadNow(ctx.scene(), "Game");
+    ctx.simulate(1.5);
+    ASSERT_TRUE(sdk.isRewardedVideoAvailable());
+    fall(game().velmoraLevel->killBricks().front().get());
+    fall(game().velmoraLevel->saveBricks().front().get());
+    ctx.simulate(1.5);
+    ASSERT_TRUE(ui().gameOverPopup->activeSelf());
+
+    tap(ui().CountButton.get());
+    ASSERT_TRUE(sdk.view()->fullScreenShowing());
+    const std::string countdown = ui().timerText->text;
+    ctx.simulate(StandInAdView::RewardedSeconds + 0.5);
+    EXPECT_EQ(ui().timerText->text, countdown) << "the continue countdown stands still";
+    EXPECT_EQ(engine::Time::timeScale(), 0);
+    ctx.keyPressRelease(engine::Key::Escape);  // the player closes the finished video
+    ctx.simulate(0.5);
+    EXPECT_FALSE(sdk.view()->fullScreenShowing());
+    EXPECT_EQ(engine::Time::timeScale(), 1);
+    EXPECT_FALSE(ui().gameOverPopup->activeSelf()) << "the reward continued the game";
+    winLevel();
+    EXPECT_EQ(Velmora_GameConfig::LevelIndex, 1);
 }
 
 }  // namespace
