@@ -232,9 +232,9 @@ engine::Template lollipop() {
         part(root, Mesh::cylinder(), {1, 1, 1}, {0, 0.5f, 0}, {0.06f, 1.0f, 0.06f});
         const Color c = sweets[std::size_t(engine::Random::range(0, 5))];
         GameObject* head = piece(root, "candy", {0, 1.15f, 0}, Vec3(1), {-20, 0, 0});
+        // A disc with a white swirl dot: two layers, not three, keep the overdraw down.
         part(*head, Mesh::cylinder(), c, Vec3(0), {0.62f, 0.08f, 0.62f}, {90, 0, 0});
-        part(*head, Mesh::cylinder(), {1, 1, 1}, {0, 0, -0.01f}, {0.42f, 0.085f, 0.42f}, {90, 0, 0});
-        part(*head, Mesh::cylinder(), c, {0, 0, -0.02f}, {0.24f, 0.09f, 0.24f}, {90, 0, 0});
+        part(*head, Mesh::cylinder(), {1, 1, 1}, {0, 0, -0.01f}, {0.26f, 0.085f, 0.26f}, {90, 0, 0});
     });
     return t;
 }
