@@ -26,8 +26,6 @@ using engine::GameObject;
 using engine::Vec2;
 using ui::Place;
 
-constexpr engine::Color kFieldFace{0.93f, 0.94f, 0.97f, 1};
-
 void caption(engine::Scene& s, engine::Transform* parent, const char* t, Vec2 at, float width,
              engine::TextAlignment a = engine::TextAlignment::MiddleLeft) {
     ui::text(ui::node(s, "caption", parent, {{0.5f, 0.5f}, at, {width, 60}}), t, 38, c::mist, true,
@@ -36,16 +34,7 @@ void caption(engine::Scene& s, engine::Transform* parent, const char* t, Vec2 at
 
 engine::InputField* field(engine::Scene& s, const char* name, engine::Transform* parent, Vec2 at,
                           float width, const char* hint, int limit) {
-    GameObject* o = ui::node(s, name, parent, {{0.5f, 0.5f}, at, {width, 110}});
-    ui::rounded(o, kFieldFace, 28)->raycastTarget = true;
-    auto* input = o->addComponent<engine::InputField>();
-    input->characterLimit = limit;
-    const Place inside{{0.5f, 0.5f}, {0, 0}, {width - 56, 100}};
-    input->textComponent = ui::text(ui::node(s, "text", &o->transform(), inside), "", 48, c::ink,
-                                    false, engine::TextAlignment::MiddleLeft);
-    input->placeholder = ui::text(ui::node(s, "placeholder", &o->transform(), inside), hint, 48,
-                                  c::mist, false, engine::TextAlignment::MiddleLeft);
-    return input;
+    return textField(s, name, parent, {{0.5f, 0.5f}, at, {width, 110}}, hint, 48, limit);
 }
 
 GameObject* smallButton(engine::Scene& s, const char* name, engine::Transform* parent, Vec2 at,

@@ -6,10 +6,12 @@
 #include "engine/core/math.h"
 #include "engine/core/object.h"
 #include "engine/ui/icons.h"
+#include "scenes/ui_kit.h"
 
 namespace engine {
 class GameObject;
 class Image;
+class InputField;
 class Label;
 class Scene;
 class Transform;
@@ -59,6 +61,10 @@ engine::Transform* popupHolder(engine::GameObject* root);
 engine::GameObject* pillButton(engine::Scene& s, const char* name, engine::Transform* parent,
                                engine::Vec2 position, engine::Color face, const char* caption,
                                engine::Icon after, std::function<void()> action);
+/// A rounded one-line text field at `p` in `parent`, its text and `hint` in `fontSize` canvas
+/// units, at most `limit` characters (0: no limit).
+engine::InputField* textField(engine::Scene& s, const char* name, engine::Transform* parent,
+                              const ui::Place& p, const char* hint, float fontSize, int limit);
 /// A small round close button (a cross) at the top-right corner of a card.
 engine::GameObject* closeButton(engine::Scene& s, engine::Transform* cardTransform,
                                 const char* name, std::function<void()> action);

@@ -7,6 +7,7 @@
 #include "engine/core/trace.h"
 #include "engine/ui/button.h"
 #include "engine/ui/image.h"
+#include "engine/ui/input_field.h"
 #include "engine/ui/label.h"
 #include "engine/ui/rect_transform.h"
 #include "game/core/game_controller.h"
@@ -105,6 +106,20 @@ GameObject* pillButton(engine::Scene& s, const char* name, engine::Transform* pa
     return b;
 }
 
+engine::InputField* textField(engine::Scene& s, const char* name, engine::Transform* parent,
+                              const Place& p, const char* hint, float fontSize, int limit) {
+    GameObject* o = ui::node(s, name, parent, p);
+    ui::rounded(o, {0.94f, 0.95f, 0.97f, 1}, p.size.y * 0.28f)->raycastTarget = true;
+    auto* field = o->addComponent<engine::InputField>();
+    field->characterLimit = limit;
+    const Place inside{{0.5f, 0.5f}, {0, 0}, {p.size.x - 56, p.size.y - 10}};
+    field->textComponent = ui::text(ui::node(s, "text", &o->transform(), inside), "", fontSize,
+                                    c::ink, false, engine::TextAlignment::MiddleLeft);
+    field->placeholder = ui::text(ui::node(s, "placeholder", &o->transform(), inside), hint,
+                                  fontSize, c::mist, false, engine::TextAlignment::MiddleLeft);
+    return field;
+}
+
 GameObject* closeButton(engine::Scene& s, engine::Transform* cardTransform, const char* name,
                         std::function<void()> action) {
     GameObject* b = ui::node(s, name, cardTransform, {{1, 1}, {-30, -30}, {120, 120}});
@@ -130,7 +145,8 @@ void buildWinPopup(engine::Scene& s, engine::Transform* canvas, const Systems& s
         if (ui) ui->Next();
     });
     // Confetti pops from the badge as the card scales in.
-    GameObject* confetti = ui::node(s, "confetti burst", popupHolder(root), {{0.5f, 0.5f}, {0, 410}, {10, 10}});
+    GameObject* confetti =
+        ui::node(s, "confetti burst", popupHolder(root), {{0.5f, 0.5f}, {0, 410}, {10, 10}});
     root->getComponent<Velmora_PopIn>()->burst = confetti->addComponent<Velmora_Burst>();
     sys.ui->gameWinPopup = root;
 }
@@ -169,9 +185,10 @@ void buildGameOverPopup(engine::Scene& s, engine::Transform* canvas, const Syste
                                           if (clicks) clicks->onNoThanksClicked();
                                       });
     // What replaces the ring comes and goes with the button (it holds no press of its own).
-    GameObject* message =
-        ui::node(s, "time up", &noThanks->transform(), {{0.5f, 0.5f}, {0, middle - buttons}, {640, 340}});
-    GameObject* heart = ui::node(s, "heart", &message->transform(), {{0.5f, 0.5f}, {0, 45}, {230, 230}});
+    GameObject* message = ui::node(s, "time up", &noThanks->transform(),
+                                   {{0.5f, 0.5f}, {0, middle - buttons}, {640, 340}});
+    GameObject* heart =
+        ui::node(s, "heart", &message->transform(), {{0.5f, 0.5f}, {0, 45}, {230, 230}});
     ui::circle(heart, {1, 0.1098f, 0.4902f, 0.12f});
     iconAt(s, &heart->transform(), engine::Icon::Heart, c::pink, {0, -4}, 140);
     ui::text(ui::node(s, "caption", &message->transform(), {{0.5f, 0.5f}, {0, -130}, {640, 80}}),

@@ -21,8 +21,6 @@ using engine::GameObject;
 using engine::Vec2;
 using ui::Place;
 
-constexpr engine::Color kFieldFace{0.94f, 0.95f, 0.97f, 1};
-
 GameObject* heading(engine::Scene& s, engine::Transform* t, const char* text, const char* sub) {
     GameObject* badge = ui::node(s, "badge", t, {{0.5f, 1}, {0, 0}, {230, 230}});
     ui::circle(badge, c::pink);
@@ -75,17 +73,8 @@ void buildRateUsPopup(engine::Scene& s, engine::Transform* canvas, const Systems
     GameObject* tellUs = ui::stretched(s, "tell us face", t);
     engine::Transform* tt = &tellUs->transform();
     heading(s, tt, "TELL US MORE", "How can we make it better?");
-    GameObject* fieldObject =
-        ui::node(s, "tell us field", tt, {{0.5f, 0.5f}, {0, -30}, {720, 130}});
-    ui::rounded(fieldObject, kFieldFace, 36)->raycastTarget = true;
-    auto* field = fieldObject->addComponent<engine::InputField>();
-    field->characterLimit = 120;
-    const Place inside{{0.5f, 0.5f}, {0, 0}, {660, 110}};
-    field->textComponent = ui::text(ui::node(s, "text", &fieldObject->transform(), inside), "", 46,
-                                    c::ink, false, engine::TextAlignment::MiddleLeft);
-    field->placeholder =
-        ui::text(ui::node(s, "placeholder", &fieldObject->transform(), inside), "Your ideas", 46,
-                 c::mist, false, engine::TextAlignment::MiddleLeft);
+    auto* field = textField(s, "tell us field", tt, {{0.5f, 0.5f}, {0, -30}, {720, 130}},
+                            "Your ideas", 46, 120);
     pillButton(s, "tell us send", tt, {0, -250}, c::pink, "SEND", engine::Icon::Arrow, [flow] {
         if (flow) flow->sendMail();
     });

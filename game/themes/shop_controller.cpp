@@ -5,6 +5,7 @@
 #include "engine/core/trace.h"
 #include "engine/ui/image.h"
 #include "game/motion/popup_controller.h"
+#include "game/themes/shop_item.h"
 #include "game/ui/coin_master.h"
 
 void Velmora_Sprite::applyTo(engine::Image& image) const {
@@ -32,7 +33,18 @@ void Velmora_ShopController::openShop() {
     popup->popIn();
 }
 
+void Velmora_ShopController::setPending(Velmora_ShopItem* item) {
+    if (Velmora_ShopItem* old = _pending.get(); old && old != item) old->cancelConfirm();
+    _pending = item;
+}
+
+void Velmora_ShopController::clearPending(Velmora_ShopItem* item) {
+    if (_pending.get() == item) _pending = nullptr;
+}
+
 void Velmora_ShopController::closeShop() {
+    // A confirmation is not carried over to the next visit of the shop.
+    if (Velmora_ShopItem* old = _pending.get()) old->cancelConfirm();
     auto* popup = Velmora_PopupController::instance;
     if (!popup) return;
     engine::Trace::emit("ui", "shop.close", {{"coins", Velmora_CoinMaster::GetCoin()}});

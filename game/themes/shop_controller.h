@@ -10,6 +10,7 @@ namespace engine {
 class GameObject;
 class Image;
 }  // namespace engine
+class Velmora_ShopItem;
 
 /// A badge look: a drawn icon in a colour (the engine draws its interface from shapes).
 struct Velmora_Sprite {
@@ -29,8 +30,14 @@ public:
 
     void openShop();
     void closeShop();
+    /// `item` now awaits confirmation; any other item waiting goes back to its price.
+    void setPending(Velmora_ShopItem* item);
+    void clearPending(Velmora_ShopItem* item);
 
 protected:
     void awake() override;
     void onDestroy() override;
+
+private:
+    engine::Ref<Velmora_ShopItem> _pending;
 };

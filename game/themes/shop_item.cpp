@@ -2,12 +2,16 @@
 
 #include <fmt/format.h>
 
+#include <cmath>
+
 #include "engine/core/game_object.h"
 #include "engine/core/log.h"
+#include "engine/core/time.h"
 #include "engine/core/trace.h"
 #include "engine/prefs/preferences.h"
 #include "engine/ui/image.h"
 #include "engine/ui/label.h"
+#include "engine/ui/rect_transform.h"
 #include "game/themes/color_palette.h"
 #include "game/themes/shop_controller.h"
 #include "game/themes/theme_controller.h"
@@ -38,6 +42,9 @@ void Velmora_ShopItem::start() {
     const std::string text = std::to_string(price);
     if (priceText) priceText->text = text;
     if (secondPrice) secondPrice->text = text;
+    if (auto* rect = buy ? buy->getComponent<engine::RectTransform>() : nullptr)
+        _buyHome = rect->anchoredPosition;
+    if (notEnough) notEnough->setActive(false);
     _themes = Velmora_ThemeController::Instance;
     if (Velmora_ThemeController* t = _themes.get())
         t->onThemeChanged.add(this, &Velmora_ShopItem::handleThemeChanged);
@@ -61,20 +68,48 @@ void Velmora_ShopItem::setBuy() {
     engine::Prefs::setInt(statusKey(velmoraTheme), 1);
 }
 
+bool Velmora_ShopItem::awaitingConfirm() const {
+    return confirm && confirm->activeSelf();
+}
+
+void Velmora_ShopItem::cancelConfirm() {
+    if (!awaitingConfirm()) return;
+    show(confirm, false);
+    show(buy, !GetStatus());
+    if (Velmora_ShopController* shop = Velmora_ShopController::Instance) shop->clearPending(this);
+}
+
 void Velmora_ShopItem::onBuyClick() {
-    if (Velmora_CoinMaster::GetCoin() < price) return;
+    if (Velmora_CoinMaster::GetCoin() < price) {
+        refuse();
+        return;
+    }
     engine::Log::info("BY Par click thyu");
+    if (Velmora_ShopController* shop = Velmora_ShopController::Instance) shop->setPending(this);
     show(buy, false);
     show(confirm, true);
+    _confirmShownAt = engine::Time::state().realtimeSinceStartup;
 }
 
 void Velmora_ShopItem::onConfirmClick() {
-    if (Velmora_CoinMaster::GetCoin() < price) return;
+    if (!awaitingConfirm()) return;
+    // CONFIRM takes the price button's place, so the second tap of a double tap lands on it.
+    if (engine::Time::state().realtimeSinceStartup - _confirmShownAt < ConfirmDelay) {
+        engine::Trace::emit("ui", "shop.confirm_too_soon",
+                            {{"theme", Velmora_ThemeController::themeName(velmoraTheme)}});
+        return;
+    }
+    // The balance may have changed since the price tap (another theme bought meanwhile), and
     // UseCoin refuses a payment the balance does not cover, so a tampered count can never be
-    // driven below zero; a refused payment buys nothing.
-    if (!Velmora_CoinMaster::UseCoin(price)) return;
+    // driven below zero; a refused payment buys nothing and says why.
+    if (Velmora_CoinMaster::GetCoin() < price || !Velmora_CoinMaster::UseCoin(price)) {
+        cancelConfirm();
+        refuse();
+        return;
+    }
     setBuy();
     show(confirm, false);
+    if (Velmora_ShopController* shop = Velmora_ShopController::Instance) shop->clearPending(this);
     engine::Trace::emit("event", "purchase",
                         {{"theme", Velmora_ThemeController::themeName(velmoraTheme)},
                          {"price", price},
@@ -90,6 +125,41 @@ void Velmora_ShopItem::onSelectClick() {
     else
         engine::Log::warning("shop: no theme controller in the scene; the theme is not changed");
     Velmroa_ColorPalette::prepareRefrash();
+}
+
+void Velmora_ShopItem::refuse() {
+    engine::Trace::emit("ui", "shop.not_enough_coins",
+                        {{"theme", Velmora_ThemeController::themeName(velmoraTheme)},
+                         {"price", price},
+                         {"balance", Velmora_CoinMaster::GetCoin()}});
+    stopRoutine(_shake);
+    stopRoutine(_note);
+    _shake = startRoutine(shakePrice());
+    _note = startRoutine(showNote());
+}
+
+engine::Routine Velmora_ShopItem::shakePrice() {
+    engine::RectTransform* rect = buy ? buy->getComponent<engine::RectTransform>() : nullptr;
+    if (!rect) co_return;
+    engine::Ref<engine::RectTransform> keep = rect;
+    const engine::Vec2 home = _buyHome;
+    // Four swings to and fro, dying away: the usual "no" of a phone game's button.
+    constexpr float Amplitude = 18, Swings = 4;
+    for (float t = 0; t < ShakeTime && keep; t += engine::Time::unscaledDeltaTime()) {
+        const float fade = 1 - t / ShakeTime;
+        keep->anchoredPosition.x =
+            home.x + Amplitude * fade * std::sin(t / ShakeTime * Swings * 2 * 3.14159265f);
+        co_await engine::nextFrame();
+    }
+    if (keep) keep->anchoredPosition = home;
+}
+
+engine::Routine Velmora_ShopItem::showNote() {
+    engine::Ref<engine::GameObject> note = notEnough;
+    if (!note) co_return;
+    note->setActive(true);
+    co_await engine::realSeconds(NoteTime);
+    if (note) note->setActive(false);
 }
 
 void Velmora_ShopItem::handleThemeChanged(int t) {

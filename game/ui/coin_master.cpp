@@ -38,7 +38,13 @@ void Velmora_CoinMaster::onDestroy() {
 }
 
 int Velmora_CoinMaster::GetCoin() {
-    return engine::Prefs::getInt(CoinKey, 0);
+    const int stored = engine::Prefs::getInt(CoinKey, 0);
+    if (stored >= 0) return stored;
+    // A damaged or tampered store: no balance is below zero. The repair is stored so that the
+    // log line comes once, and nothing can spend from a negative count.
+    engine::Log::warning(fmt::format("coins: stored balance {} is negative; read as 0", stored));
+    engine::Prefs::setInt(CoinKey, 0);
+    return 0;
 }
 
 void Velmora_CoinMaster::AddCoin(int coin) {

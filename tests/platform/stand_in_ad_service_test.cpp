@@ -340,16 +340,14 @@ TEST_F(StandInAdsTest, TheTimeScaleNeverStaysAtZero) {
     const std::vector<Case> cases{
         {"closed by the player", 1, [] {}, true},
         {"a slowed game keeps its scale", 0.5f, [] {}, true},
-        {"a scene load under the ad",
-         1,
+        {"a scene load under the ad", 1,
          [this] {
              ASSERT_TRUE(ctx.engine.scenes().loadNow(ctx.scene(), "Next"));
              ctx.frame();
              EXPECT_EQ(engine::Time::timeScale(), 0) << "still paused after the load";
          },
          true},
-        {"a second ad asked for",
-         1,
+        {"a second ad asked for", 1,
          [&] {
              ads->showRewardedVideo();
              ads->showInterstitial();
@@ -357,8 +355,7 @@ TEST_F(StandInAdsTest, TheTimeScaleNeverStaysAtZero) {
          },
          true},
         {"the service goes", 1, [&] { ads.reset(); }, false},
-        {"the view is destroyed",
-         1,
+        {"the view is destroyed", 1,
          [&] {
              ctx.scene().destroy(&ads->view()->gameObject());
              ctx.frame();

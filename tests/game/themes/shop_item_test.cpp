@@ -2,7 +2,9 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <array>
+#include <cmath>
 #include <initializer_list>
 #include <utility>
 #include <vector>
@@ -11,6 +13,7 @@
 #include "engine/prefs/preferences.h"
 #include "engine/ui/image.h"
 #include "engine/ui/label.h"
+#include "engine/ui/rect_transform.h"
 #include "game/hole/hole_context.h"
 #include "game/themes/color_palette.h"
 #include "game/themes/shop_controller.h"
@@ -49,6 +52,7 @@ struct ShopRig {
                 return o;
             };
             engine::GameObject* buy = part("buy", true);
+            buy->addComponent<engine::RectTransform>()->anchoredPosition = {275, 0};
             engine::GameObject* confirm = part("confirm", true);
             engine::GameObject* selected = part("selected", i == 0);
             items[std::size_t(i)] = ctx.build<Velmora_ShopItem>(row, [&](Velmora_ShopItem& item) {
@@ -59,6 +63,7 @@ struct ShopRig {
                 item.priceText = part("price", true)->addComponent<engine::Label>();
                 item.secondPrice = part("second price", true)->addComponent<engine::Label>();
                 item.coinBG = part("coin", true)->addComponent<engine::Image>();
+                item.notEnough = part("not enough coins", true);
             });
         }
         ctx.frame();
@@ -68,6 +73,12 @@ struct ShopRig {
         Velmroa_ColorPalette::_needRefresh = true;
     }
     Velmora_ShopItem& item(T t) { return *items[std::size_t(t)]; }
+    /// A price tap, then a confirm tap a deliberate moment later.
+    void buyAndConfirm(Velmora_ShopItem& i) {
+        i.onBuyClick();
+        ctx.simulate(0.5);
+        i.onConfirmClick();
+    }
     static bool on(const engine::Ref<engine::GameObject>& o) { return o && o->activeSelf(); }
     std::vector<bool> selectedMarkers() const {
         std::vector<bool> out;
@@ -111,6 +122,7 @@ TEST(ShopItem, With800CoinsBuyThenConfirmPaysOwnsAndSelects) {
     EXPECT_EQ(candy.coinBG->color(), Gold);
     engine::LogCapture log;
     candy.onBuyClick();
+    rig.ctx.simulate(0.5);
     EXPECT_TRUE(log.contains("BY Par click thyu"));
     EXPECT_FALSE(ShopRig::on(candy.buy));
     EXPECT_TRUE(ShopRig::on(candy.confirm));
@@ -133,8 +145,7 @@ TEST(ShopItem, With800CoinsBuyThenConfirmPaysOwnsAndSelects) {
 TEST(ShopItem, BuyingInBonusModeStoresThePurchaseButMovesNoMarker) {
     ShopRig rig(1000, Velmora_GameMode::Bonus);
     Velmora_ShopItem& city = rig.item(T::City);
-    city.onBuyClick();
-    city.onConfirmClick();
+    rig.buyAndConfirm(city);
     EXPECT_EQ(engine::Prefs::getInt("Citystatus", 0), 1);
     EXPECT_EQ(Velmora_CoinMaster::GetCoin(), 200);
     EXPECT_FALSE(engine::Prefs::has("theme_key"));
@@ -161,17 +172,82 @@ TEST(ShopItem, TamperedStatusAndCoinsNeverBuyBelowZero) {
         bool owned;
         int coinsAfter;
     };
-    for (const Case& c : {Case{2, 0, false, 0}, Case{-1, -500, false, -500},
-                          Case{1, -500, true, -500}, Case{0, 2147483647, true, 2147483647 - 800}}) {
+    for (const Case& c : {Case{2, 0, false, 0}, Case{-1, -500, false, 0},
+                          Case{1, -500, true, 0}, Case{0, 2147483647, true, 2147483647 - 800}}) {
         ShopRig rig(c.coins, Velmora_GameMode::Normal, {{"Spacestatus", c.status}});
         Velmora_ShopItem& space = rig.item(T::Space);
-        if (!space.GetStatus()) {
-            space.onBuyClick();
-            space.onConfirmClick();
-        }
+        if (!space.GetStatus()) rig.buyAndConfirm(space);
         EXPECT_EQ(space.GetStatus(), c.owned) << c.status << " " << c.coins;
         EXPECT_EQ(Velmora_CoinMaster::GetCoin(), c.coinsAfter);
     }
+}
+
+TEST(ShopItem, ConfirmNeedsADeliberateSecondTapOnlyOneWaitsAndTheBalanceIsCheckedAgain) {
+    struct Case {
+        const char* what;
+        int coins;
+        double pause;          // real seconds between the price tap and the confirm tap
+        int coinsAtConfirm;    // the balance when confirm is tapped (spent elsewhere meanwhile)
+        bool bought;
+    };
+    for (const Case& c : {Case{"double tap", 2000, 0.12, 2000, false},
+                          Case{"just too soon", 2000, 0.35, 2000, false},
+                          Case{"deliberate", 2000, 0.5, 2000, true},
+                          Case{"spent meanwhile", 900, 0.5, 100, false}}) {
+        SCOPED_TRACE(c.what);
+        ShopRig rig(c.coins);
+        Velmora_ShopItem& candy = rig.item(T::Candy);
+        candy.onBuyClick();
+        rig.ctx.simulate(c.pause);
+        engine::Prefs::setInt("con_key", c.coinsAtConfirm);
+        candy.onConfirmClick();
+        EXPECT_EQ(candy.GetStatus(), c.bought);
+        EXPECT_EQ(Velmora_CoinMaster::GetCoin(), c.bought ? c.coinsAtConfirm - 800 : c.coinsAtConfirm);
+        const bool refused = !c.bought && c.coinsAtConfirm < 800;
+        EXPECT_EQ(ShopRig::on(candy.confirm), !c.bought && !refused) << "a too-soon tap keeps waiting";
+        EXPECT_EQ(ShopRig::on(candy.buy), refused);
+        EXPECT_EQ(ShopRig::on(candy.notEnough), refused);
+    }
+}
+
+TEST(ShopItem, APriceTapSendsAnyOtherWaitingItemBackToItsPrice) {
+    ShopRig rig(900);
+    Velmora_ShopItem &space = rig.item(T::Space), &candy = rig.item(T::Candy);
+    space.onBuyClick();
+    candy.onBuyClick();
+    EXPECT_FALSE(ShopRig::on(space.confirm));
+    EXPECT_TRUE(ShopRig::on(space.buy));
+    EXPECT_TRUE(ShopRig::on(candy.confirm));
+    rig.ctx.simulate(0.5);
+    space.onConfirmClick();  // a stale confirm cannot buy
+    EXPECT_FALSE(space.GetStatus());
+    candy.onConfirmClick();
+    EXPECT_TRUE(candy.GetStatus());
+    EXPECT_EQ(Velmora_CoinMaster::GetCoin(), 100);
+    Velmora_ShopController::Instance->closeShop();
+    EXPECT_FALSE(ShopRig::on(space.confirm));
+}
+
+TEST(ShopItem, ATooDearPriceShakesAndShowsTheNoteForAMoment) {
+    ShopRig rig(799);
+    Velmora_ShopItem& space = rig.item(T::Space);
+    auto* rect = space.buy->getComponent<engine::RectTransform>();
+    EXPECT_FALSE(ShopRig::on(space.notEnough));
+    space.onBuyClick();
+    float widest = 0;
+    for (int i = 0; i < 20; ++i) {
+        rig.ctx.frame();
+        widest = std::max(widest, std::abs(rect->anchoredPosition.x - 275));
+    }
+    EXPECT_GT(widest, 5.0f) << "the price button shakes";
+    EXPECT_TRUE(ShopRig::on(space.notEnough));
+    rig.ctx.simulate(1.6);
+    EXPECT_FALSE(ShopRig::on(space.notEnough));
+    EXPECT_FLOAT_EQ(rect->anchoredPosition.x, 275) << "the shake ends where it started";
+    space.onBuyClick();
+    space.onBuyClick();  // a second tap restarts the shake from home, it never drifts
+    rig.ctx.simulate(1.6);
+    EXPECT_FLOAT_EQ(rect->anchoredPosition.x, 275);
 }
 
 TEST(ShopItem, AStoredThemeOutsideTheFiveCanBeRepairedBySelectingAnOwnedOne) {

@@ -157,6 +157,7 @@ TEST_F(ThemeShopRun, BankCoinsInABonusChainBuyAThemeAndKeepItAfterARestart) {
     ASSERT_NE(space, nullptr);
     tap(space->buy.get());
     EXPECT_EQ(engine::Prefs::getInt("con_key", 0), banked) << "nothing paid before confirming";
+    ctx.simulate(0.5);  // a deliberate second tap, not a double tap
     tap(space->confirm.get());
     EXPECT_EQ(engine::Prefs::getInt("con_key", 0), banked - 800);
     EXPECT_EQ(engine::Prefs::getInt("Spacestatus", 0), 1);

@@ -3,6 +3,7 @@
 
 #include <gtest/gtest.h>
 
+#include "engine/core/log.h"
 #include "engine/core/scene.h"
 #include "engine/prefs/preferences.h"
 #include "engine/ui/label.h"
@@ -63,6 +64,26 @@ TEST_F(CoinMasterTest, PaymentsNeedTheBalanceAndRefreshTheShopLabel) {
     }
     CM::AddCoin(7);
     EXPECT_EQ(coins->shopCoinText->text, "12");
+}
+
+TEST_F(CoinMasterTest, ANegativeStoredBalanceReadsAsZeroWithALogLineAndIsRepaired) {
+    struct Case {
+        int stored, shown;
+        bool logged;
+    };
+    for (const Case c : {Case{-500, 0, true}, Case{-1, 0, true}, Case{0, 0, false},
+                         Case{-2147483647 - 1, 0, true}, Case{42, 42, false}}) {
+        SCOPED_TRACE(c.stored);
+        engine::Prefs::setInt(CM::CoinKey, c.stored);
+        engine::LogCapture log;
+        build();
+        EXPECT_EQ(coins->shopCoinText->text, std::to_string(c.shown));
+        EXPECT_EQ(log.contains("is negative; read as 0"), c.logged);
+        EXPECT_EQ(engine::Prefs::getInt(CM::CoinKey, 99), c.shown);
+        EXPECT_FALSE(CM::UseCoin(100)) << "nothing is spent from a repaired count";
+        CM::AddCoin(5);
+        EXPECT_EQ(CM::GetCoin(), c.shown + 5);
+    }
 }
 
 TEST_F(CoinMasterTest, BonusCoinsAreBankedWhenTheTimeRunsOut) {
