@@ -7,7 +7,9 @@
 
 #include "engine/core/game_object.h"
 #include "engine/core/scene.h"
+#include "engine/render/material.h"
 #include "engine/render/mesh_renderer.h"
+#include "engine/render/texture.h"
 #include "scenes/game_assets.h"
 #include "tests/game/core/game_context.h"
 
@@ -47,6 +49,23 @@ TEST(RoadOpeningTest, TheHolesColumnUnderTheRoadIsOpenAndFloorsOutDark) {
         EXPECT_TRUE(darkFloor) << "no dark floor under the opening: the sky would show";
     }
     EXPECT_GT(roads, 0);
+}
+
+TEST(RoadOpeningTest, TheDecksClampedBorderIsSolidSoNoStreakRunsBesideTheHole) {
+    // The road's opening reaches its texture's edge; a clear border texel, stretched by the
+    // clamp, showed as a dark bar beside the hole as it crossed.
+    for (const auto* m : {scenes::gameAssets().road.get(), scenes::gameAssets().platform.get()}) {
+        ASSERT_TRUE(m && m->mainTexture);
+        const engine::Texture& t = *m->mainTexture;
+        const auto& px = t.pixels();
+        const int w = t.width(), h = t.height();
+        int clear = 0;
+        for (int y = 0; y < h; ++y)
+            for (int x = 0; x < w; ++x)
+                if ((x == 0 || y == 0 || x == w - 1 || y == h - 1) && px[(std::size_t(y) * w + x) * 4 + 3] < 255)
+                    ++clear;
+        EXPECT_EQ(clear, 0) << m->name;
+    }
 }
 
 }  // namespace
