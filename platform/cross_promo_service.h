@@ -14,6 +14,8 @@ public:
     /// Schedules the showing of a promoted game after a delay of the package's own; a request
     /// while one is scheduled or on screen changes nothing.
     virtual void newPromotion() = 0;
+    /// The player asked for a promotion: shows one at once (one already on screen stays).
+    virtual void showPromotionNow() = 0;
     /// Hides the promotion on screen (if any); with automatic showing on, schedules a new one.
     virtual void closePromotion() = 0;
     /// Downloads the promoted games' data that is due (their images), when online.

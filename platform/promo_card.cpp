@@ -5,6 +5,7 @@
 #include <cstdlib>
 
 #include "engine/core/game_object.h"
+#include "engine/core/input.h"
 #include "engine/core/scene.h"
 #include "engine/core/time.h"
 #include "engine/core/trace.h"
@@ -166,6 +167,12 @@ void PromoCard::update() {
     if (package) package->tick();
     GameObject* content = _content.get();
     if (!content) return;
+    // The back key closes the card, as a cross-promotion dialog does on a phone.
+    if (engine::Input::keyUp(engine::Key::Escape)) {  // not the one closing an ad above it
+        engine::Trace::emit("ui", "press", {{"button", "promotion back"}});
+        if (package) package->closePromotion();
+        return;
+    }
     // Pop in: a short ease-out of scale and fade.
     _age += engine::Time::unscaledDeltaTime();
     const float t = std::clamp(_age / kPopTime, 0.0f, 1.0f);

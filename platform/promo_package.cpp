@@ -73,6 +73,13 @@ void PromoPackage::newPromotion() {
     _showAt = engine::Time::realtimeSinceStartup() + showDelay;
 }
 
+void PromoPackage::showPromotionNow() {
+    if (_shown) return;
+    _showAt.reset();
+    ensureCard();
+    show();
+}
+
 void PromoPackage::tick() {
     if (_showAt && engine::Time::realtimeSinceStartup() >= *_showAt) {
         _showAt.reset();

@@ -29,6 +29,7 @@ public:
     bool autoShow = false;
 
     void newPromotion() override;
+    void showPromotionNow() override;
     void closePromotion() override;
     void refresh() override;
     void clearRecords() override { _records.clear(); }

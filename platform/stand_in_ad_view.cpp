@@ -197,9 +197,14 @@ void StandInAdView::update() {
         _close->setActive(left <= 0);
         _countdown->gameObject().setActive(left > 0);
     }
-    // The back key closes the advertisement once it may be closed, as on a phone.
+    // The back key closes the advertisement once it may be closed, as on a phone. The press is
+    // the advertisement's either way: the game behind it never sees it.
     const bool closable = _ad.rewarded || left <= 0;
-    if (closable && engine::Input::state().keyDown(engine::Key::Escape)) closeFullScreen();
+    engine::InputState& input = engine::Input::state();
+    if (input.keyDown(engine::Key::Escape)) {
+        input.useKey(engine::Key::Escape);
+        if (closable) closeFullScreen();
+    }
 }
 
 void StandInAdView::showFullScreen(FullScreen ad) {

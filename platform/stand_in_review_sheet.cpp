@@ -125,7 +125,10 @@ void StandInReviewSheet::update() {
     if (onFrame) onFrame();
     if (!showing()) return;
     layout();
-    if (engine::Input::state().keyDown(engine::Key::Escape)) close(false);
+    if (engine::InputState& input = engine::Input::state(); input.keyDown(engine::Key::Escape)) {
+        input.useKey(engine::Key::Escape);  // the sheet's, not the game's back action
+        close(false);
+    }
 }
 
 void StandInReviewSheet::open(std::function<void()> onDone) {

@@ -30,8 +30,9 @@
 #include "game/ui/clock.h"
 #include "game/ui/coin_master.h"
 #include "game/ui/interface_controller.h"
-#include "game/ui/save_hint.h"
 #include "game/ui/progress_bar.h"
+#include "game/ui/save_hint.h"
+#include "game/ui/toast.h"
 #include "scenes/game_hud_parts.h"
 #include "scenes/ui_kit.h"
 
@@ -124,6 +125,7 @@ void buildMenuButtons(engine::Scene& s, engine::Transform* t, const hud::Systems
 
     GameObject* noAds = ui::button(s, "no ads", t, place(-460), c::white, 42, [] {
         engine::Log::info("no-ads: no purchase is offered in this build");
+        Velmora_Toast::show("Ad-free play is not sold in this build yet");
     });
     iconIn(s, &noAds->transform(), engine::Icon::NoAds, c::pink, {0, 0}, 96);
 
@@ -245,7 +247,8 @@ void buildSaveHint(engine::Scene& s, engine::Transform* t) {
     ui::dropShadow(s, &panel->transform(), {{0.5f, 0.5f}, {0, 0}, {560, 130}}, 65);
     ui::rounded(ui::stretched(s, "pill", &panel->transform()), c::white, 65);
     // A pink cube with a cross: what must stay on the platform.
-    GameObject* cube = ui::node(s, "pink cube", &panel->transform(), {{0, 0.5f}, {78, 0}, {84, 84}});
+    GameObject* cube =
+        ui::node(s, "pink cube", &panel->transform(), {{0, 0.5f}, {78, 0}, {84, 84}});
     ui::rounded(cube, c::pink, 18);
     iconIn(s, &cube->transform(), engine::Icon::Cross, c::white, {0, 0}, 50);
     ui::text(ui::node(s, "caption", &panel->transform(), {{0.5f, 0.5f}, {52, 2}, {400, 110}}),
@@ -294,6 +297,24 @@ void buildSwipeHint(engine::Scene& s, engine::Transform* t, const hud::Systems& 
     sys.ui->swipeText = motion->text;
 }
 
+/// Over every popup, at the bottom of the screen; the toast keeps itself above the banner.
+void buildToast(engine::Scene& s, engine::Transform* top) {
+    GameObject* holder = ui::node(
+        s, "toast", top, {{0.5f, 0}, {0, Velmora_Toast::BottomClearance}, {960, 124}, {0.5f, 0}});
+    GameObject* pill =
+        ui::node(s, "pill", &holder->transform(), {{0.5f, 0.5f}, {0, 0}, {600, 124}});
+    auto* group = pill->addComponent<engine::CanvasGroup>();
+    ui::rounded(ui::stretched(s, "shadow", &pill->transform(), -4), {0, 0, 0, 0.18f}, 66)
+        ->raycastTarget = false;
+    ui::rounded(ui::stretched(s, "face", &pill->transform()), {0.09f, 0.10f, 0.16f, 0.90f}, 62)
+        ->raycastTarget = false;
+    auto* label = ui::text(ui::stretched(s, "text", &pill->transform()), "", 46, c::white);
+    label->wrap = false;
+    auto* toast = holder->addComponent<Velmora_Toast>();
+    toast->pill = group;
+    toast->label = label;
+}
+
 }  // namespace
 
 void buildGameHud(engine::Scene& s) {
@@ -332,6 +353,7 @@ void buildGameHud(engine::Scene& s) {
     hud::buildAdminPopup(s, top, t);
     hud::buildRateUsPopup(s, top, sys);
     hud::buildPopupLayer(s, top, sys);
+    buildToast(s, top);
     s.endBuild();
 }
 

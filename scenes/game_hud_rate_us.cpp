@@ -62,9 +62,10 @@ void buildRateUsPopup(engine::Scene& s, engine::Transform* canvas, const Systems
                      engine::Icon::Star, selector->empty.color);
         selector->stars.push_back(img);
     }
-    pillButton(s, "rate submit", st, {0, -250}, c::yellow, "SUBMIT", engine::Icon::None, [flow] {
-        if (flow) flow->onRateClicked();
-    });
+    GameObject* submit =
+        pillButton(s, "rate submit", st, {0, -250}, c::yellow, "SUBMIT", engine::Icon::None, [flow] {
+            if (flow) flow->onRateClicked();
+        });
     closeButton(s, st, "rate close", [flow] {
         if (flow) flow->closedFromButton();
     });
@@ -87,6 +88,7 @@ void buildRateUsPopup(engine::Scene& s, engine::Transform* canvas, const Systems
     rate->input = field;
     rate->starsFace = starsFace;
     rate->tellUsFace = tellUs;
+    rate->submit = submit->getComponentInChildren<engine::Button>(true);
     content->setActive(false);
 }
 

@@ -31,7 +31,8 @@ Key keyFromName(std::string_view name) {
 
 void InputState::beginFrame() {
     _down = _up = false;
-    for (auto& k : _keys) k &= kHeld;
+    // A used press stays used while it is held; its release frame was its last.
+    for (auto& k : _keys) k &= (k & kHeld) ? kHeld | kUsed : 0;
     _text.clear();
 }
 
@@ -52,8 +53,13 @@ void InputState::pointerRelease(Vec2 p) {
 }
 
 void InputState::keyPress(Key k) {
-    if (!(_keys[idx(k)] & kHeld)) _keys[idx(k)] |= kDown;
-    _keys[idx(k)] |= kHeld;
+    std::uint8_t& v = _keys[idx(k)];
+    if (!(v & kHeld)) v = static_cast<std::uint8_t>((v & ~kUsed) | kDown);
+    v |= kHeld;
+}
+
+void InputState::useKey(Key k) {
+    _keys[idx(k)] |= kUsed;
 }
 
 void InputState::keyRelease(Key k) {

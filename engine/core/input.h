@@ -76,19 +76,26 @@ public:
     void keyPress(Key k);
     void keyRelease(Key k);
     void typeText(std::string_view text);
+    /// Takes the current press of `k` for whoever handled it (an overlay's back key): from now
+    /// until its release nobody else reads it as down, held or up.
+    void useKey(Key k);
 
     bool pointerDown() const { return _down; }
     bool pointerHeld() const { return _held; }
     bool pointerUp() const { return _up; }
     Vec2 pointerPosition() const { return _position; }
-    bool keyDown(Key k) const { return _keys[idx(k)] & kDown; }
-    bool keyHeld(Key k) const { return _keys[idx(k)] & kHeld; }
-    bool keyUp(Key k) const { return _keys[idx(k)] & kUp; }
+    bool keyDown(Key k) const { return read(k, kDown); }
+    bool keyHeld(Key k) const { return read(k, kHeld); }
+    bool keyUp(Key k) const { return read(k, kUp); }
     const std::string& typedText() const { return _text; }
 
 private:
-    static constexpr std::uint8_t kDown = 1, kHeld = 2, kUp = 4;
+    static constexpr std::uint8_t kDown = 1, kHeld = 2, kUp = 4, kUsed = 8;
     static std::size_t idx(Key k) { return static_cast<std::size_t>(k); }
+    bool read(Key k, std::uint8_t bit) const {
+        const std::uint8_t v = _keys[idx(k)];
+        return (v & bit) && !(v & kUsed);
+    }
     bool _down = false, _held = false, _up = false;
     Vec2 _position{0};
     std::array<std::uint8_t, static_cast<std::size_t>(Key::Count)> _keys{};

@@ -9,6 +9,7 @@
 #include "game/core/game_controller.h"
 #include "game/services/ad_manager.h"
 #include "game/ui/click_listener.h"
+#include "game/ui/toast.h"
 #include "platform/ad_service.h"
 #include "platform/reachability_service.h"
 
@@ -139,6 +140,8 @@ void MediationAdManager::ShowVideoAds(const std::string& rt) {
     } else {
         log("no rewarded video available");
         engine::Trace::emit("ads", "reward.not_available", {{"kind", rt}});
+        // Fill, connection or a load still on its way: the player learns why nothing happens.
+        Velmora_Toast::show("No video available right now");
     }
 }
 

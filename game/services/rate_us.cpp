@@ -10,6 +10,7 @@
 #include "engine/core/scene.h"
 #include "engine/core/trace.h"
 #include "engine/prefs/preferences.h"
+#include "engine/ui/button.h"
 #include "engine/ui/input_field.h"
 #include "game/core/level.h"
 #include "game/core/prefs_manager.h"
@@ -53,6 +54,10 @@ void Velmora_RateUs::awake() {
 
 void Velmora_RateUs::start() {
     if (ShowRateUs) initRateUs();
+}
+
+void Velmora_RateUs::update() {
+    if (engine::Button* b = submit.get()) b->interactable = velmoraStars && velmoraStars->rate > 0;
 }
 
 void Velmora_RateUs::onDestroy() {
@@ -120,6 +125,11 @@ void Velmora_RateUs::showRatePopup() {
 
 void Velmora_RateUs::onRateClicked() {
     const int r = velmoraStars ? velmoraStars->rate : 0;
+    // No star chosen is no rating: the popup waits for one (the button looks disabled meanwhile).
+    if (r < 1) {
+        engine::Log::info("rate us: submit with no star chosen; ignored");
+        return;
+    }
     engine::Trace::emit("rateus", "rated", {{"stars", r}});
     if (r >= 1 && r <= 3) {
         CoolDownFor(9999);

@@ -10,6 +10,7 @@
 #include "engine/core/object.h"
 
 namespace engine {
+class Button;
 class GameObject;
 class InputField;
 }  // namespace engine
@@ -28,6 +29,8 @@ public:
     engine::Ref<engine::InputField> input;
     /// The two faces of the popup's content: the stars, and the tell-us follow-up.
     engine::Ref<engine::GameObject> starsFace, tellUsFace;
+    /// The popup's submit button: greyed out and dead until a star is chosen.
+    engine::Ref<engine::Button> submit;
 
     bool checkRateUs() const;
     void initRateUs();
@@ -45,6 +48,7 @@ public:
 protected:
     void awake() override;
     void start() override;
+    void update() override;
     void onDestroy() override;
 
 private:

@@ -200,7 +200,8 @@ void Velmora_InterfaceController::ShowInter() {
 }
 
 void Velmora_InterfaceController::ShowCrosspromo() {
-    CrossPromoService::current().newPromotion();
+    // Tapped by the player: the card answers at once (the package's delay is for its own showings).
+    CrossPromoService::current().showPromotionNow();
 }
 
 void Velmora_InterfaceController::ONSerting() {

@@ -103,3 +103,24 @@ TEST(InputCaptureTest, GameCodeReadsNothingWhileAnOverlayHoldsTheScreen) {
     Engine next;
     EXPECT_FALSE(Input::captured()) << "a new engine starts uncaptured";
 }
+
+TEST(InputUseKeyTest, AUsedPressIsHiddenUntilItsReleaseAndTheNextPressIsSeen) {
+    InputState s;
+    s.beginFrame();
+    s.keyPress(Key::Escape);
+    ASSERT_TRUE(s.keyDown(Key::Escape));
+    s.useKey(Key::Escape);
+    EXPECT_FALSE(s.keyDown(Key::Escape));
+    EXPECT_FALSE(s.keyHeld(Key::Escape));
+    s.beginFrame();
+    EXPECT_FALSE(s.keyHeld(Key::Escape)) << "still held, still used";
+    s.beginFrame();
+    s.keyRelease(Key::Escape);
+    EXPECT_FALSE(s.keyUp(Key::Escape)) << "its release is used too";
+    s.beginFrame();
+    s.keyPress(Key::Escape);
+    EXPECT_TRUE(s.keyDown(Key::Escape)) << "a new press is nobody's yet";
+    s.beginFrame();
+    s.keyRelease(Key::Escape);
+    EXPECT_TRUE(s.keyUp(Key::Escape));
+}

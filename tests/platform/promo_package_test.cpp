@@ -20,6 +20,7 @@
 #include "engine/ui/button.h"
 #include "engine/ui/image.h"
 #include "engine/ui/label.h"
+#include "game/ui/ui_test_context.h"
 #include "platform/cloud_settings.h"
 #include "platform/promo_card.h"
 #include "tests/platform/cloud_test_servers.h"
@@ -98,6 +99,35 @@ TEST_F(PromoPackageTest, OneShowingIsScheduledAfterTheDelayAndClosingHidesIt) {
     frames(int(package.showDelay * 60) + 2);
     package.closePromotion();
     EXPECT_TRUE(package.scheduled()) << "with automatic showing, closing schedules the next";
+}
+
+TEST_F(PromoPackageTest, APromotionThePlayerAskedForShowsAtOnceAndTheBackKeyClosesIt) {
+    package.addRecord(game("Tidal Tiles"), false);
+    package.newPromotion();  // the automatic one, still waiting for its delay
+    package.showPromotionNow();
+    ASSERT_NE(package.showing(), nullptr) << "no delay for a tap";
+    EXPECT_FALSE(package.scheduled()) << "the waiting one is not shown on top";
+    frames(1);
+    EXPECT_EQ(shownName(), "Tidal Tiles");
+    package.showPromotionNow();  // a second tap keeps the card on screen
+    EXPECT_NE(part("promotion"), nullptr);
+
+    auto keys = std::make_unique<uitest::QueuedInput>();
+    auto& next = keys->next;
+    engine.addInputSource(std::move(keys));
+    next.push_back([](engine::InputState& s) { s.keyPress(engine::Key::Escape); });
+    frames(1);
+    EXPECT_NE(package.showing(), nullptr) << "the back key acts on release";
+    next.push_back([](engine::InputState& s) { s.keyRelease(engine::Key::Escape); });
+    frames(2);
+    EXPECT_EQ(package.showing(), nullptr);
+    EXPECT_EQ(part("promotion"), nullptr);
+
+    package.newPromotion();  // the automatic showing keeps its delay
+    frames(int(package.showDelay * 60) - 5);
+    EXPECT_EQ(package.showing(), nullptr);
+    frames(10);
+    EXPECT_NE(package.showing(), nullptr);
 }
 
 TEST_F(PromoPackageTest, ClosingBeforeTheCardAppearsCancelsIt) {

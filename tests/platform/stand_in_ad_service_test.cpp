@@ -30,6 +30,18 @@
 
 namespace {
 
+/// Reads the back key as the game's back handler does: a release seen through game input.
+class GameBackKey : public engine::Component {
+public:
+    int presses = 0;
+
+protected:
+    void update() override {
+        if (engine::Input::keyUp(engine::Key::Escape)) ++presses;
+    }
+};
+
+
 /// Counts game time each frame, as the bonus clock does.
 class GameClock : public engine::Component {
 public:
@@ -198,6 +210,25 @@ TEST_F(StandInAdsTest, ShowingWithNothingLoadedFails) {
     EXPECT_TRUE(saw("inter show failed"));
 }
 
+TEST_F(StandInAdsTest, TheBackPressThatClosesAVideoNeverReachesTheGamesBackAction) {
+    initialise();
+    auto* back = ctx.scene().createObject("back")->addComponent<GameBackKey>();
+    const int& gameBacks = back->presses;
+    ASSERT_TRUE(sdk.isRewardedVideoAvailable());
+    sdk.showRewardedVideo();
+    ctx.simulate(1);
+    ctx.keyPress(engine::Key::Escape);
+    ctx.frame();
+    EXPECT_FALSE(sdk.view()->fullScreenShowing()) << "the back key closes a video";
+    ctx.simulate(0.3);  // the key is still held after the video has gone
+    ctx.keyRelease(engine::Key::Escape);
+    ctx.simulate(0.3);
+    EXPECT_EQ(gameBacks, 0);
+    ctx.keyPressRelease(engine::Key::Escape);
+    ctx.simulate(0.1);
+    EXPECT_EQ(gameBacks, 1) << "the next press is the game's again";
+}
+
 TEST_F(StandInAdsTest, ARewardedVideoPaysOnlyWhenWatchedToItsEnd) {
     initialise();
     ASSERT_TRUE(sdk.isRewardedVideoAvailable());
@@ -309,16 +340,14 @@ TEST_F(StandInAdsTest, TheTimeScaleNeverStaysAtZero) {
     const std::vector<Case> cases{
         {"closed by the player", 1, [] {}, true},
         {"a slowed game keeps its scale", 0.5f, [] {}, true},
-        {"a scene load under the ad",
-         1,
+        {"a scene load under the ad", 1,
          [this] {
              ASSERT_TRUE(ctx.engine.scenes().loadNow(ctx.scene(), "Next"));
              ctx.frame();
              EXPECT_EQ(engine::Time::timeScale(), 0) << "still paused after the load";
          },
          true},
-        {"a second ad asked for",
-         1,
+        {"a second ad asked for", 1,
          [&] {
              ads->showRewardedVideo();
              ads->showInterstitial();
@@ -326,8 +355,7 @@ TEST_F(StandInAdsTest, TheTimeScaleNeverStaysAtZero) {
          },
          true},
         {"the service goes", 1, [&] { ads.reset(); }, false},
-        {"the view is destroyed",
-         1,
+        {"the view is destroyed", 1,
          [&] {
              ctx.scene().destroy(&ads->view()->gameObject());
              ctx.frame();
@@ -409,10 +437,13 @@ TEST_F(StandInReviewTest, TheSheetEndsTheFlowWhenSubmittedOrDismissed) {
     EXPECT_EQ(done, 1);
 
     review.launchReviewFlow({"flow"}, [&] { ++done; });
+    auto* back = ctx.scene().createObject("back")->addComponent<GameBackKey>();
+    const int& gameBacks = back->presses;
     ctx.keyPressRelease(engine::Key::Escape);  // the back key dismisses it
     ctx.simulate(0.1);
     EXPECT_FALSE(sheet->showing());
     EXPECT_EQ(done, 2);
+    EXPECT_EQ(gameBacks, 0) << "the sheet's back press is not the game's too";
 }
 
 }  // namespace

@@ -44,10 +44,11 @@ public:
 
 class FakePromo : public CrossPromoService {
 public:
-    int requested = 0, closed = 0;
+    int requested = 0, closed = 0, shownNow = 0;
     int refreshed = 0;
     std::vector<PromoRecord> list;
     void newPromotion() override { ++requested; }
+    void showPromotionNow() override { ++shownNow; }
     void closePromotion() override { ++closed; }
     void refresh() override { ++refreshed; }
     void clearRecords() override { list.clear(); }

@@ -9,6 +9,7 @@
 #include "engine/core/log.h"
 #include "engine/core/scene.h"
 #include "engine/prefs/preferences.h"
+#include "engine/ui/button.h"
 #include "engine/ui/image.h"
 #include "game/core/level.h"
 #include "game/hole/player_controller.h"
@@ -155,7 +156,7 @@ TEST_F(RateUsTest, TheCoolDownIsCountedInDaysOfTheYearOnly) {
 }
 
 TEST_F(RateUsTest, AHighRatingEndsTheFlowForThisVersion) {
-    for (int r : {0, 4, 5}) {  // no star submitted counts as high
+    for (int r : {4, 5}) {
         SCOPED_TRACE(r);
         engine::Prefs::deleteKey("rate_day");
         engine::Prefs::deleteKey("version");
@@ -210,6 +211,50 @@ TEST_F(RateUsTest, CloseAndSendGiveTheHoleItsInputBack) {
     flow->sendMail();
     EXPECT_TRUE(log.contains("send mail"));
     EXPECT_TRUE(player->inputEnabled());
+}
+
+TEST_F(RateUsTest, SubmitLooksDisabledAndDoesNothingUntilAStarIsChosen) {
+    engine::Prefs::deleteKey("rate_day");
+    engine::Prefs::deleteKey("version");
+    Velmora_RateUs* flow = load(3);
+    Velmora_StarSelector* row = stars(flow);
+    engine::GameObject* face = ctx.scene().createObject("submit", &flow->starsFace->transform());
+    auto* look = face->addComponent<engine::Image>();
+    auto* submit = face->addComponent<engine::Button>();
+    int presses = 0;
+    submit->onClick.add([&] {
+        ++presses;
+        flow->onRateClicked();
+    });
+    flow->submit = submit;
+    flow->showRatePopup();
+    ctx.simulate(0.3);
+    ASSERT_EQ(popup->content(), flow->rateUsPopup.get());
+
+    EXPECT_FALSE(submit->isInteractable()) << "no star yet";
+    EXPECT_LT(look->tint().a, 1.0f) << "and it looks it";
+    submit->click();
+    EXPECT_EQ(presses, 0);
+    flow->onRateClicked();  // even reached directly, no star is no rating
+    ctx.simulate(0.3);
+    EXPECT_EQ(popup->content(), flow->rateUsPopup.get()) << "the popup stays open";
+    EXPECT_TRUE(flow->starsFace->activeSelf());
+    EXPECT_EQ(engine::Prefs::getInt("rate_day", -1), -1);
+    EXPECT_EQ(engine::Prefs::getString("version", ""), "");
+    EXPECT_FALSE(player->inputEnabled());
+
+    row->clicked(5);
+    ctx.frame();
+    EXPECT_TRUE(submit->isInteractable());
+    EXPECT_EQ(look->tint().a, 1.0f);
+    submit->click();
+    EXPECT_EQ(presses, 1);
+    EXPECT_EQ(engine::Prefs::getString("version", ""), engine::Application::version());
+    EXPECT_TRUE(player->inputEnabled());
+
+    flow->showRatePopup();  // opened again: the stars are cleared, and so is the button
+    ctx.frame();
+    EXPECT_FALSE(submit->isInteractable());
 }
 
 TEST_F(RateUsTest, TheStarRowFillsUpToTheClickedStar) {

@@ -9,6 +9,7 @@
 
 #include "engine/app/application.h"
 #include "engine/core/scene.h"
+#include "engine/core/time.h"
 #include "engine/ui/button.h"
 #include "engine/ui/canvas.h"
 #include "engine/ui/canvas_group.h"
@@ -22,6 +23,7 @@
 #include "game/themes/settings_menu.h"
 #include "game/ui/dormant_game.h"
 #include "game/ui/interface_controller.h"
+#include "game/ui/toast.h"
 #include "game/ui/ui_test_context.h"
 #include "platform/stand_in_ad_service.h"
 #include "platform/stand_in_ad_view.h"
@@ -150,15 +152,18 @@ TEST_P(GameHudTest, TheGameOverCardLooksComposedInEachState) {
         ui->CountButton->setActive(!timeUp);
         ui->noThanksText->setActive(timeUp);
         ctx.frame();
-        const auto card = cardObject->gameObject().getComponent<engine::RectTransform>()->canvasBox();
+        const auto card =
+            cardObject->gameObject().getComponent<engine::RectTransform>()->canvasBox();
         std::vector<std::pair<float, float>> spans;  // the vertical extent of what shows
         auto add = [&](const engine::Component* c) {
             if (&c->gameObject() == &cardObject->gameObject()) return;
             const auto box = c->getComponent<engine::RectTransform>()->canvasBox();
             spans.emplace_back(box.min.y, box.max.y);
         };
-        for (const auto* img : cardObject->gameObject().getComponentsInChildren<engine::Image>()) add(img);
-        for (const auto* label : cardObject->gameObject().getComponentsInChildren<engine::Label>()) add(label);
+        for (const auto* img : cardObject->gameObject().getComponentsInChildren<engine::Image>())
+            add(img);
+        for (const auto* label : cardObject->gameObject().getComponentsInChildren<engine::Label>())
+            add(label);
         std::sort(spans.begin(), spans.end());
         float reached = card.min.y, widest = 0;
         for (const auto& [low, high] : spans) {
@@ -166,7 +171,8 @@ TEST_P(GameHudTest, TheGameOverCardLooksComposedInEachState) {
             reached = std::max(reached, high);
         }
         widest = std::max(widest, card.max.y - reached);
-        EXPECT_LE(widest, 0.2f * card.size().y) << "an empty band of " << widest << " on a card of " << card.size().y;
+        EXPECT_LE(widest, 0.2f * card.size().y)
+            << "an empty band of " << widest << " on a card of " << card.size().y;
     }
     popup->setActive(false);
 }
@@ -197,6 +203,53 @@ TEST_P(GameHudTest, TheBannerCoversNoButton) {
         for (engine::Button* b : popup->getComponentsInChildren<engine::Button>()) clear(b);
         popup->setActive(false);
     }
+}
+
+TEST_P(GameHudTest, TheToastFadesAboveTheBannerInsideTheSafeAreaAndTakesNoTap) {
+    AdService::install(nullptr);  // the stand-in SDK, which draws its banner
+    auto& sdk = static_cast<StandInAdService&>(AdService::current());
+    sdk.init("key");
+    sdk.loadBanner(BannerSize::Smart, BannerPosition::Bottom);
+    ctx.simulate(1);
+    ASSERT_TRUE(sdk.view()->bannerVisible());
+    const engine::Rect banner = sdk.view()->bannerPixels();
+    Velmora_Toast* toast = Velmora_Toast::Instance;
+    ASSERT_NE(toast, nullptr);
+    engine::Time::setTimeScale(0);  // it plays while the game is paused too
+    Velmora_Toast::show("No video available right now");
+    ctx.frame();
+    EXPECT_LT(toast->pill->alpha, 0.5f) << "it fades in";
+    ctx.simulate(0.5);
+    EXPECT_FLOAT_EQ(toast->pill->alpha, 1);
+
+    const auto box = toast->pill->getComponent<engine::RectTransform>()->canvasBox();
+    const engine::Vec2 low = canvas()->canvasToScreenPoint(box.min);
+    const engine::Vec2 high = canvas()->canvasToScreenPoint(box.max);
+    const engine::Rect safe = GetParam().safe;
+    EXPECT_GE(low.y, banner.y + banner.height + 10) << "above the banner";
+    EXPECT_GE(low.x, safe.x);
+    EXPECT_LE(high.x, safe.x + safe.width);
+    EXPECT_LT(high.y, safe.y + safe.height * 0.35f) << "near the bottom";
+    auto* text = toast->label.get();
+    EXPECT_LE(text->preferredWidth(), box.size().x) << "the pill holds its text";
+    Velmora_Toast::show("A message far too long for one line of the pill at its own size");
+    ctx.frame();
+    EXPECT_LE(text->preferredWidth(),
+              toast->pill->getComponent<engine::RectTransform>()->sizeDelta.x)
+        << "a long text is set smaller";
+    Velmora_Toast::show("No video available right now");  // replaces it, no new fade-in
+    ctx.frame();
+    EXPECT_FLOAT_EQ(toast->pill->alpha, 1);
+    auto* under = engine::UiEventSystem::handlerAt(ctx.scene(), (low + high) * 0.5f);
+    EXPECT_TRUE(!under || !under->transform().isChildOf(&toast->transform()))
+        << "a tap goes through to what is below";
+
+    ctx.simulate(Velmora_Toast::HoldSeconds);
+    EXPECT_LT(toast->pill->alpha, 1) << "it fades out";
+    ctx.simulate(0.5);
+    EXPECT_FALSE(toast->showing());
+    EXPECT_FALSE(toast->pill->gameObject().activeSelf());
+    engine::Time::setTimeScale(1);
 }
 
 INSTANTIATE_TEST_SUITE_P(Phones, GameHudTest,

@@ -30,6 +30,7 @@
 #include "game/ui/dormant_game.h"
 #include "game/ui/interface_controller.h"
 #include "game/ui/progress_bar.h"
+#include "game/ui/toast.h"
 #include "game/ui/ui_test_context.h"
 #include "platform/stand_in_ad_service.h"
 #include "platform/stand_in_ad_view.h"
@@ -252,6 +253,42 @@ TEST_F(GameLoopTest, UnderTheSdksRewardedVideoTheGamePausesAndTheRewardContinues
     EXPECT_FALSE(ui().gameOverPopup->activeSelf()) << "the reward continued the game";
     winLevel();
     EXPECT_EQ(Velmora_GameConfig::LevelIndex, 1);
+}
+
+TEST_F(GameLoopTest, ButtonsThatCannotDoTheirJobNowSaySoInAToast) {
+    struct Case {
+        const char* name;
+        bool lose;  // the button is on the game-over popup
+        std::function<engine::GameObject*()> button;
+        const char* toast;
+    };
+    const std::vector<Case> cases{
+        {"no ads", false, [this] { return ui().noAdButton.get(); },
+         "Ad-free play is not sold in this build yet"},
+        {"skip without a video", false, [this] { return ui().skipButton.get(); },
+         "No video available right now"},
+        {"continue without a video", true, [this] { return ui().CountButton.get(); },
+         "No video available right now"},
+    };
+    services.ads.videoAvailable = false;
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        ctx.engine.scenes().loadNow(ctx.scene(), "Game");
+        ctx.simulate(0.2);
+        if (c.lose) {
+            fall(game().velmoraLevel->saveBricks().front().get());
+            ctx.simulate(1);
+        }
+        Velmora_Toast* toast = Velmora_Toast::Instance;
+        ASSERT_NE(toast, nullptr);
+        EXPECT_FALSE(toast->showing());
+        tap(c.button());
+        EXPECT_TRUE(toast->showing());
+        EXPECT_EQ(toast->text(), c.toast);
+        EXPECT_EQ(services.ads.videos, 0);
+        ctx.simulate(Velmora_Toast::HoldSeconds + 2 * Velmora_Toast::FadeSeconds);
+        EXPECT_FALSE(toast->showing()) << "it goes by itself";
+    }
 }
 
 }  // namespace

@@ -248,6 +248,15 @@ TEST_F(InterfaceTest, NextReloadsTheGameAndAsksForAnInterstitialAndAPromotion) {
     EXPECT_EQ(services.promo.requested, 1);
 }
 
+TEST_F(InterfaceTest, TheMoreGamesButtonShowsAPromotionAtOnce) {
+    build();
+    ctx.frame();
+    const int scheduled = services.promo.requested;
+    ui->ShowCrosspromo();
+    EXPECT_EQ(services.promo.shownNow, 1) << "a tap is answered without the package's delay";
+    EXPECT_EQ(services.promo.requested, scheduled);
+}
+
 TEST_F(InterfaceTest, SettingsOpenAsAModalPopupAndClose) {
     build();
     GameObject* popupRoot = scene.createObject("popup");
