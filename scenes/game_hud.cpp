@@ -1,6 +1,7 @@
 #include "scenes/game_hud.h"
 
 #include <cmath>
+#include <utility>
 
 #include "engine/core/game_object.h"
 #include "engine/core/log.h"
@@ -47,10 +48,12 @@ using ui::Place;
 // arrows and text shadow) as faded as the hand, which the interface fades when play starts.
 class SwipeHintMotion : public engine::Component {
 public:
+    static constexpr float PillAlpha = 0.68f;
     engine::Ref<engine::GameObject> mover;
     engine::Ref<engine::Image> hand;
     std::vector<engine::Ref<engine::Image>> followers;
     engine::Ref<engine::Label> text, textShadow;
+    engine::Ref<engine::Image> pill;
 
 protected:
     void update() override {
@@ -64,6 +67,10 @@ protected:
         if (text && textShadow) {
             const engine::Color sc = textShadow->color();
             textShadow->setColor({sc.r, sc.g, sc.b, 0.4f * text->color().a});
+        }
+        if (text && pill) {
+            const engine::Color pc = pill->color();
+            pill->setColor({pc.r, pc.g, pc.b, PillAlpha * text->color().a});
         }
     }
 };
@@ -250,32 +257,42 @@ void buildSaveHint(engine::Scene& s, engine::Transform* t) {
 }
 
 void buildSwipeHint(engine::Scene& s, engine::Transform* t, const hud::Systems& sys) {
-    GameObject* hint = ui::node(s, "swipe hint", t, {{0.5f, 0}, {0, 360}, {600, 400}});
+    // Every part is white with a dark edge, and the caption sits on a dark glass pill, so the hint
+    // reads on every theme's platform, on its rim and on the bonus platform alike.
+    GameObject* hint = ui::node(s, "swipe hint", t, {{0.5f, 0}, {0, 420}, {600, 400}});
     auto* motion = hint->addComponent<SwipeHintMotion>();
+    motion->followers.push_back(ui::rounded(
+        ui::node(s, "track edge", &hint->transform(), {{0.5f, 0.5f}, {0, 90}, {432, 28}}), c::ink,
+        14));
     auto* track = ui::rounded(
         ui::node(s, "track", &hint->transform(), {{0.5f, 0.5f}, {0, 90}, {420, 16}}), c::white, 8);
     motion->followers.push_back(track);
     for (float side : {-1.0f, 1.0f}) {
-        GameObject* arrow =
-            iconIn(s, &hint->transform(), engine::Icon::Play, c::white, {side * 240, 90}, 56);
-        if (side < 0) arrow->transform().setLocalEulerAngles({0, 0, 180});
-        motion->followers.push_back(arrow->getComponent<engine::Image>());
+        for (auto [col, size] : {std::pair{c::ink, 76.0f}, std::pair{c::white, 56.0f}}) {
+            GameObject* arrow =
+                iconIn(s, &hint->transform(), engine::Icon::Play, col, {side * 240, 90}, size);
+            if (side < 0) arrow->transform().setLocalEulerAngles({0, 0, 180});
+            motion->followers.push_back(arrow->getComponent<engine::Image>());
+        }
     }
     GameObject* hand =
         ui::node(s, "hand", &hint->transform(), {{0.5f, 0.5f}, {0, -10}, {210, 210}});
     hand->getComponent<engine::RectTransform>()->pivot = {0.4f, 0.85f};  // the fingertip leads
-    // A dark outline keeps the white hand readable on the yellow platform.
     GameObject* outline = ui::stretched(s, "outline", &hand->transform(), -9);
     motion->followers.push_back(ui::icon(outline, engine::Icon::Hand, c::ink));
     GameObject* palm = ui::stretched(s, "palm", &hand->transform());
     motion->hand = ui::icon(palm, engine::Icon::Hand, c::white);
     motion->mover = hand;
+    motion->pill = ui::rounded(
+        ui::node(s, "pill", &hint->transform(), {{0.5f, 0.5f}, {0, -172}, {600, 104}}),
+        {c::ink.r, c::ink.g, c::ink.b, SwipeHintMotion::PillAlpha}, 52);
+    motion->pill->raycastTarget = false;
     motion->textShadow = ui::text(
-        ui::node(s, "text shadow", &hint->transform(), {{0.5f, 0.5f}, {0, -177}, {700, 90}}),
-        "SWIPE TO MOVE", 58, c::ink);
+        ui::node(s, "text shadow", &hint->transform(), {{0.5f, 0.5f}, {0, -175}, {700, 90}}),
+        "SWIPE TO MOVE", 54, c::ink);
     motion->text =
         ui::text(ui::node(s, "text", &hint->transform(), {{0.5f, 0.5f}, {0, -170}, {700, 90}}),
-                 "SWIPE TO MOVE", 58, c::white);
+                 "SWIPE TO MOVE", 54, c::white);
     sys.ui->swipeImage = motion->hand;
     sys.ui->swipeText = motion->text;
 }

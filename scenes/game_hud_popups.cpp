@@ -101,8 +101,8 @@ GameObject* pillButton(engine::Scene& s, const char* name, engine::Transform* pa
     const bool withIcon = after != engine::Icon::None;
     GameObject* label = ui::node(s, "caption", &b->transform(),
                                  {{0.5f, 0.5f}, {withIcon ? -40.0f : 0.0f, 4}, {480, 150}});
-    ui::text(label, caption, 72, c::white);
-    if (withIcon) iconAt(s, &b->transform(), after, c::white, {215, 0}, 96);
+    ui::text(label, caption, 72, c::on(face));
+    if (withIcon) iconAt(s, &b->transform(), after, c::on(face), {215, 0}, 96);
     return b;
 }
 
@@ -176,7 +176,7 @@ void buildGameOverPopup(engine::Scene& s, engine::Transform* canvas, const Syste
     ui::rect(&cont->transform().find("caption")->gameObject()).anchoredPosition.x = 60;
     GameObject* badge =
         ui::node(s, "video badge", &cont->transform(), {{0.5f, 0.5f}, {-225, 0}, {100, 74}});
-    ui::rounded(badge, c::white, 20);
+    ui::rounded(badge, c::ink, 20);
     iconAt(s, &badge->transform(), engine::Icon::Play, c::yellow, {4, 0}, 48);
 
     engine::Ref<Velmora_ClickListener> clicks = sys.clicks;

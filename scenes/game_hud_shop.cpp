@@ -31,8 +31,8 @@ using engine::Vec2;
 constexpr Color green{0.22f, 0.78f, 0.42f, 1};
 constexpr Color notEnoughRed{0.90f, 0.24f, 0.30f, 1};
 constexpr Color rowFace{0.95f, 0.96f, 0.99f, 1};
-// The badge of a price the player cannot pay: a dull coin that reads at once against the gold one.
-constexpr Color coinGrey{0.17f, 0.18f, 0.26f, 0.4f};
+// The badge of a price the player cannot pay: a faded coin that reads at once against the full one.
+constexpr Color coinGrey{0.17f, 0.18f, 0.26f, 0.3f};
 
 engine::Image* shape(engine::Scene& s, Transform* parent, const char* name, Vec2 at, Vec2 size,
                      Color col, float radius = 0, float turn = 0) {
@@ -137,7 +137,7 @@ void buildItem(engine::Scene& s, Transform* list, int theme, float y) {
     // Bottom to top in the button slot: the select pill, the selected marker, buy, confirm.
     GameObject* select = ui::node(s, "select", t, {{0.5f, 0.5f}, {275, 0}, {280, 140}});
     ui::rounded(select, c::lightBlue, 70)->raycastTarget = false;
-    ui::text(ui::stretched(s, "caption", &select->transform()), "SELECT", 54, c::white);
+    ui::text(ui::stretched(s, "caption", &select->transform()), "SELECT", 54, c::on(c::lightBlue));
 
     GameObject* selected = ui::node(s, "selected", t, {{0.5f, 0.5f}, {275, 0}, {280, 140}});
     ui::rounded(selected, green, 70)->raycastTarget = true;
@@ -153,7 +153,7 @@ void buildItem(engine::Scene& s, Transform* list, int theme, float y) {
     engine::Image* coinBG = ui::icon(coin, engine::Icon::Coin, c::white);
     engine::Label* price = ui::text(
         ui::node(s, "price", &buy->transform(), {{0.5f, 0.5f}, {40, 2}, {170, 100}}), "", 64,
-        c::white, true, engine::TextAlignment::MiddleLeft);
+        c::on(c::yellow), true, engine::TextAlignment::MiddleLeft);
 
     GameObject* confirm = slotButton(s, "confirm " + key, t, green, [self] {
         if (self) self->onConfirmClick();
@@ -187,7 +187,8 @@ void buildItem(engine::Scene& s, Transform* list, int theme, float y) {
 
 void buildShopPanel(engine::Scene& s, engine::Transform* canvas, const Systems& sys) {
     auto* shop = s.createObject("shop controller")->addComponent<Velmora_ShopController>();
-    shop->active = {engine::Icon::Coin, c::white};
+    // Dark ink on the yellow price button, like its price.
+    shop->active = {engine::Icon::Coin, c::on(c::yellow)};
     shop->passive = {engine::Icon::Coin, coinGrey};
 
     GameObject* panel = ui::stretched(s, "shop", canvas);

@@ -29,6 +29,13 @@ inline constexpr engine::Color ink{0.17f, 0.18f, 0.26f, 1};        // text on wh
 inline constexpr engine::Color mist{0.72f, 0.75f, 0.80f, 1};       // inactive parts
 inline constexpr engine::Color shadow{0.05f, 0.10f, 0.25f, 0.18f};
 inline constexpr engine::Color dim{0.02f, 0.04f, 0.12f, 0.62f};
+
+/// Text and icons on a button face: dark ink on light faces (yellow, light blue), white on the
+/// others, so that every caption keeps its contrast.
+constexpr engine::Color on(engine::Color face) {
+    const float luma = 0.299f * face.r + 0.587f * face.g + 0.114f * face.b;
+    return luma > 0.6f ? ink : white;
+}
 }  // namespace colors
 
 struct Place {

@@ -1,6 +1,8 @@
 #include "game/ui/interface_controller.h"
 
 #include <algorithm>
+#include <functional>
+#include <vector>
 
 #include "engine/core/game_object.h"
 #include "engine/core/log.h"
@@ -65,6 +67,22 @@ void Velmora_InterfaceController::start() {
     if (!bonusMode() && bonusImage) bonusImage->gameObject().setActive(false);
     show(skipButton, !bonusMode());
     show(shopButton, _shopActive && !bonusMode());
+    packButtons();
+}
+
+void Velmora_InterfaceController::packButtons() {
+    // The column's slots, top to bottom, as the scene placed them; the visible buttons fill the
+    // top ones in order, so a hidden button (the shop in a bonus chain) leaves no hole.
+    std::vector<engine::RectTransform*> column, shown;
+    for (auto* button : {settingsButton.get(), noAdButton.get(), shopButton.get(), MoreGame.get()})
+        if (auto* rect = button ? button->getComponent<engine::RectTransform>() : nullptr) {
+            column.push_back(rect);
+            if (button->activeSelf()) shown.push_back(rect);
+        }
+    std::vector<float> slots;
+    for (auto* rect : column) slots.push_back(rect->anchoredPosition.y);
+    std::sort(slots.begin(), slots.end(), std::greater<>());
+    for (std::size_t i = 0; i < shown.size(); ++i) shown[i]->anchoredPosition.y = slots[i];
 }
 
 void Velmora_InterfaceController::hideButtons() {

@@ -56,6 +56,8 @@ protected:
     void onDestroy() override;
 
 private:
+    /// Closes the gaps that hidden menu buttons leave in the column.
+    void packButtons();
     void handGameStarted();
     void handleGameWin();
     void handleGameOver();

@@ -105,8 +105,20 @@ void Velmora_ProgressBar::handleNewGame(Velmora_Level* level) {
         if (fills[i]) fills[i]->fillAmount = 1;
     // Wide enough for any stored progress, the top of the int range included.
     const long long progress = Velmora_PrefsManager::GetLevel();
-    if (currentLevel) currentLevel->text = std::to_string(progress + 1);
-    if (nextLevel) nextLevel->text = std::to_string(progress + 2);
+    showNumber(currentLevel.get(), progress + 1, _currentFont);
+    showNumber(nextLevel.get(), progress + 2, _nextFont);
+}
+
+void Velmora_ProgressBar::showNumber(engine::Label* label, long long number, float& sceneFont) {
+    if (!label) return;
+    if (sceneFont <= 0) sceneFont = label->fontSize;
+    label->text = std::to_string(number);
+    label->fontSize = sceneFont;
+    // Long numbers shrink to stay inside the round badge (about 80% of its width is clear).
+    auto* rect = label->getComponent<engine::RectTransform>();
+    const float room = rect ? rect->canvasBox().size().x * BadgeRoom : 0;
+    const float width = label->preferredWidth();
+    if (room > 0 && width > room) label->fontSize = sceneFont * room / width;
 }
 
 void Velmora_ProgressBar::handleObjectFallen(engine::GameObject*) {

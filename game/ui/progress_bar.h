@@ -19,6 +19,8 @@ class Velmora_Level;
 class Velmora_ProgressBar : public engine::Component {
 public:
     static inline Velmora_ProgressBar* Instance = nullptr;
+    /// The share of a badge's width a level number may fill.
+    static constexpr float BadgeRoom = 0.8f;
     static constexpr float left = 0.1306515f;
     static constexpr float right = 0.8693485f;
     static constexpr float gap = 0.015f;
@@ -44,11 +46,14 @@ private:
     void handleNextLevel(Velmora_Level* level);
     void build();
     void clear();
+    /// `number` in `label`, in the scene's font size or smaller so that it fits its badge.
+    static void showNumber(engine::Label* label, long long number, float& sceneFont);
     /// The segment at `index`, clamped into the chain with a log line when outside it.
     engine::Image* segment(int index);
 
     engine::Ref<engine::Image> _fill;
     int _index = 0;
+    float _currentFont = 0, _nextFont = 0;
     bool _subscribed = false;
     std::vector<engine::Ref<engine::GameObject>> _segments;
 };

@@ -100,12 +100,14 @@ TEST(InterfaceMenuTest, MenuStateFollowsModeAdsAndShop) {
         int ads;
         bool shopActive;
         bool banner, skip, shop, noAd;
+        float moreGamesY;  // the last button moves up into any slot left empty above it
     };
     const Case cases[] = {
-        {Velmora_GameMode::Normal, 1, true, false, true, true, true},
-        {Velmora_GameMode::Bonus, 1, true, true, false, false, true},
-        {Velmora_GameMode::Normal, 0, true, false, true, true, false},
-        {Velmora_GameMode::Normal, 1, false, false, true, false, true},
+        {Velmora_GameMode::Normal, 1, true, false, true, true, true, -750},
+        {Velmora_GameMode::Bonus, 1, true, true, false, false, true, -600},
+        {Velmora_GameMode::Normal, 0, true, false, true, true, false, -600},
+        {Velmora_GameMode::Normal, 1, false, false, true, false, true, -600},
+        {Velmora_GameMode::Bonus, 0, true, true, false, false, false, -450},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(&c - cases);
@@ -118,6 +120,10 @@ TEST(InterfaceMenuTest, MenuStateFollowsModeAdsAndShop) {
         EXPECT_EQ(on(ui->skipButton), c.skip);
         EXPECT_EQ(on(ui->shopButton), c.shop);
         EXPECT_EQ(on(ui->noAdButton), c.noAd);
+        EXPECT_FLOAT_EQ(ui->MoreGame->getComponent<engine::RectTransform>()->anchoredPosition.y,
+                        c.moreGamesY);
+        EXPECT_FLOAT_EQ(ui->settingsButton->getComponent<engine::RectTransform>()->anchoredPosition.y,
+                        -300);
     }
 }
 

@@ -151,6 +151,29 @@ TEST_F(ProgressBarTest, TheLabelsOfTheHighestStorableProgressDoNotOverflow) {
     EXPECT_EQ(bar->nextLevel->text, "2147483649");
 }
 
+TEST_F(ProgressBarTest, LongLevelNumbersShrinkToFitTheirBadgeAndShortOnesKeepTheSceneSize) {
+    build(2);
+    for (engine::Label* l : {bar->currentLevel.get(), bar->nextLevel.get()}) {
+        l->gameObject().addComponent<engine::RectTransform>()->sizeDelta = {120, 120};
+        l->fontSize = 58;
+    }
+    struct Case {
+        int stored;
+        bool shrunk;
+    };
+    // 998 -> "999" and "1000": the right badge used to cut the fourth digit.
+    for (const Case c : {Case{0, false}, Case{998, true}, Case{99998, true},
+                         Case{2147483647, true}, Case{5, false}}) {
+        SCOPED_TRACE(c.stored);
+        engine::Prefs::setInt("level", c.stored);
+        game->onNewGame.invoke(levels[0]);
+        engine::Label* next = bar->nextLevel.get();
+        EXPECT_EQ(next->fontSize < 58, c.shrunk);
+        EXPECT_LE(next->preferredWidth(), 120 * B::BadgeRoom + 0.5f);
+        EXPECT_LE(bar->currentLevel->preferredWidth(), 120 * B::BadgeRoom + 0.5f);
+    }
+}
+
 TEST_F(ProgressBarTest, HiddenInBonusModeAndDeaf) {
     Velmora_GameConfig::Mode = Velmora_GameMode::Bonus;
     build(3);
