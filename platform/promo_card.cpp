@@ -169,6 +169,7 @@ void PromoCard::update() {
     if (!content) return;
     // The back key closes the card, as a cross-promotion dialog does on a phone.
     if (engine::Input::keyUp(engine::Key::Escape)) {  // not the one closing an ad above it
+        engine::Input::state().useKey(engine::Key::Escape);  // the card's, not the game's too
         engine::Trace::emit("ui", "press", {{"button", "promotion back"}});
         if (package) package->closePromotion();
         return;

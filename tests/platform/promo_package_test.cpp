@@ -11,8 +11,10 @@
 
 #include "engine/app/application.h"
 #include "engine/assets/assets.h"
+#include "engine/core/component.h"
 #include "engine/core/engine.h"
 #include "engine/core/game_object.h"
+#include "engine/core/input.h"
 #include "engine/core/log.h"
 #include "engine/core/scene.h"
 #include "engine/prefs/preferences.h"
@@ -28,6 +30,17 @@
 namespace fs = std::filesystem;
 
 namespace {
+
+/// Reads the back key as the game's back handler does: a release seen through game input.
+class GameBackKey : public engine::Component {
+public:
+    int presses = 0;
+
+protected:
+    void update() override {
+        if (engine::Input::keyUp(engine::Key::Escape)) ++presses;
+    }
+};
 
 PromoRecord game(const std::string& name, float weight = 1,
                  const std::string& url = "https://example.org/store/x",
@@ -118,9 +131,11 @@ TEST_F(PromoPackageTest, APromotionThePlayerAskedForShowsAtOnceAndTheBackKeyClos
     next.push_back([](engine::InputState& s) { s.keyPress(engine::Key::Escape); });
     frames(1);
     EXPECT_NE(package.showing(), nullptr) << "the back key acts on release";
+    auto* back = engine.scene().createObject("back")->addComponent<GameBackKey>();
     next.push_back([](engine::InputState& s) { s.keyRelease(engine::Key::Escape); });
     frames(2);
     EXPECT_EQ(package.showing(), nullptr);
+    EXPECT_EQ(back->presses, 0) << "the card's back press does not run the game's back action";
     EXPECT_EQ(part("promotion"), nullptr);
 
     package.newPromotion();  // the automatic showing keeps its delay
