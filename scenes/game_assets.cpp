@@ -26,9 +26,12 @@ std::shared_ptr<engine::Texture> cutoutTexture(int size, Vec2 centre, Vec2 radii
             const float r = std::sqrt(d.x * d.x + d.y * d.y);
             float shade = 1.0f;
             if (stripes) shade = (int(std::floor(uv.y * 48)) % 2) ? 1.0f : 0.93f;  // road planks
+            // The border stays plain and solid: the texture is clamped, and a border texel in
+            // the opening (the road's sits at its edge) would stretch into a streak beside it.
+            const bool border = x == 0 || y == 0 || x == size - 1 || y == size - 1;
             // Slightly darker lip just outside the opening.
-            if (r < 1.22f) shade *= 0.78f + 0.22f * std::clamp((r - 1.0f) / 0.22f, 0.0f, 1.0f);
-            const float alpha = std::clamp((r - 0.985f) / 0.03f, 0.0f, 1.0f);
+            if (r < 1.22f && !border) shade *= 0.78f + 0.22f * std::clamp((r - 1.0f) / 0.22f, 0.0f, 1.0f);
+            const float alpha = border ? 1.0f : std::clamp((r - 0.985f) / 0.03f, 0.0f, 1.0f);
             std::uint8_t* p = &px[(static_cast<std::size_t>(y) * size + x) * 4];
             const auto v = static_cast<std::uint8_t>(std::lround(255 * shade));
             p[0] = p[1] = p[2] = v;

@@ -180,7 +180,12 @@ engine::Template makePlatform() {
             auto* c = deck->addComponent<engine::BoxCollider>();
             c->setSize({1, d, 1});
             c->setCenter({0, -d / 2, 0});
-            block(*road, "road body", {0, -d / 2 - 0.01f, 0}, {G::roadWidth + 0.04f, d - 0.02f, roadLength}, a.slots[2], false);
+            // The body is hollow, so the deck's cut-out shows the hole's shaft as the hole
+            // crosses: two side walls, and a floor in the shaft's dark so no sky shows where
+            // the cut-out runs ahead of the shaft.
+            for (float x : {-half - 0.01f, half + 0.01f})
+                block(*road, "road side", {x, -d / 2 - 0.01f, 0}, {0.02f, d - 0.02f, roadLength}, a.slots[2], false);
+            block(*road, "road floor", {0, -d + 0.01f, 0}, {G::roadWidth, 0.02f, roadLength}, a.holeInside, false);
             for (float x : {-half - 0.04f, half + 0.04f})
                 block(*road, "rail", {x, 0.05f, 0}, {0.05f, 0.1f, roadLength}, a.slots[3], false);
         }
