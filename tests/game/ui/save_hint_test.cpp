@@ -79,8 +79,12 @@ TEST_F(SaveHintTest, TheBallShowsTheCurrentColourOfTheObjectsToAvoidInEveryTheme
             Velmroa_ColorPalette::Instance->GetMaterial(Velmora_ObjectColor::SaveColor);
         const engine::Color shown = hint()->swatch->color();
         EXPECT_EQ(shown, (engine::Color{save->color().r, save->color().g, save->color().b, 1}));
-        if (theme == 0) EXPECT_EQ(shown, pink);
-        if (theme == 2) EXPECT_NE(shown, pink) << "Candy recolours what to avoid";
+        if (theme == 0) {
+            EXPECT_EQ(shown, pink);
+        }
+        if (theme == 2) {
+            EXPECT_NE(shown, pink) << "Candy recolours what to avoid";
+        }
     }
     engine::Prefs::setInt("theme_key", 0);
     Velmora_ThemeController::VelmoraTheme = Velmora_Theme::Default;
