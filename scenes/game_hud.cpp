@@ -241,19 +241,24 @@ void buildBonusParts(engine::Scene& s, engine::Transform* t, const hud::Systems&
 
 // Below the progress bar, between the skip button and the menu column, above the bonus banner.
 void buildSaveHint(engine::Scene& s, engine::Transform* t) {
-    GameObject* holder = ui::node(s, "save hint", t, {{0.5f, 1}, {-5, -400}, {560, 130}});
+    GameObject* holder = ui::node(s, "save hint", t, {{0.5f, 1}, {-5, -400}, {640, 130}});
     GameObject* panel = ui::stretched(s, "panel", &holder->transform());
     auto* group = panel->addComponent<engine::CanvasGroup>();
-    ui::dropShadow(s, &panel->transform(), {{0.5f, 0.5f}, {0, 0}, {560, 130}}, 65);
+    ui::dropShadow(s, &panel->transform(), {{0.5f, 0.5f}, {0, 0}, {640, 130}}, 65);
     ui::rounded(ui::stretched(s, "pill", &panel->transform()), c::white, 65);
-    // A pink cube with a cross: what must stay on the platform.
-    GameObject* cube =
-        ui::node(s, "pink cube", &panel->transform(), {{0, 0.5f}, {78, 0}, {84, 84}});
-    ui::rounded(cube, c::pink, 18);
-    iconIn(s, &cube->transform(), engine::Icon::Cross, c::white, {0, 0}, 50);
-    ui::text(ui::node(s, "caption", &panel->transform(), {{0.5f, 0.5f}, {52, 2}, {400, 110}}),
-             "Avoid pink!", 58, c::ink);
-    holder->addComponent<Velmora_SaveHint>()->hint = group;
+    // A ball with a cross in the colour of what must stay on the platform; the hint paints it
+    // from the palette when it shows, since a theme recolours those objects.
+    GameObject* ball =
+        ui::node(s, "avoid ball", &panel->transform(), {{0, 0.5f}, {78, 0}, {88, 88}});
+    ui::circle(ui::stretched(s, "edge", &ball->transform(), -4), c::ink);
+    engine::Image* swatch = ui::circle(ui::stretched(s, "swatch", &ball->transform()), c::pink);
+    GameObject* cross = iconIn(s, &ball->transform(), engine::Icon::Cross, c::white, {0, 0}, 46);
+    ui::text(ui::node(s, "caption", &panel->transform(), {{0.5f, 0.5f}, {60, 2}, {480, 110}}),
+             "Avoid this colour!", 44, c::ink);
+    auto* saveHint = holder->addComponent<Velmora_SaveHint>();
+    saveHint->hint = group;
+    saveHint->swatch = swatch;
+    saveHint->cross = cross->getComponent<engine::Image>();
 }
 
 void buildSwipeHint(engine::Scene& s, engine::Transform* t, const hud::Systems& sys) {
@@ -283,9 +288,9 @@ void buildSwipeHint(engine::Scene& s, engine::Transform* t, const hud::Systems& 
     GameObject* palm = ui::stretched(s, "palm", &hand->transform());
     motion->hand = ui::icon(palm, engine::Icon::Hand, c::white);
     motion->mover = hand;
-    motion->pill = ui::rounded(
-        ui::node(s, "pill", &hint->transform(), {{0.5f, 0.5f}, {0, -172}, {600, 104}}),
-        {c::ink.r, c::ink.g, c::ink.b, SwipeHintMotion::PillAlpha}, 52);
+    motion->pill =
+        ui::rounded(ui::node(s, "pill", &hint->transform(), {{0.5f, 0.5f}, {0, -172}, {600, 104}}),
+                    {c::ink.r, c::ink.g, c::ink.b, SwipeHintMotion::PillAlpha}, 52);
     motion->pill->raycastTarget = false;
     motion->textShadow = ui::text(
         ui::node(s, "text shadow", &hint->transform(), {{0.5f, 0.5f}, {0, -175}, {700, 90}}),

@@ -38,8 +38,9 @@ engine::Image* shape(engine::Scene& s, Transform* parent, const char* name, Vec2
                      Color col, float radius = 0, float turn = 0) {
     GameObject* o = ui::node(s, name, parent, {{0.5f, 0.5f}, at, size});
     if (turn != 0) o->transform().setLocalEulerAngles({0, 0, turn});
-    engine::Image* img =
-        radius < 0 ? ui::circle(o, col) : radius > 0 ? ui::rounded(o, col, radius) : ui::fill(o, col);
+    engine::Image* img = radius < 0   ? ui::circle(o, col)
+                         : radius > 0 ? ui::rounded(o, col, radius)
+                                      : ui::fill(o, col);
     img->raycastTarget = false;  // a tap on the picture is a tap on the row
     return img;
 }
@@ -141,7 +142,8 @@ void buildItem(engine::Scene& s, Transform* list, int theme, float y) {
 
     GameObject* selected = ui::node(s, "selected", t, {{0.5f, 0.5f}, {275, 0}, {280, 140}});
     ui::rounded(selected, green, 70)->raycastTarget = true;
-    GameObject* check = ui::node(s, "check", &selected->transform(), {{0.5f, 0.5f}, {-88, 0}, {64, 64}});
+    GameObject* check =
+        ui::node(s, "check", &selected->transform(), {{0.5f, 0.5f}, {-88, 0}, {64, 64}});
     ui::icon(check, engine::Icon::Check, c::white);
     ui::text(ui::node(s, "caption", &selected->transform(), {{0.5f, 0.5f}, {28, 0}, {190, 100}}),
              "IN USE", 48, c::white);
@@ -151,9 +153,9 @@ void buildItem(engine::Scene& s, Transform* list, int theme, float y) {
     });
     GameObject* coin = ui::node(s, "coin", &buy->transform(), {{0.5f, 0.5f}, {-70, 2}, {84, 84}});
     engine::Image* coinBG = ui::icon(coin, engine::Icon::Coin, c::white);
-    engine::Label* price = ui::text(
-        ui::node(s, "price", &buy->transform(), {{0.5f, 0.5f}, {40, 2}, {170, 100}}), "", 64,
-        c::on(c::yellow), true, engine::TextAlignment::MiddleLeft);
+    engine::Label* price =
+        ui::text(ui::node(s, "price", &buy->transform(), {{0.5f, 0.5f}, {40, 2}, {170, 100}}), "",
+                 64, c::on(c::yellow), true, engine::TextAlignment::MiddleLeft);
 
     GameObject* confirm = slotButton(s, "confirm " + key, t, green, [self] {
         if (self) self->onConfirmClick();
@@ -162,9 +164,9 @@ void buildItem(engine::Scene& s, Transform* list, int theme, float y) {
              "CONFIRM", 46, c::white);
     ui::icon(ui::node(s, "coin", &confirm->transform(), {{0.5f, 0.5f}, {-50, -28}, {44, 44}}),
              engine::Icon::Coin, {1, 0.93f, 0.55f, 1});
-    engine::Label* second = ui::text(
-        ui::node(s, "price", &confirm->transform(), {{0.5f, 0.5f}, {22, -28}, {110, 56}}), "", 40,
-        c::white, true, engine::TextAlignment::MiddleLeft);
+    engine::Label* second =
+        ui::text(ui::node(s, "price", &confirm->transform(), {{0.5f, 0.5f}, {22, -28}, {110, 56}}),
+                 "", 40, c::white, true, engine::TextAlignment::MiddleLeft);
 
     // A price the player cannot pay says so under the theme's name for a moment.
     GameObject* note = ui::node(s, "not enough coins", t, {{0.5f, 0.5f}, {-48, -66}, {330, 56}});

@@ -14,6 +14,7 @@
 #include "engine/render/mesh_renderer.h"
 #include "engine/render/particle_system.h"
 #include "game/common/layers.h"
+#include "game/common/object_color.h"
 #include "game/core/brick.h"
 #include "game/core/coin.h"
 #include "game/core/level.h"
@@ -197,15 +198,16 @@ engine::Template makePlatform() {
         GameObject* kapak = block(root, "kapak", {0, -d / 2, -hl - 0.15f}, {G::platformWidth * 0.8f, d * 0.8f, 0.3f},
                                   a.slots[3], false);
 
-        // Decorations that come with the level: corner balls, or coins in bonus mode. Like the
-        // rails and the end walls they take the light slot: the Save colour (and the doors,
-        // which share it) warns, and dressing must not.
+        // Decorations that come with the level: corner balls, or coins in bonus mode. The balls
+        // take the platform's own (dark) slot, so they read as part of the platform: the Save
+        // colour (and the doors, which share it) warns, the Kill colour invites a swallow, and the
+        // light slot is white in some themes, like the objects to swallow by default.
         GameObject* balls = child(root, "balls");
         GameObject* coins = child(root, "coins");
         for (float x : {-hw + 0.12f, hw - 0.12f})
             for (float z : {-hl + 0.12f, hl - 0.12f}) {
                 GameObject* ball = child(*balls, "ball", {x, 0.09f, z}, Vec3(0.18f));
-                draw(*ball, engine::Mesh::sphere(), a.slots[3]);
+                draw(*ball, engine::Mesh::sphere(), a.slots[int(Velmora_ObjectColor::DarkColor)]);
                 ball->setLayer(int(Velmora_Layers::Ball));
                 GameObject* coin = child(*coins, "coin", {x, 0.03f, z}, {0.2f, 0.06f, 0.2f});
                 draw(*coin, engine::Mesh::cylinder(), a.coinGold);

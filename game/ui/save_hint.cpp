@@ -5,10 +5,13 @@
 #include "engine/core/game_object.h"
 #include "engine/core/time.h"
 #include "engine/core/trace.h"
+#include "engine/render/material.h"
 #include "engine/ui/canvas_group.h"
+#include "engine/ui/image.h"
 #include "game/core/flag_ship.h"
 #include "game/core/game_controller.h"
 #include "game/core/level.h"
+#include "game/themes/color_palette.h"
 
 namespace {
 constexpr float kFadeTime = 0.3f;
@@ -42,7 +45,20 @@ void Velmora_SaveHint::handleLevel(Velmora_Level* level) {
     _routine = startRoutine(show());
 }
 
+void Velmora_SaveHint::paintSwatch() {
+    const Velmroa_ColorPalette* palette = Velmroa_ColorPalette::Instance;
+    const auto material = palette ? palette->GetMaterial(Velmora_ObjectColor::SaveColor) : nullptr;
+    if (!swatch || !material) return;
+    const engine::Color col = material->color();
+    swatch->setColor({col.r, col.g, col.b, 1});
+    const float luma = 0.299f * col.r + 0.587f * col.g + 0.114f * col.b;
+    if (cross)
+        cross->setColor(luma > 0.6f ? engine::Color{0.17f, 0.18f, 0.26f, 1}
+                                    : engine::Color{1, 1, 1, 1});
+}
+
 engine::Routine Velmora_SaveHint::show() {
+    paintSwatch();
     _showing = true;
     hint->gameObject().setActive(true);
     for (float t = 0; t < kFadeTime; t += engine::Time::deltaTime()) {

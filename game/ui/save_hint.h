@@ -1,6 +1,6 @@
 #pragma once
-/// A one-time hint that pink (Save) objects must not be swallowed: shown when the first level
-/// that holds a Save object starts, for a few seconds, then never again. The one-shot flag
+/// A one-time hint that Save objects (pink by default) must not be swallowed: shown when the first
+/// level that holds a Save object starts, for a few seconds, then never again. The one-shot flag
 /// `SeenKey` in the store remembers that it was shown.
 #include "engine/core/component.h"
 #include "engine/core/object.h"
@@ -8,7 +8,8 @@
 
 namespace engine {
 class CanvasGroup;
-}
+class Image;
+}  // namespace engine
 class Velmora_GameController;
 class Velmora_Level;
 
@@ -19,9 +20,14 @@ public:
 
     /// Set in the scene: the hint's panel, hidden until it is shown.
     engine::Ref<engine::CanvasGroup> hint;
+    /// Optional: painted in the current colour of the objects to avoid, and its cross in a
+    /// colour that reads on it.
+    engine::Ref<engine::Image> swatch, cross;
 
     /// Whether the hint is on the screen now.
     bool showing() const { return _showing; }
+    /// Paints the swatch from the live palette's Save material.
+    void paintSwatch();
 
 protected:
     void awake() override;

@@ -14,6 +14,7 @@
 #include "game/hole/hole_context.h"
 #include "game/motion/color_manager.h"
 #include "game/themes/colored_object.h"
+#include "game/themes/palette.h"
 #include "game/themes/set_color.h"
 #include "game/themes/theme_controller.h"
 
@@ -182,6 +183,22 @@ TEST(ColorPalette, MissingSlotMaterialsAreReportedAndTheRestRecoloured) {
     EXPECT_EQ(rig.water->color(), hex("7cc8ff"));
     EXPECT_EQ(rig.palette->GetMaterial(S::HoleColor), nullptr);
     EXPECT_TRUE(log.contains("no material for slot 6"));
+}
+
+TEST(ColorPalette, ThePlatformSlotOfTheCornerBallsNeverSharesTheKillOrSaveColour) {
+    Velmroa_ColorPalette rows;
+    std::vector<std::string> palettes{std::string(Velmora_Palette::DefaultPalette)};
+    for (std::size_t i = 1; i < rows.themePalettes().size(); ++i)
+        palettes.push_back(rows.themePalettes()[i]);
+    for (const std::string& row : palettes) {
+        SCOPED_TRACE(row);
+        const Velmora_Palette p(row);
+        // Entry 0 paints what is swallowed (the Kill slot), entry 1 what must stay (Save).
+        EXPECT_NE(p.darkColor, p.saveColor);
+        EXPECT_NE(p.darkColor, p.killColor);
+        const engine::Color white{1, 1, 1, 1};
+        EXPECT_NE(p.darkColor, white) << "a white ball reads as one to swallow";
+    }
 }
 
 TEST(ColoredObject, DrawsWithTheSlotMaterialChosenBeforeItsFirstFrame) {

@@ -172,8 +172,8 @@ TEST(ShopItem, TamperedStatusAndCoinsNeverBuyBelowZero) {
         bool owned;
         int coinsAfter;
     };
-    for (const Case& c : {Case{2, 0, false, 0}, Case{-1, -500, false, 0},
-                          Case{1, -500, true, 0}, Case{0, 2147483647, true, 2147483647 - 800}}) {
+    for (const Case& c : {Case{2, 0, false, 0}, Case{-1, -500, false, 0}, Case{1, -500, true, 0},
+                          Case{0, 2147483647, true, 2147483647 - 800}}) {
         ShopRig rig(c.coins, Velmora_GameMode::Normal, {{"Spacestatus", c.status}});
         Velmora_ShopItem& space = rig.item(T::Space);
         if (!space.GetStatus()) rig.buyAndConfirm(space);
@@ -186,14 +186,14 @@ TEST(ShopItem, ConfirmNeedsADeliberateSecondTapOnlyOneWaitsAndTheBalanceIsChecke
     struct Case {
         const char* what;
         int coins;
-        double pause;          // real seconds between the price tap and the confirm tap
-        int coinsAtConfirm;    // the balance when confirm is tapped (spent elsewhere meanwhile)
+        double pause;        // real seconds between the price tap and the confirm tap
+        int coinsAtConfirm;  // the balance when confirm is tapped (spent elsewhere meanwhile)
         bool bought;
     };
-    for (const Case& c : {Case{"double tap", 2000, 0.12, 2000, false},
-                          Case{"just too soon", 2000, 0.35, 2000, false},
-                          Case{"deliberate", 2000, 0.5, 2000, true},
-                          Case{"spent meanwhile", 900, 0.5, 100, false}}) {
+    for (const Case& c :
+         {Case{"double tap", 2000, 0.12, 2000, false},
+          Case{"just too soon", 2000, 0.35, 2000, false}, Case{"deliberate", 2000, 0.5, 2000, true},
+          Case{"spent meanwhile", 900, 0.5, 100, false}}) {
         SCOPED_TRACE(c.what);
         ShopRig rig(c.coins);
         Velmora_ShopItem& candy = rig.item(T::Candy);
@@ -202,9 +202,11 @@ TEST(ShopItem, ConfirmNeedsADeliberateSecondTapOnlyOneWaitsAndTheBalanceIsChecke
         engine::Prefs::setInt("con_key", c.coinsAtConfirm);
         candy.onConfirmClick();
         EXPECT_EQ(candy.GetStatus(), c.bought);
-        EXPECT_EQ(Velmora_CoinMaster::GetCoin(), c.bought ? c.coinsAtConfirm - 800 : c.coinsAtConfirm);
+        EXPECT_EQ(Velmora_CoinMaster::GetCoin(),
+                  c.bought ? c.coinsAtConfirm - 800 : c.coinsAtConfirm);
         const bool refused = !c.bought && c.coinsAtConfirm < 800;
-        EXPECT_EQ(ShopRig::on(candy.confirm), !c.bought && !refused) << "a too-soon tap keeps waiting";
+        EXPECT_EQ(ShopRig::on(candy.confirm), !c.bought && !refused)
+            << "a too-soon tap keeps waiting";
         EXPECT_EQ(ShopRig::on(candy.buy), refused);
         EXPECT_EQ(ShopRig::on(candy.notEnough), refused);
     }

@@ -122,8 +122,8 @@ TEST(InterfaceMenuTest, MenuStateFollowsModeAdsAndShop) {
         EXPECT_EQ(on(ui->noAdButton), c.noAd);
         EXPECT_FLOAT_EQ(ui->MoreGame->getComponent<engine::RectTransform>()->anchoredPosition.y,
                         c.moreGamesY);
-        EXPECT_FLOAT_EQ(ui->settingsButton->getComponent<engine::RectTransform>()->anchoredPosition.y,
-                        -300);
+        EXPECT_FLOAT_EQ(
+            ui->settingsButton->getComponent<engine::RectTransform>()->anchoredPosition.y, -300);
     }
 }
 

@@ -162,8 +162,8 @@ TEST_F(ProgressBarTest, LongLevelNumbersShrinkToFitTheirBadgeAndShortOnesKeepThe
         bool shrunk;
     };
     // 998 -> "999" and "1000": the right badge used to cut the fourth digit.
-    for (const Case c : {Case{0, false}, Case{998, true}, Case{99998, true},
-                         Case{2147483647, true}, Case{5, false}}) {
+    for (const Case c : {Case{0, false}, Case{998, true}, Case{99998, true}, Case{2147483647, true},
+                         Case{5, false}}) {
         SCOPED_TRACE(c.stored);
         engine::Prefs::setInt("level", c.stored);
         game->onNewGame.invoke(levels[0]);

@@ -1,16 +1,22 @@
 // The one-time hint about pink objects: shown when the first level holding a Save object
 // starts (not before), gone after a few seconds, and never shown again once the store says it
 // was seen.
+#include "game/ui/save_hint.h"
+
 #include <gtest/gtest.h>
 
 #include "engine/core/game_object.h"
 #include "engine/core/scene.h"
 #include "engine/prefs/preferences.h"
+#include "engine/render/material.h"
 #include "engine/ui/canvas_group.h"
+#include "engine/ui/image.h"
 #include "game/core/brick.h"
 #include "game/core/flag_ship.h"
 #include "game/hole/object_detector.h"
-#include "game/ui/save_hint.h"
+#include "game/motion/color_manager.h"
+#include "game/themes/color_palette.h"
+#include "game/themes/theme_controller.h"
 #include "tests/game/core/game_context.h"
 
 namespace {
@@ -21,8 +27,12 @@ constexpr const char* kWithSave = "B,0.5@0.5@0.5,-2@0.25@4,0,0;S,0.5@0.5@0.5,2@0
 class SaveHintTest : public ::testing::Test {
 protected:
     coretest::GameContext game;
-    static Velmora_SaveHint* hint() { return engine::Engine::current().scene().findObjectOfType<Velmora_SaveHint>(); }
-    static bool visible() { return hint()->hint->gameObject().activeInHierarchy() && hint()->hint->alpha > 0; }
+    static Velmora_SaveHint* hint() {
+        return engine::Engine::current().scene().findObjectOfType<Velmora_SaveHint>();
+    }
+    static bool visible() {
+        return hint()->hint->gameObject().activeInHierarchy() && hint()->hint->alpha > 0;
+    }
 };
 
 TEST_F(SaveHintTest, TheFirstLevelWithASaveObjectShowsItOnce) {
@@ -52,6 +62,33 @@ TEST_F(SaveHintTest, ALevelThatStartsWithASaveObjectShowsItAtOnce) {
     game.play("pink");
     game.engine.simulate(0.5);
     EXPECT_TRUE(visible());
+}
+
+TEST_F(SaveHintTest, TheBallShowsTheCurrentColourOfTheObjectsToAvoidInEveryTheme) {
+    const engine::Color pink = Velmora_ColorManager::Color("ff1c7d");
+    for (int theme : {0, 1, 2, 3, 4}) {
+        SCOPED_TRACE(theme);
+        engine::Prefs::setInt("theme_key", theme);
+        engine::Prefs::setInt("one_shot" + std::string(Velmora_SaveHint::SeenKey), 0);
+        Velmroa_ColorPalette::_needRefresh = true;
+        game.writeLevel("pink", kWithSave);
+        game.play("pink");
+        game.engine.simulate(0.5);
+        ASSERT_TRUE(visible());
+        const auto save =
+            Velmroa_ColorPalette::Instance->GetMaterial(Velmora_ObjectColor::SaveColor);
+        const engine::Color shown = hint()->swatch->color();
+        EXPECT_EQ(shown, (engine::Color{save->color().r, save->color().g, save->color().b, 1}));
+        if (theme == 0) {
+            EXPECT_EQ(shown, pink);
+        }
+        if (theme == 2) {
+            EXPECT_NE(shown, pink) << "Candy recolours what to avoid";
+        }
+    }
+    engine::Prefs::setInt("theme_key", 0);
+    Velmora_ThemeController::VelmoraTheme = Velmora_Theme::Default;
+    Velmroa_ColorPalette::_needRefresh = true;
 }
 
 }  // namespace
