@@ -11,7 +11,7 @@ void Velmora_BackButtonController::onDestroy() {
     if (instance == this) instance = nullptr;
 }
 
-void Velmora_BackButtonController::update() {
+void Velmora_BackButtonController::lateUpdate() {
     if (engine::Input::keyUp(engine::Key::Escape)) backClicked();
 }
 

@@ -20,6 +20,7 @@ public:
 
 protected:
     void awake() override;
-    void update() override;
+    /// Late in the frame: an overlay that took the back press in its update has used it up.
+    void lateUpdate() override;
     void onDestroy() override;
 };

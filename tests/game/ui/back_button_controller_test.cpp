@@ -3,10 +3,26 @@
 
 #include <gtest/gtest.h>
 
+#include "engine/core/component.h"
+#include "engine/core/input.h"
 #include "engine/core/scene.h"
 #include "game/ui/ui_test_context.h"
 
 namespace {
+
+/// An overlay made after the back controller that takes the back key's release in its update.
+class Overlay : public engine::Component {
+public:
+    int closes = 0;
+
+protected:
+    void update() override {
+        engine::InputState& input = engine::Input::state();
+        if (!input.keyUp(engine::Key::Escape)) return;
+        input.useKey(engine::Key::Escape);
+        ++closes;
+    }
+};
 
 class BackButtonTest : public ::testing::Test {
 protected:
@@ -26,6 +42,19 @@ TEST_F(BackButtonTest, ActsOnReleaseNotOnPressOrHold) {
     EXPECT_EQ(closes, 1);
     ctx.simulate(0.2);
     EXPECT_EQ(closes, 1) << "one release, one action";
+}
+
+TEST_F(BackButtonTest, APressAnOverlayTookInItsUpdateIsNotTheGamesToo) {
+    back->onBackClicked = [this] { ++closes; };
+    auto* overlay = ctx.scene().createObject("overlay")->addComponent<Overlay>();
+    ctx.keyPressRelease(engine::Key::Escape);
+    ctx.simulate(0.1);
+    EXPECT_EQ(overlay->closes, 1);
+    EXPECT_EQ(closes, 0) << "even though the back controller updates first";
+    overlay->gameObject().setActive(false);
+    ctx.keyPressRelease(engine::Key::Escape);
+    ctx.simulate(0.1);
+    EXPECT_EQ(closes, 1) << "with no overlay the press is the game's";
 }
 
 TEST_F(BackButtonTest, WithNoActionBoundNothingHappens) {
