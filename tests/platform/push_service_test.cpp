@@ -43,26 +43,31 @@ TEST(LoopbackPush, MessagesAndTheTokenArriveOnTheClientsThread) {
         std::lock_guard lock(m);
         tokens.push_back(token);
     });
+    // Counted before the first datagram, so that no refusal is logged before anyone listens; the
+    // listener runs on the client's thread, hence the atomic.
+    std::atomic<int> droppedLines{0};
+    struct Listening {
+        int id;
+        ~Listening() { engine::Log::removeListener(id); }
+    } listening{engine::Log::addListener([&](engine::LogLevel, std::string_view line) {
+        if (line.find("not a message was dropped") != std::string_view::npos) ++droppedLines;
+    })};
     sendDatagram(push.port(),
                  R"({"from": "campaign-7", "message_id": "m1", "data": {"coins": 5}})");
     sendDatagram(push.port(), "not json");
     sendDatagram(push.port(), R"({"from": "bad sender\n", "data": {}})");
     sendDatagram(push.port(), R"({"data": {}})");
     sendDatagram(push.port(), std::string(5000, 'x'));
-    engine::LogCapture log;
     auto count = [&](auto& v) {
         std::lock_guard lock(m);
         return v.size();
     };
     ASSERT_TRUE(cloudtest::pumpUntil([&] { return count(senders) == 1 && count(tokens) == 1; }, 5));
-    cloudtest::pumpUntil([&] { return log.lines().size() >= 4; }, 2);
+    cloudtest::pumpUntil([&] { return droppedLines >= 4; }, 2);
     EXPECT_EQ(senders, std::vector<std::string>{"campaign-7"});
     EXPECT_EQ(tokens[0].size(), 32u);
     EXPECT_TRUE(offMain);
-    int dropped = 0;
-    for (const auto& l : log.lines())
-        dropped += l.find("not a message was dropped") != std::string::npos;
-    EXPECT_EQ(dropped, 4);
+    EXPECT_EQ(droppedLines, 4);
 
     // A late token subscriber still gets the same token once; an unsubscribed one gets nothing.
     std::vector<std::string> late;
