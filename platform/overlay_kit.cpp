@@ -18,10 +18,12 @@ engine::Canvas* canvas(engine::Scene& s, const char* name, engine::Transform* pa
 }
 
 engine::GameObject* node(engine::Scene& s, const char* name, engine::Transform* parent,
-                         engine::Vec2 anchor, engine::Vec2 at, engine::Vec2 size) {
+                         engine::Vec2 anchor, engine::Vec2 at, engine::Vec2 size,
+                         engine::Vec2 pivot) {
     engine::GameObject* o = s.createObject(name, parent);
     auto* r = o->addComponent<engine::RectTransform>();
     r->anchorMin = r->anchorMax = anchor;
+    r->pivot = pivot;
     r->anchoredPosition = at;
     r->sizeDelta = size;
     return o;

@@ -1,5 +1,6 @@
 #pragma once
-/// Builders for the stand-ins' own screens (test advertisements, the store's review sheet), in
+/// Builders for the stand-ins' own screens (test advertisements, the store's review sheet, the
+/// cross-promotion card), in
 /// canvas units of the 1080 x 1920 reference. platform/ cannot reach the scenes' interface kit,
 /// and these screens are not the game's: they draw on canvases of their own above it.
 #include <string>
@@ -21,9 +22,11 @@ namespace overlay {
 
 /// A canvas drawn above the game's (sorting order `order`), under `parent`.
 engine::Canvas* canvas(engine::Scene& s, const char* name, engine::Transform* parent, int order);
-/// A new object with a RectTransform: anchored at `anchor`, placed at `at`, sized `size`.
+/// A new object with a RectTransform: anchored at `anchor`, placed at `at`, sized `size`,
+/// turning about `pivot`.
 engine::GameObject* node(engine::Scene& s, const char* name, engine::Transform* parent,
-                         engine::Vec2 anchor, engine::Vec2 at, engine::Vec2 size);
+                         engine::Vec2 anchor, engine::Vec2 at, engine::Vec2 size,
+                         engine::Vec2 pivot = {0.5f, 0.5f});
 /// A new object stretched over its parent.
 engine::GameObject* stretched(engine::Scene& s, const char* name, engine::Transform* parent);
 /// An image of a shape; `catches` makes it take presses.

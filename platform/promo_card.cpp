@@ -15,6 +15,7 @@
 #include "engine/ui/image.h"
 #include "engine/ui/label.h"
 #include "engine/ui/rect_transform.h"
+#include "platform/overlay_kit.h"
 #include "platform/promo_package.h"
 
 namespace {
@@ -30,34 +31,21 @@ constexpr Color kDim{0.02f, 0.04f, 0.12f, 0.62f};
 constexpr Color kFallback{0.49f, 0.78f, 1, 1};
 constexpr float kPopTime = 0.22f;
 
+// The card's builders: the stand-ins' own, placed under a parent object.
 GameObject* node(GameObject* parent, const char* name, Vec2 anchor, Vec2 position, Vec2 size,
                  Vec2 pivot = {0.5f, 0.5f}) {
-    GameObject* o = parent->scene().createObject(name, &parent->transform());
-    auto* r = o->addComponent<engine::RectTransform>();
-    r->anchorMin = r->anchorMax = anchor;
-    r->pivot = pivot;
-    r->anchoredPosition = position;
-    r->sizeDelta = size;
-    return o;
+    return overlay::node(parent->scene(), name, &parent->transform(), anchor, position, size,
+                         pivot);
 }
 
 engine::Image* rounded(GameObject* o, Color c, float radius, bool hit = false) {
-    auto* img = o->addComponent<engine::Image>();
-    img->setColor(c);
-    img->shape = engine::ImageShape::RoundedRectangle;
-    img->cornerRadius = radius;
-    img->raycastTarget = hit;
-    return img;
+    return overlay::paint(o, c, engine::ImageShape::RoundedRectangle, radius, hit);
 }
 
 engine::Label* label(GameObject* o, const std::string& text, float size, Color c, bool bold,
                      bool wrap) {
-    auto* l = o->addComponent<engine::Label>();
-    l->text = text;
-    l->fontSize = size;
-    l->setColor(c);
-    l->bold = bold;
-    l->wrap = wrap;
+    engine::Label* l =
+        overlay::text(o, text, size, c, bold, engine::TextAlignment::MiddleCenter, wrap);
     l->richText = false;  // names and descriptions come from outside: shown as typed
     return l;
 }
@@ -168,7 +156,7 @@ void PromoCard::update() {
     GameObject* content = _content.get();
     if (!content) return;
     // The back key closes the card, as a cross-promotion dialog does on a phone.
-    if (engine::Input::keyUp(engine::Key::Escape)) {  // not the one closing an ad above it
+    if (engine::Input::keyUp(engine::Key::Escape)) {         // not the one closing an ad above it
         engine::Input::state().useKey(engine::Key::Escape);  // the card's, not the game's too
         engine::Trace::emit("ui", "press", {{"button", "promotion back"}});
         if (package) package->closePromotion();
