@@ -32,6 +32,7 @@
 #include "game/ui/interface_controller.h"
 #include "game/ui/progress_bar.h"
 #include "game/ui/save_hint.h"
+#include "game/ui/resume_veil.h"
 #include "game/ui/toast.h"
 #include "scenes/game_hud_parts.h"
 #include "scenes/ui_kit.h"
@@ -359,6 +360,7 @@ void buildGameHud(engine::Scene& s) {
     hud::buildRateUsPopup(s, top, sys);
     hud::buildPopupLayer(s, top, sys);
     buildToast(s, top);
+    s.createObject("resume veil")->addComponent<Velmora_ResumeVeil>();
     s.endBuild();
 }
 

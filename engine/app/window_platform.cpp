@@ -10,6 +10,7 @@
 
 #include "engine/app/application.h"
 #include "engine/app/png_file.h"
+#include "engine/app/window_presence.h"
 #include "engine/core/input.h"
 #include "engine/core/log.h"
 #include "engine/core/time.h"
@@ -100,6 +101,7 @@ public:
 
 private:
     void updateSize();
+    void noteWindowState(std::uint8_t event);
     void makeOffscreen();
     void destroyOffscreen();
     Vec2 toPixels(float windowX, float windowY) const {
@@ -124,6 +126,8 @@ private:
     std::chrono::steady_clock::time_point _nextFrame = std::chrono::steady_clock::now();
     std::chrono::steady_clock::time_point _frameStart = _nextFrame;  // end of the last wait
     RenderScaler _scaler;
+    WindowPresence _presence;
+    bool _background = false;  // as last reported to the engine
 };
 
 bool WindowPlatform::open() {
@@ -249,6 +253,15 @@ bool WindowPlatform::pollEvents(InputState& input) {
                 if (e.window.event == SDL_WINDOWEVENT_SIZE_CHANGED ||
                     e.window.event == SDL_WINDOWEVENT_RESIZED)
                     updateSize();
+                noteWindowState(e.window.event);
+                break;
+            case SDL_APP_WILLENTERBACKGROUND:
+            case SDL_APP_DIDENTERBACKGROUND:
+                _presence.setSystemBackground(true);
+                break;
+            case SDL_APP_WILLENTERFOREGROUND:
+            case SDL_APP_DIDENTERFOREGROUND:
+                _presence.setSystemBackground(false);
                 break;
             case SDL_MOUSEBUTTONDOWN:
                 if (e.button.which != SDL_TOUCH_MOUSEID && e.button.button == SDL_BUTTON_LEFT)
@@ -299,7 +312,34 @@ bool WindowPlatform::pollEvents(InputState& input) {
                 break;
         }
     }
+    // Reported on change only, and also without an event: focus lost a while ago counts now.
+    if (const bool background = _presence.background(_clock.now()); background != _background) {
+        _background = background;
+        input.reportBackground(background);
+    }
     return open;
+}
+
+void WindowPlatform::noteWindowState(std::uint8_t event) {
+    switch (event) {
+        case SDL_WINDOWEVENT_MINIMIZED:
+        case SDL_WINDOWEVENT_HIDDEN:
+            _presence.setMinimised(true);
+            break;
+        case SDL_WINDOWEVENT_RESTORED:
+        case SDL_WINDOWEVENT_MAXIMIZED:
+        case SDL_WINDOWEVENT_SHOWN:
+            _presence.setMinimised(false);
+            break;
+        case SDL_WINDOWEVENT_FOCUS_LOST:
+            _presence.setFocused(false, _clock.now());
+            break;
+        case SDL_WINDOWEVENT_FOCUS_GAINED:
+            _presence.setFocused(true, _clock.now());
+            break;
+        default:
+            break;
+    }
 }
 
 void WindowPlatform::render(Scene& scene) {

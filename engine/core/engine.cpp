@@ -1,6 +1,7 @@
 #include "engine/core/engine.h"
 
 #include <algorithm>
+#include <utility>
 
 #include "engine/app/application.h"
 #include "engine/core/log.h"
@@ -65,7 +66,7 @@ void Engine::fixedSteps() {
 bool Engine::frame() {
     auto& t = Time::state();
     const double now = _platform->clock().now();
-    const double realDt = std::max(0.0, now - _lastNow);
+    const double realDt = std::exchange(_resumedBetweenFrames, false) ? 0.0 : std::max(0.0, now - _lastNow);
     _lastNow = now;
     t.unscaledDeltaTime = static_cast<float>(std::min<double>(realDt, t.maximumDeltaTime));
     t.deltaTime = t.unscaledDeltaTime * t.timeScale;
@@ -75,9 +76,20 @@ bool Engine::frame() {
     ++t.frameCount;
     _scene->routines().setClock(t.frameCount, t.time, t.realtimeSinceStartup);
 
+    _inFrame = true;
     _input.beginFrame();
     const bool open = _platform->pollEvents(_input);
     for (auto& s : _sources) s->feed(_input, t.frameCount);
+    const bool wasPaused = _paused;
+    if (const auto background = _input.backgroundReport()) setPaused(*background);
+    _inFrame = false;
+    // A frame that was paused for any of its time adds nothing to the clocks.
+    if (_paused || wasPaused) standStill();
+    if (_paused) {
+        _platform->render(*_scene);
+        _platform->pace(Application::targetFrameRate(), Application::vSyncCount());
+        return open && !Application::quitRequested();
+    }
     MainThreadQueue::shared().drain();
 
     _scene->runStarts();
@@ -94,6 +106,28 @@ bool Engine::frame() {
     if (_prefs->pendingWrites() > 0) _prefs->flush();
     _platform->pace(Application::targetFrameRate(), Application::vSyncCount());
     return open && !Application::quitRequested();
+}
+
+void Engine::standStill() {
+    auto& t = Time::state();
+    t.time -= t.deltaTime;
+    t.unscaledTime -= t.unscaledDeltaTime;
+    t.deltaTime = t.unscaledDeltaTime = 0;
+    _scene->routines().setClock(t.frameCount, t.time, t.realtimeSinceStartup);
+}
+
+void Engine::setPaused(bool paused) {
+    if (paused == _paused) return;
+    _paused = paused;
+    Log::info(paused ? "app: paused (in the background)" : "app: resumed");
+    if (paused) {
+        // A phone may end a background app without a word: what is kept in memory goes now.
+        if (!_prefs->flush(kPauseFlushWaitMs))
+            Log::warning("app: store writes still wait for a busy store");
+    } else if (!_inFrame) {
+        _resumedBetweenFrames = true;  // the browser ran no frame meanwhile: no time jump
+    }
+    onApplicationPause.invoke(paused);
 }
 
 void Engine::simulate(double seconds) {

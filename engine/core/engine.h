@@ -3,6 +3,8 @@
 /// systems (physics), and runs frames in this order:
 ///   1 input, then the tasks other threads posted to MainThreadQueue  2 fixed steps (fixedUpdate, systems, triggers)  3 start, update  4 routines
 ///   5 lateUpdate  6 render  7 end-of-frame routines, destroys, scene load.
+/// While the app is paused (in the background) a frame only reads input and renders: steps 2-5
+/// and 7 wait, and game time, both deltas and the fixed steps stand still.
 /// One engine is current at a time (the last one constructed); game code reaches it through the
 /// static facades (Time, Input, Prefs, SceneManager::instance(), Application).
 #include <memory>
@@ -10,6 +12,7 @@
 #include <vector>
 
 #include "engine/app/platform.h"
+#include "engine/core/event.h"
 #include "engine/core/input.h"
 #include "engine/core/scene.h"
 #include "engine/core/scene_manager.h"
@@ -76,8 +79,18 @@ public:
     void simulate(double seconds);
     void runFrames(std::uint64_t frames);
 
+    /// The app went to the background (true) or came back (false): the platform reports it,
+    /// between frames or through the input of one. Pausing flushes the store; resuming goes on
+    /// without a jump in time. Each change is heard once by onApplicationPause (with the flag).
+    void setPaused(bool paused);
+    bool paused() const { return _paused; }
+    engine::Event<bool> onApplicationPause;
+    /// How long pausing waits for a store that another connection holds.
+    static constexpr int kPauseFlushWaitMs = 250;
+
 private:
     void fixedSteps();
+    void standStill();
     std::unique_ptr<Platform> _platform;
     std::unique_ptr<PreferenceStore> _prefs;
     std::unique_ptr<Scene> _scene;
@@ -89,6 +102,9 @@ private:
     Options _options;
     double _lastNow = 0;
     double _accumulator = 0;
+    bool _paused = false;
+    bool _inFrame = false;
+    bool _resumedBetweenFrames = false;  // the next frame's delta is the wait, not play
     Engine* _previous = nullptr;
 };
 

@@ -34,6 +34,7 @@ void InputState::beginFrame() {
     // A used press stays used while it is held; its release frame was its last.
     for (auto& k : _keys) k &= (k & kHeld) ? kHeld | kUsed : 0;
     _text.clear();
+    _background.reset();
 }
 
 void InputState::pointerPress(Vec2 p) {

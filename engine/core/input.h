@@ -3,6 +3,7 @@
 /// Pointer positions are pixels with the origin at the bottom-left of the screen.
 #include <array>
 #include <cstdint>
+#include <optional>
 #include <string>
 #include <string_view>
 
@@ -79,6 +80,10 @@ public:
     /// Takes the current press of `k` for whoever handled it (an overlay's back key): from now
     /// until its release nobody else reads it as down, held or up.
     void useKey(Key k);
+    /// The app went to the background (true) or came back (false) this frame, as the platform
+    /// or a script reports it; the engine turns the last report of a frame into its pause state.
+    void reportBackground(bool background) { _background = background; }
+    std::optional<bool> backgroundReport() const { return _background; }
 
     bool pointerDown() const { return _down; }
     bool pointerHeld() const { return _held; }
@@ -100,6 +105,7 @@ private:
     Vec2 _position{0};
     std::array<std::uint8_t, static_cast<std::size_t>(Key::Count)> _keys{};
     std::string _text;
+    std::optional<bool> _background;
     friend class Input;
     bool _captured = false;
 };

@@ -77,6 +77,8 @@ ScriptedInput ScriptedInput::parse(const std::string& text) {
             std::getline(in, rest);
             if (!rest.empty() && rest[0] == ' ') rest.erase(0, 1);
             script.add({frame, Step::Text, {}, Key::Unknown, rest});
+        } else if (verb == "background" || verb == "foreground") {
+            script.add({frame, verb == "background" ? Step::Background : Step::Foreground});
         } else {
             ok = false;
         }
@@ -149,6 +151,10 @@ void ScriptedInput::feed(InputState& state, std::uint64_t frame) {
                 break;
             case Step::Text:
                 state.typeText(s.text);
+                break;
+            case Step::Background:
+            case Step::Foreground:
+                state.reportBackground(s.kind == Step::Background);
                 break;
         }
     }

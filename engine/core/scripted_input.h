@@ -8,6 +8,8 @@
 ///   FRAME key NAME      press a key this frame, release it the next (Escape is the back key)
 ///   FRAME keydown NAME / FRAME keyup NAME
 ///   FRAME text STRING   typed text (the rest of the line)
+///   FRAME background    the app goes to the background (the player switched away)
+///   FRAME foreground    it comes back
 /// FRAME is a whole number from 0. A drag is kept as one step and played out as it runs, so a
 /// long one costs nothing up front.
 #include <optional>
@@ -22,7 +24,7 @@ class ScriptedInput : public InputSource {
 public:
     struct Step {
         std::uint64_t frame;
-        enum Kind { Down, Move, Up, KeyDown, KeyUp, Text, Drag } kind;
+        enum Kind { Down, Move, Up, KeyDown, KeyUp, Text, Drag, Background, Foreground } kind;
         Vec2 position{0};
         Key key = Key::Unknown;
         std::string text;

@@ -3,6 +3,7 @@
 #include <fmt/format.h>
 
 #include "engine/app/application.h"
+#include "engine/core/engine.h"
 #include "engine/core/log.h"
 #include "engine/core/scene.h"
 #include "engine/core/trace.h"
@@ -33,6 +34,11 @@ void MediationAdManager::awake() {
     if (!_first) {
         _first = this;
         Instance = this;
+        // The app going to the background and back reaches the SDK from the first adapter.
+        if (engine::Engine::hasCurrent()) {
+            engine::Engine::current().onApplicationPause.add(this, &MediationAdManager::OnApplicationPause);
+            _pauseHeard = true;
+        }
     }
     scene().dontDestroyOnLoad(&gameObject());
 }
@@ -61,6 +67,8 @@ void MediationAdManager::update() {
 
 void MediationAdManager::onDestroy() {
     if (Instance == this) Instance = nullptr;
+    if (std::exchange(_pauseHeard, false) && engine::Engine::hasCurrent())
+        engine::Engine::current().onApplicationPause.remove(this, &MediationAdManager::OnApplicationPause);
 }
 
 template <typename... A>

@@ -68,6 +68,7 @@ private:
 
     bool initInter = false;
     bool _quitSeen = false;
+    bool _pauseHeard = false;
     bool _rewardHandlers = false, _interHandlers = false, _bannerHandlers = false;
     // The first adapter; `Instance` may outlive an engine that ended without callbacks.
     static inline engine::Ref<MediationAdManager> _first;
