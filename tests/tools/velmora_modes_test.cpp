@@ -11,6 +11,8 @@
 #include <cstdio>
 #include <filesystem>
 #include <fstream>
+#include <map>
+#include <nlohmann/json.hpp>
 #include <random>
 #include <sstream>
 #include <string>
@@ -126,6 +128,34 @@ TEST_F(VelmoraModes, TheAutopilotPlaysTheNormalGameIntoTheStore) {
               std::string::npos);
     const Outcome level = run({"prefs", "get", "level", "--prefs", prefs});
     EXPECT_EQ(level.out, "1\n") << "the first chain is won and stored";
+}
+
+// The player switches away from the game (a scripted background line) and comes back 300
+// frames later: game time stands still meanwhile and the ad SDK hears both.
+TEST_F(VelmoraModes, AScriptedBackgroundHoldsGameTimeUntilTheForeground) {
+    const std::string prefs = (dir / "prefs.sqlite").string(),
+                      trace = (dir / "trace.jsonl").string(), input = (dir / "input.txt").string();
+    std::ofstream(input) << "300 background\n600 foreground\n";
+    const Outcome o = run({"--headless", "--frames", "700", "--prefs", prefs, "--input", input,
+                           "--trace", trace});
+    ASSERT_EQ(o.status, 0) << o.err;
+    std::ifstream in(trace);
+    std::map<std::string, nlohmann::json> seen;
+    for (std::string line; std::getline(in, line);) {
+        auto j = nlohmann::json::parse(line);
+        if (j["kind"] == "log") seen.emplace(j["data"].get<std::string>(), j);
+    }
+    ASSERT_TRUE(seen.count("app: paused (in the background)")) << o.err;
+    ASSERT_TRUE(seen.count("app: resumed"));
+    const auto& paused = seen["app: paused (in the background)"];
+    const auto& resumed = seen["app: resumed"];
+    EXPECT_EQ(paused["frame"], 300);
+    EXPECT_EQ(resumed["frame"], 600);
+    EXPECT_NEAR(resumed["time"].get<double>(), paused["time"].get<double>(), 1e-4)
+        << "no game time passed in 300 frames away";
+    EXPECT_NEAR(paused["time"].get<double>(), 299 / 60.0, 0.02) << "time ran until then";
+    EXPECT_TRUE(seen.count("ads: application paused: true"));
+    EXPECT_TRUE(seen.count("ads: application paused: false"));
 }
 
 // A build made with VELMORA_ADMIN, run with --admin: after the splash a player opens the admin

@@ -29,7 +29,8 @@ public:
     void loadBanner(BannerSize, BannerPosition) override { ++bannerLoads; }
     void hideBanner() override { ++bannerHides; }
     void destroyBanner() override {}
-    void onApplicationPause(bool) override {}
+    std::vector<bool> pauses;  // the app's pause flags passed on, in order
+    void onApplicationPause(bool paused) override { pauses.push_back(paused); }
     /// The player watched the video to its end.
     void earn() {
         onRewardedVideoAdRewarded(AdPlacement{"DefaultRewardedVideo", "Virtual Item", 1});

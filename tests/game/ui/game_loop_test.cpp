@@ -30,6 +30,7 @@
 #include "game/ui/dormant_game.h"
 #include "game/ui/interface_controller.h"
 #include "game/ui/progress_bar.h"
+#include "game/ui/resume_veil.h"
 #include "game/ui/toast.h"
 #include "game/ui/ui_test_context.h"
 #include "platform/stand_in_ad_service.h"
@@ -104,6 +105,22 @@ protected:
         ctx.tap(pixel);
         ctx.frame();
         ctx.frame();
+    }
+
+    /// The player switches away for `seconds` of real time and comes back.
+    void away(double seconds) {
+        ctx.input->next.push_back([](engine::InputState& s) { s.reportBackground(true); });
+        ctx.frame();
+        ASSERT_TRUE(ctx.engine.paused());
+        ctx.simulate(seconds);
+        ctx.input->next.push_back([](engine::InputState& s) { s.reportBackground(false); });
+        ctx.frame();
+        ASSERT_FALSE(ctx.engine.paused());
+    }
+    Velmora_ResumeVeil& veil() {
+        engine::GameObject* o = ctx.scene().find("resume veil");
+        EXPECT_NE(o, nullptr);
+        return *o->getComponent<Velmora_ResumeVeil>();
     }
 
     std::vector<nlohmann::json> traced(const std::string& kind) {
@@ -292,3 +309,89 @@ TEST_F(GameLoopTest, ButtonsThatCannotDoTheirJobNowSaySoInAToast) {
 }
 
 }  // namespace
+
+TEST_F(GameLoopTest, AwayFromTheAppTheCountdownStandsStillAndTheAdSdkIsTold) {
+    ctx.engine.scenes().loadNow(ctx.scene(), "Game");
+    ctx.simulate(0.2);
+    fall(game().velmoraLevel->killBricks().front().get());
+    fall(game().velmoraLevel->saveBricks().front().get());
+    ctx.simulate(1.2);
+    ASSERT_TRUE(ui().gameOverPopup->activeSelf());
+    const std::string left = ui().timerText->text;
+    const float fill = ui().timerImg->fillAmount;
+    away(20);  // longer than the whole countdown
+    EXPECT_EQ(ui().timerText->text, left);
+    EXPECT_FLOAT_EQ(ui().timerImg->fillAmount, fill);
+    EXPECT_FALSE(ui().noThanksText->activeSelf());
+    EXPECT_FALSE(veil().showing()) << "a lost level waits by itself: no veil";
+    EXPECT_EQ(services.ads.pauses, (std::vector<bool>{true, false}));
+    ctx.simulate(1.1);
+    EXPECT_NE(ui().timerText->text, left) << "and counts on afterwards";
+}
+
+TEST_F(GameLoopTest, ALongPauseInALevelWaitsForATapAndAShortOneGoesStraightOn) {
+    ctx.engine.scenes().loadNow(ctx.scene(), "Game");
+    ctx.simulate(0.2);
+    away(Velmora_ResumeVeil::ThresholdSeconds + 1);
+    EXPECT_FALSE(veil().showing()) << "not in the menu, before play starts";
+
+    fall(game().velmoraLevel->killBricks().front().get());  // play starts
+    away(Velmora_ResumeVeil::ThresholdSeconds - 1);
+    EXPECT_FALSE(veil().showing());
+    EXPECT_EQ(engine::Time::timeScale(), 1);
+
+    away(Velmora_ResumeVeil::ThresholdSeconds + 1);
+    ctx.frame();
+    ASSERT_TRUE(veil().showing());
+    EXPECT_EQ(engine::Time::timeScale(), 0) << "the level waits";
+    EXPECT_TRUE(engine::Input::captured()) << "the tap is the veil's, not a move of the hole";
+    const double still = engine::Time::state().time;
+    ctx.simulate(2);
+    EXPECT_TRUE(veil().showing());
+    EXPECT_DOUBLE_EQ(engine::Time::state().time, still);
+    ctx.tap({540, 1170});
+    ctx.frame();
+    ctx.frame();
+    EXPECT_FALSE(veil().showing());
+    EXPECT_EQ(engine::Time::timeScale(), 1);
+    EXPECT_FALSE(engine::Input::captured());
+
+    // The back key lets the game go on too, and is not taken as the game's back.
+    away(Velmora_ResumeVeil::ThresholdSeconds + 1);
+    ctx.frame();
+    ASSERT_TRUE(veil().showing());
+    const auto backs = [&] {
+        int n = 0;
+        for (const auto& j : traced("ui")) n += j["name"] == "back";
+        return n;
+    };
+    const int backsBefore = backs();
+    ctx.keyPressRelease(engine::Key::Escape);
+    ctx.frame();
+    ctx.frame();
+    EXPECT_FALSE(veil().showing());
+    EXPECT_EQ(backs(), backsBefore);
+}
+
+TEST_F(GameLoopTest, APauseDuringAFullScreenAdvertisementKeepsItsCountdown) {
+    AdService::install(std::make_unique<StandInAdService>());
+    auto& sdk = static_cast<StandInAdService&>(AdService::current());
+    ctx.engine.scenes().loadNow(ctx.scene(), "Game");
+    ctx.simulate(1.5);
+    fall(game().velmoraLevel->killBricks().front().get());  // play starts
+    AdManager::instance->setInterval(0);
+    ctx.frame();
+    AdManager::instance->Inter();
+    StandInAdView* view = sdk.view();
+    ASSERT_TRUE(view->fullScreenShowing());
+    ctx.simulate(2);
+    away(30);
+    ctx.frame();
+    EXPECT_TRUE(view->fullScreenShowing());
+    EXPECT_FALSE(view->closeButton()->activeInHierarchy()) << "the countdown did not run meanwhile";
+    EXPECT_FALSE(veil().showing()) << "the advertisement holds the screen, not the veil";
+    ctx.simulate(StandInAdView::InterstitialSeconds - 2 - 0.5);
+    EXPECT_FALSE(view->closeButton()->activeInHierarchy());
+    ctx.simulate(1);
+    EXPECT_TRUE(view->closeButton()->activeInHierarchy());
+}
