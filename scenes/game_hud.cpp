@@ -33,6 +33,7 @@
 #include "game/ui/progress_bar.h"
 #include "game/ui/save_hint.h"
 #include "game/ui/resume_veil.h"
+#include "game/ui/screen_awake.h"
 #include "game/ui/toast.h"
 #include "scenes/game_hud_parts.h"
 #include "scenes/ui_kit.h"
@@ -361,6 +362,7 @@ void buildGameHud(engine::Scene& s) {
     hud::buildPopupLayer(s, top, sys);
     buildToast(s, top);
     s.createObject("resume veil")->addComponent<Velmora_ResumeVeil>();
+    s.createObject("screen awake")->addComponent<Velmora_ScreenAwake>();
     s.endBuild();
 }
 

@@ -5,6 +5,7 @@
 #include <fmt/format.h>
 #include <fstream>
 #include <random>
+#include <utility>
 
 #include "engine/core/engine.h"
 #include "engine/core/log.h"
@@ -16,6 +17,7 @@ namespace fs = std::filesystem;
 namespace {
 
 struct AppState {
+    bool keepAwake = false;
     int targetFrameRate = -1;
     int vSyncCount = 1;
     float renderScale = 0;
@@ -122,6 +124,17 @@ void Screen::set(int width, int height, Rect safeArea, float dpi) {
     s.height = height;
     s.safeArea = safeArea;
     s.dpi = dpi;
+}
+
+}  // namespace engine
+
+namespace engine {
+
+bool Screen::keepAwake() { return app().keepAwake; }
+
+void Screen::setKeepAwake(bool on) {
+    if (std::exchange(app().keepAwake, on) == on) return;
+    if (Engine::hasCurrent()) Engine::current().platform().keepScreenOn(on);
 }
 
 }  // namespace engine

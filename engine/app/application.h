@@ -52,6 +52,10 @@ public:
     static Rect safeArea();
     static float dpi();
     static void set(int width, int height, Rect safeArea, float dpi = 160);
+    /// Keeps the display from dimming and locking (while a level plays); the platform lets go
+    /// of it while the app is in the background and takes it again on return.
+    static bool keepAwake();
+    static void setKeepAwake(bool on);
 };
 
 }  // namespace engine

@@ -1,7 +1,9 @@
 #pragma once
 /// Everything a port supplies to run the engine: clock, window events into input, drawing and
-/// presenting a frame, opening an address, screenshots and frame pacing. The desktop SDL port and
-/// the headless port implement it; a phone or browser port would too.
+/// presenting a frame, opening an address, screenshots, frame pacing and the display's sleep.
+/// The app going to the background and back arrives with the input (InputState::
+/// reportBackground), or through Engine::setPaused where the system tells it between frames (a
+/// hidden page). The desktop SDL port, the browser port and the headless port implement it.
 #include <memory>
 #include <string>
 
@@ -27,6 +29,9 @@ public:
     virtual bool screenshotWritten() const { return false; }
     /// Sleeps as needed to hold the target frame rate (ignored by headless runs).
     virtual void pace(int /*targetFrameRate*/, int /*vSyncCount*/) {}
+    /// Keeps the display awake (true) or lets it sleep as the system wants; where the system
+    /// refuses, nothing changes.
+    virtual void keepScreenOn(bool /*on*/) {}
 };
 
 /// No window: a virtual clock of fixed steps, nothing drawn, addresses only logged.

@@ -95,6 +95,10 @@ public:
     }
     bool screenshotWritten() const override { return _screenshotWritten; }
     void pace(int targetFrameRate, int vSyncCount) override;
+    void keepScreenOn(bool on) override {
+        _keepAwake = on;
+        applyScreenSaver();
+    }
 
     bool keepPixels = false;
     FramePixels pixels;
@@ -102,6 +106,9 @@ public:
 private:
     void updateSize();
     void noteWindowState(std::uint8_t event);
+    void applyScreenSaver() {
+        _keepAwake && !_background ? SDL_DisableScreenSaver() : SDL_EnableScreenSaver();
+    }
     void makeOffscreen();
     void destroyOffscreen();
     Vec2 toPixels(float windowX, float windowY) const {
@@ -128,6 +135,7 @@ private:
     RenderScaler _scaler;
     WindowPresence _presence;
     bool _background = false;  // as last reported to the engine
+    bool _keepAwake = false;
 };
 
 bool WindowPlatform::open() {
@@ -189,6 +197,8 @@ bool WindowPlatform::open() {
         return false;
     }
     pace(-1, _options.vsync ? 1 : 0);
+    // SDL keeps the display awake by default; the game asks for that only while a level plays.
+    keepScreenOn(Screen::keepAwake());
     updateSize();
     return true;
 }
@@ -316,6 +326,7 @@ bool WindowPlatform::pollEvents(InputState& input) {
     if (const bool background = _presence.background(_clock.now()); background != _background) {
         _background = background;
         input.reportBackground(background);
+        applyScreenSaver();
     }
     return open;
 }

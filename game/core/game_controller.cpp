@@ -3,6 +3,8 @@
 
 #include <fmt/format.h>
 
+#include <utility>
+
 #include "engine/assets/assets.h"
 #include "engine/core/game_object.h"
 #include "engine/core/log.h"
@@ -376,4 +378,7 @@ void Velmora_GameController::updateTimer(float f) {
     const std::string r = fmt::format("{:.2f}", float(Velmora_Constants::BonusTime) - f);
     const auto dot = r.find('.');
     timeText->text = r.substr(0, dot) + "<size=40>." + r.substr(dot + 1) + "</size>";
+    // Each whole second shown is traced, so a run can tell whether the clock jumped.
+    if (r.substr(0, dot) != std::exchange(_bonusSecondsShown, r.substr(0, dot)))
+        engine::Trace::emit("ui", "bonus.clock", {{"seconds", _bonusSecondsShown}});
 }

@@ -95,4 +95,5 @@ private:
     bool _bonusClockStarted = false;
     bool _bonusOver = false;  // the bonus level was lost or its time ran out
     std::string _bonusLevelData;
+    std::string _bonusSecondsShown;
 };

@@ -13,6 +13,7 @@
 #include "engine/ui/canvas.h"
 #include "engine/ui/label.h"
 #include "game/core/game_controller.h"
+#include "game/ui/level_play_watch.h"
 #include "platform/overlay_kit.h"
 
 namespace {
@@ -33,21 +34,11 @@ void Velmora_ResumeVeil::awake() {
 }
 
 void Velmora_ResumeVeil::start() {
-    // Whether a level runs: from its first touch to its end, win or loss.
-    Velmora_GameController* game = Velmora_GameController::instance;
-    if (!game) return;
+    if (!Velmora_GameController::instance) return;
     engine::Ref<Velmora_ResumeVeil> self = this;
-    game->onGameStarted.add([self] {
-        if (self) self->_playing = true;
+    watchLevelPlay(*Velmora_GameController::instance, [self](bool playing) {
+        if (self) self->_playing = playing;
     });
-    auto stop = [self] {
-        if (self) self->_playing = false;
-    };
-    game->onGameWin.add(stop);
-    game->onGameOver.add(stop);
-    game->onBonusEnd.add(stop);
-    game->onNextLevel.add([stop](Velmora_Level*) { stop(); });
-    game->onNewGame.add([stop](Velmora_Level*) { stop(); });
 }
 
 void Velmora_ResumeVeil::onDestroy() {

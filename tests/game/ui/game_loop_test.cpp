@@ -317,6 +317,7 @@ TEST_F(GameLoopTest, AwayFromTheAppTheCountdownStandsStillAndTheAdSdkIsTold) {
     fall(game().velmoraLevel->saveBricks().front().get());
     ctx.simulate(1.2);
     ASSERT_TRUE(ui().gameOverPopup->activeSelf());
+    EXPECT_FALSE(engine::Screen::keepAwake()) << "a lost level lets the display sleep";
     const std::string left = ui().timerText->text;
     const float fill = ui().timerImg->fillAmount;
     away(20);  // longer than the whole countdown
@@ -335,7 +336,9 @@ TEST_F(GameLoopTest, ALongPauseInALevelWaitsForATapAndAShortOneGoesStraightOn) {
     away(Velmora_ResumeVeil::ThresholdSeconds + 1);
     EXPECT_FALSE(veil().showing()) << "not in the menu, before play starts";
 
+    EXPECT_FALSE(engine::Screen::keepAwake()) << "the menu lets the display sleep";
     fall(game().velmoraLevel->killBricks().front().get());  // play starts
+    EXPECT_TRUE(engine::Screen::keepAwake()) << "a level in play keeps it awake";
     away(Velmora_ResumeVeil::ThresholdSeconds - 1);
     EXPECT_FALSE(veil().showing());
     EXPECT_EQ(engine::Time::timeScale(), 1);
