@@ -16,3 +16,12 @@ target_link_options(velmora PRIVATE
 # The page is linked again when its shell or its packed files change.
 file(GLOB_RECURSE packed CONFIGURE_DEPENDS ${CMAKE_SOURCE_DIR}/assets/*)
 set_property(TARGET velmora APPEND PROPERTY LINK_DEPENDS ${shell} ${packed})
+# The installable app: its manifest, icons (scripts/make_app_icons.py) and service worker, with
+# the build's name written into the page and the worker.
+add_custom_command(TARGET velmora POST_BUILD
+  COMMAND ${CMAKE_COMMAND} -DSITE=${CMAKE_BINARY_DIR}/site -DSOURCE=${CMAKE_SOURCE_DIR}/app/web
+    -P ${CMAKE_SOURCE_DIR}/cmake/web_build_version.cmake
+  VERBATIM)
+file(GLOB app_files CONFIGURE_DEPENDS ${CMAKE_SOURCE_DIR}/app/web/icons/*.png)
+set_property(TARGET velmora APPEND PROPERTY LINK_DEPENDS
+  ${CMAKE_SOURCE_DIR}/app/web/service_worker.js ${CMAKE_SOURCE_DIR}/app/web/manifest.webmanifest ${app_files})

@@ -22,6 +22,7 @@
 #include <vector>
 
 #include "engine/app/application.h"
+#include "engine/core/engine.h"
 #include "engine/core/input.h"
 #include "engine/core/log.h"
 #include "engine/core/time.h"
@@ -104,12 +105,87 @@ EM_JS(void, velmora_persist_storage, (), {
     if (Module.velmoraStorage) Module.velmoraStorage.persist();
 });
 
+// The app's life in the page. A hidden, frozen or left page pauses the engine at once, since the
+// browser may run no further frame; a shown or resumed one resumes it. The screen wake lock is
+// held while the game asks for it and the page is shown (a refused lock changes nothing). The
+// back gesture or button of a phone reaches the game as its back key: a history entry of the
+// page's own catches it and is put back each time, so back never leaves the game by accident.
+EM_JS(void, velmora_watch_app_life, (), {
+    if (Module.velmoraLife) return;
+    var life = Module.velmoraLife = {hidden : false, backs : 0, wake : {wanted : false, lock : null}};
+    life.syncWake = function() {
+        var w = life.wake;
+        var want = w.wanted && !life.hidden;
+        if (want && !w.lock && !w.asking && navigator.wakeLock) {
+            w.asking = true;
+            navigator.wakeLock.request('screen').then(
+                function(lock) {
+                    w.asking = false;
+                    w.lock = lock;
+                    lock.addEventListener('release', function() {
+                        if (w.lock === lock) w.lock = null;
+                    });
+                    if (!(w.wanted && !life.hidden)) life.syncWake();
+                },
+                function(e) {
+                    w.asking = false;
+                    w.refused = String(e);
+                });
+        } else if (!want && w.lock) {
+            var held = w.lock;
+            w.lock = null;
+            held.release().catch(function() {});
+        }
+    };
+    var report = function(hidden) {
+        if (hidden === life.hidden) return;
+        life.hidden = hidden;
+        Module._velmora_app_background(hidden ? 1 : 0);
+        life.syncWake();
+    };
+    var shown = function() {
+        if (document.visibilityState === 'visible') report(false);
+    };
+    document.addEventListener('visibilitychange', function() {
+        if (document.visibilityState === 'hidden') report(true);
+        else shown();
+    });
+    window.addEventListener('pagehide', function() { report(true); });
+    window.addEventListener('pageshow', shown);
+    document.addEventListener('freeze', function() { report(true); });
+    document.addEventListener('resume', shown);
+    var trap = function() {
+        if (!(history.state && history.state.velmoraBack)) history.pushState({velmoraBack : true}, document.title);
+    };
+    window.addEventListener('popstate', function() {
+        ++life.backs;
+        Module._velmora_back_pressed();
+        trap();
+    });
+    // Browsers may pass over an entry added without the player's touch: it is put back at each.
+    ['pointerdown', 'keydown'].forEach(function(type) {
+        window.addEventListener(type, trap, {capture : true, passive : true});
+    });
+    trap();
+});
+
+EM_JS(void, velmora_wake_lock, (int on), {
+    var life = Module.velmoraLife;
+    if (!life) return;
+    life.wake.wanted = on != 0;
+    life.syncWake();
+});
+
 namespace {
 void (*storageReady)() = nullptr;
 }
 
 extern "C" EMSCRIPTEN_KEEPALIVE void velmora_storage_ready() {
     if (auto ready = std::exchange(storageReady, nullptr)) ready();
+}
+
+extern "C" EMSCRIPTEN_KEEPALIVE void velmora_app_background(int hidden) {
+    if (engine::Engine::hasCurrent()) engine::Engine::current().setPaused(hidden != 0);
 }
 
 namespace engine {
@@ -151,10 +227,14 @@ bool isTypedCharacter(std::string_view k) {
     return k.size() == len && lead >= 0x20;
 }
 
+class WebPlatform;
+WebPlatform* g_web = nullptr;  // the open page's port, for the page's own events
+
 class WebPlatform final : public Platform {
 public:
     explicit WebPlatform(bool uncapped) : _uncapped(uncapped) {}
     ~WebPlatform() override {
+        if (g_web == this) g_web = nullptr;
         unlisten();
         if (_fence) glDeleteSync(_fence);
         _renderer.reset();
@@ -173,6 +253,9 @@ public:
         return true;
     }
     void pace(int targetFrameRate, int vSyncCount) override;
+    void keepScreenOn(bool on) override { velmora_wake_lock(on ? 1 : 0); }
+    /// The phone's back: a press of the back key now, its release in the next frame.
+    void backPressed() { _backPressed = true; }
     bool frameInFlight() const {
         return _fence && glClientWaitSync(_fence, 0, 0) == GL_TIMEOUT_EXPIRED;
     }
@@ -211,6 +294,7 @@ private:
     bool _uncapped;
     GLsync _fence = nullptr;  // signalled when the GPU finished the last frame
     int _timingMode = -1, _timingValue = -1;
+    bool _backPressed = false, _backReleasing = false;
 };
 
 bool WebPlatform::open() {
@@ -240,6 +324,9 @@ bool WebPlatform::open() {
         return false;
     }
     listen();
+    velmora_watch_app_life();
+    keepScreenOn(Screen::keepAwake());
+    g_web = this;
     updateSize();
     return true;
 }
@@ -348,6 +435,11 @@ EM_BOOL WebPlatform::onKey(int type, const EmscriptenKeyboardEvent* e, void* sel
 
 bool WebPlatform::pollEvents(InputState& input) {
     if (_sizeChanged) updateSize();
+    if (std::exchange(_backReleasing, false)) input.keyRelease(Key::Escape);
+    if (std::exchange(_backPressed, false)) {
+        input.keyPress(Key::Escape);
+        _backReleasing = true;
+    }
     for (const PointerEvent& e : _pointer) {
         const Vec2 at = toPixels(e.css);
         switch (e.kind) {
@@ -424,6 +516,14 @@ void WebPlatform::pace(int targetFrameRate, int vSyncCount) {
 }
 
 }  // namespace
+
+}  // namespace engine
+
+extern "C" EMSCRIPTEN_KEEPALIVE void velmora_back_pressed() {
+    if (engine::g_web) engine::g_web->backPressed();
+}
+
+namespace engine {
 
 std::unique_ptr<Platform> createWebPlatform(bool uncapped) {
     auto p = std::make_unique<WebPlatform>(uncapped);
