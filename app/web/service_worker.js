@@ -16,6 +16,11 @@ self.addEventListener('install', (event) => {
   event.waitUntil(caches.open(CACHE).then((cache) => cache.addAll(FILES.map((f) => new Request(f, { cache: 'reload' })))));
 });
 
+// A page that starts while this build waits asks it to take over, before its game has begun.
+self.addEventListener('message', (event) => {
+  if (event.data === 'take-over') self.skipWaiting();
+});
+
 self.addEventListener('activate', (event) => {
   event.waitUntil(caches.keys().then((names) => Promise.all(
     names.filter((n) => n.startsWith('velmora-') && n !== CACHE && n !== IMAGES).map((n) => caches.delete(n)))));

@@ -379,6 +379,6 @@ void Velmora_GameController::updateTimer(float f) {
     const auto dot = r.find('.');
     timeText->text = r.substr(0, dot) + "<size=40>." + r.substr(dot + 1) + "</size>";
     // Each whole second shown is traced, so a run can tell whether the clock jumped.
-    if (r.substr(0, dot) != std::exchange(_bonusSecondsShown, r.substr(0, dot)))
+    if (r.substr(0, dot) != std::exchange(_bonusSecondsShown, r.substr(0, dot)) && bonusMode())
         engine::Trace::emit("ui", "bonus.clock", {{"seconds", _bonusSecondsShown}});
 }

@@ -15,12 +15,14 @@ const { chromium } = require('playwright-core');
 
 const WIDTH = 540, HEIGHT = 1170;
 const TYPES = { '.html': 'text/html; charset=utf-8', '.js': 'text/javascript', '.wasm': 'application/wasm',
-                '.data': 'application/octet-stream' };
+                '.data': 'application/octet-stream', '.png': 'image/png', '.webmanifest': 'application/manifest+json' };
 
 // A static server for the site folder, answering gzip to browsers that ask (as a real host would).
+// `server.dir` may be pointed at another build of the site while it runs.
 function serve(dir) {
   const gz = new Map();
   const server = http.createServer((req, res) => {
+    const dir = server.dir;
     const name = decodeURIComponent(new URL(req.url, 'http://x').pathname).replace(/^\/+/, '') || 'velmora.html';
     const file = path.join(dir, path.normalize(name));
     if (!file.startsWith(dir + path.sep) || !fs.existsSync(file) || !fs.statSync(file).isFile()) {
@@ -30,13 +32,15 @@ function serve(dir) {
     let body = fs.readFileSync(file);
     const headers = { 'Content-Type': TYPES[path.extname(file)] || 'application/octet-stream', 'Cache-Control': 'no-cache' };
     if (/\bgzip\b/.test(req.headers['accept-encoding'] || '')) {
-      if (!gz.has(file)) gz.set(file, zlib.gzipSync(body, { level: 9 }));
-      body = gz.get(file);
+        const key = `${file}:${fs.statSync(file).mtimeMs}`;
+      if (!gz.has(key)) gz.set(key, zlib.gzipSync(body, { level: 9 }));
+      body = gz.get(key);
       headers['Content-Encoding'] = 'gzip';
     }
     headers['Content-Length'] = body.length;
     res.writeHead(200, headers).end(body);
   });
+  server.dir = dir;
   return new Promise((resolve) => server.listen(0, '127.0.0.1', () => resolve(server)));
 }
 
@@ -229,6 +233,199 @@ async function runTest(base, dir) {
   }
 }
 
+// The installed app, in a profile of its own (installability needs one that is not incognito).
+async function launchProfile() {
+  const args = ['--use-angle=swiftshader', '--enable-unsafe-swiftshader', '--ignore-gpu-blocklist'];
+  if (process.getuid && process.getuid() === 0) args.push('--no-sandbox');
+  const profile = fs.mkdtempSync(path.join(require('node:os').tmpdir(), 'velmora-profile-'));
+  const context = await chromium.launchPersistentContext(profile, {
+    executablePath: findChromium(), headless: true, args,
+    viewport: { width: WIDTH, height: HEIGHT }, deviceScaleFactor: 1, hasTouch: true, isMobile: true,
+  });
+  const close = async () => {
+    await context.close();
+    fs.rmSync(profile, { recursive: true, force: true });
+  };
+  return { context, close };
+}
+
+// The service worker has cached this build and is the active one.
+async function offlineReady(page) {
+  return page.evaluate(async () => {
+    const reg = await navigator.serviceWorker.ready;
+    const build = document.querySelector('meta[name=velmora-build]').content;
+    const cached = await caches.open('velmora-' + build).then((c) => c.keys());
+    return { state: reg.active.state, cached: cached.map((r) => new URL(r.url).pathname).sort() };
+  });
+}
+
+const build = (page) => page.evaluate(() => document.querySelector('meta[name=velmora-build]').content);
+
+// Closes the cross-promotion card when one is up, as a player would.
+async function closePromotion(page) {
+  const t = await trace(page);
+  const shown = t.filter((e) => e.kind === 'promo' && e.name === 'shown').length;
+  const closed = t.filter((e) => e.kind === 'promo' && e.name === 'closed').length;
+  if (shown > closed) {
+    await page.mouse.click(463, 296);
+    await waitForTrace(page, 'the promotion closing', (e) => e.kind === 'promo' && e.name === 'closed');
+  }
+}
+
+// Reaches the menu, then plays: a drag up from the hole swallows an object.
+async function playFirstObject(page) {
+  await waitForTrace(page, 'the menu', isScene('Game'));
+  await waitForTrace(page, 'the first level', newGame);
+  await waitForTrace(page, 'a promotion', (e) => e.kind === 'promo' && e.name === 'shown', 10000).catch(() => null);
+  await closePromotion(page);
+  await touchDrag(page, [270, 780], [270, 560], 40);
+  await waitForTrace(page, 'a swallowed object', (e) => e.name === 'onObjectFallen');
+}
+
+async function runAppTest(base, server) {
+  const { context, close } = await launchProfile();
+  try {
+    let page = context.pages()[0] || await context.newPage();
+    await openGame(page, base);
+    const cdp = await context.newCDPSession(page);
+
+    // Installable: a manifest with its icons and a service worker, nothing Chromium objects to.
+    const { installabilityErrors } = await cdp.send('Page.getInstallabilityErrors');
+    assert.deepEqual(installabilityErrors, [], 'Chromium finds the page installable');
+    const manifest = await page.evaluate(() => fetch('manifest.webmanifest').then((r) => r.json()));
+    assert.equal(manifest.orientation, 'portrait');
+    assert.ok(['standalone', 'fullscreen'].includes(manifest.display));
+    const sizes = manifest.icons.map((i) => `${i.sizes} ${i.purpose}`).sort();
+    assert.deepEqual(sizes, ['192x192 any', '512x512 any', '512x512 maskable']);
+    const ready = await offlineReady(page);
+    assert.equal(ready.state, 'activated');
+    for (const f of ['/velmora.html', '/velmora.js', '/velmora.wasm', '/velmora.data'])
+      assert.ok(ready.cached.includes(f), `the service worker keeps ${f}`);
+
+    // Offline after one visit: the menu comes up and a drag swallows an object.
+    await cdp.send('Network.enable');
+    await cdp.send('Network.emulateNetworkConditions', { offline: true, latency: 0, downloadThroughput: -1, uploadThroughput: -1 });
+    await page.reload();
+    await openGame(page, base);
+    await playFirstObject(page);
+    await cdp.send('Network.emulateNetworkConditions', { offline: false, latency: 0, downloadThroughput: -1, uploadThroughput: -1 });
+
+    // The phone's back gesture is the game's back key and stays in the game.
+    const url = page.url();
+    const backs = (await trace(page)).filter((e) => e.kind === 'ui' && e.name === 'back').length;
+    await page.goBack({ timeout: 3000 }).catch(() => null);
+    await waitForTrace(page, 'the back key', (e) => e.kind === 'ui' && e.name === 'back' &&
+      e.frame > 0, 5000);
+    const backsAfter = (await trace(page)).filter((e) => e.kind === 'ui' && e.name === 'back').length;
+    assert.equal(backsAfter, backs + 1, 'one back press reached the game');
+    assert.equal(page.url(), url, 'back did not leave the game');
+
+    // Hidden in the middle of a bonus level for 10 s: the bonus clock stands still. Every fourth
+    // chain is followed by a bonus chain; skipping chains (the stand-in's video pays) gets there.
+    const isClock = (e) => e.kind === 'ui' && e.name === 'bonus.clock';
+    const count = async (test) => (await trace(page)).filter(test).length;
+    const paid = (e) => e.kind === 'ads' && e.name === 'reward.paid';
+    const lastFrame = async (test) => ((await trace(page)).filter(test).pop() || { frame: 0 }).frame;
+    for (let skip = 0; skip < 6 && !(await count(isClock)); ++skip) {
+      // Whatever covers the game first: the rate-us sheet (back dismisses it), a promotion.
+      const review = (n) => (e) => e.kind === 'review' && e.name === n;
+      const since = await lastFrame(paid);
+      await waitForTrace(page, 'a rewarded video to skip with', (e) => e.kind === 'ads' && e.name === 'rewarded.available' && e.frame > since);
+      for (let look = 0; look < 3; ++look) {
+        await page.waitForTimeout(400);
+        if (await lastFrame(review('launch')) > await lastFrame(review('dismissed'))) {
+          await page.keyboard.press('Escape');
+          await waitForTrace(page, 'the review sheet going', (e) => review('dismissed')(e) && e.frame > since);
+        }
+        await closePromotion(page);
+      }
+      const games = await count(newGame);
+      await page.mouse.click(70, 150);
+      await waitForTrace(page, 'the skip paid', (e) => paid(e) && e.frame > since);
+      await page.keyboard.press('Escape');  // the watched video is closed
+      const end = Date.now() + 20000;
+      while (await count(newGame) <= games && Date.now() < end) await page.waitForTimeout(200);
+    }
+    await waitForTrace(page, 'a bonus level', isClock, 5000);
+    await closePromotion(page);
+    await touchDrag(page, [270, 780], [270, 700], 10);
+    await waitForTrace(page, 'the bonus clock running', (e) => isClock(e) && Number(e.data.seconds) <= 27, 15000);
+    await cdp.send('Page.enable');
+    const clocks = (await trace(page)).filter(isClock);
+    const last = clocks[clocks.length - 1];
+    // As a phone does when the player switches away: the page is hidden, then frozen.
+    const visibility = (state) => page.evaluate((s) => {
+      Object.defineProperty(document, 'visibilityState', { configurable: true, get: () => s });
+      Object.defineProperty(document, 'hidden', { configurable: true, get: () => s === 'hidden' });
+      document.dispatchEvent(new Event('visibilitychange'));
+    }, state);
+    await cdp.send('Emulation.setFocusEmulationEnabled', { enabled: true });
+    await visibility('hidden');
+    await cdp.send('Page.setWebLifecycleState', { state: 'frozen' });
+    await new Promise((done) => setTimeout(done, 10000));
+    await cdp.send('Page.setWebLifecycleState', { state: 'active' });
+    await visibility('visible');
+    await cdp.send('Emulation.setFocusEmulationEnabled', { enabled: false });
+    const veil = await waitForTrace(page, 'the veil after a long pause', (e) => e.kind === 'ui' && e.name === 'resume.veil' && e.data.shown, 5000);
+    assert.ok(veil.time - last.time < 1.5, `no game time passed while hidden (${last.time} s, then ${veil.time} s)`);
+    const stillShown = (await trace(page)).filter(isClock).pop();
+    assert.equal(stillShown.data.seconds, last.data.seconds, 'the clock shows the same time on return');
+    await page.mouse.click(WIDTH / 2, HEIGHT / 2);
+    const next = await waitForTrace(page, 'the clock going on', (e) => isClock(e) && e.frame > stillShown.frame, 5000);
+    assert.equal(Number(next.data.seconds), Number(last.data.seconds) - 1, 'it goes on from there, without a jump');
+    await cdp.detach();
+
+  } finally {
+    await close();
+  }
+}
+
+// A new build served to the same profile: the first load after it still runs the build it has,
+// and the one after that runs the new one.
+async function runUpdateTest(base, server) {
+  const { context, close } = await launchProfile();
+  try {
+    const page = context.pages()[0] || await context.newPage();
+    await openGame(page, base);
+    await offlineReady(page);
+    await page.reload();  // now under the service worker
+    await openGame(page, base);
+    const old = await build(page);
+    const fresh = fs.mkdtempSync(path.join(require('node:os').tmpdir(), 'velmora-site-'));
+    fs.cpSync(server.dir, fresh, { recursive: true });
+    const renamed = 'next' + old.slice(4);
+    for (const f of ['velmora.html', 'service_worker.js'])
+      fs.writeFileSync(path.join(fresh, f), fs.readFileSync(path.join(fresh, f), 'utf8').split(old).join(renamed));
+    const site = server.dir;
+    server.dir = fresh;
+    try {
+      await page.reload();
+      await openGame(page, base);
+      assert.equal(await build(page), old, 'the build in play is kept on the first load');
+      const waiting = () => page.evaluate(() => navigator.serviceWorker.getRegistration().then((r) => !!(r && r.waiting)));
+      for (const end = Date.now() + 30000; !(await waiting()); await page.waitForTimeout(200))
+        assert.ok(Date.now() < end, 'the new build is fetched in the background');
+      await page.waitForTimeout(2000);
+      assert.equal(await build(page), old, 'and not replaced in the middle of a game');
+      assert.equal((await trace(page)).filter(isScene('Launch')).length, 1, 'the game in play did not start again');
+      await page.reload();
+      // The launch that finds the new build waiting hands over to it and starts again on it.
+      let now = null;
+      for (const end = Date.now() + 20000; now !== renamed && Date.now() < end; await page.waitForTimeout(200))
+        now = await build(page).catch(() => null);  // null while it starts again
+      assert.equal(now, renamed, 'the new build takes over on the next load');
+      await openGame(page, base);
+      const caches = await page.evaluate(() => caches.keys());
+      assert.deepEqual(caches.filter((n) => n !== 'velmora-images'), ['velmora-' + renamed], 'the old build is let go');
+    } finally {
+      server.dir = site;
+      fs.rmSync(fresh, { recursive: true, force: true });
+    }
+  } finally {
+    await close();
+  }
+}
+
 // Figures: the gzipped download, navigation to the first frame and to the menu's first frame, and
 // frame rates in the menu (display-paced; with the GPU's part waited for each frame).
 async function runMeasure(base, dir) {
@@ -281,8 +478,10 @@ async function runMeasure(base, dir) {
   try {
     if (process.argv.includes('--measure')) await runMeasure(base, dir);
     else {
-      await runTest(base, dir);
-      console.log('web: 1 passed, 0 failed');
+      if (!process.env.VELMORA_WEB_ONLY) await runTest(base, dir);
+      if (!process.env.VELMORA_WEB_ONLY || process.env.VELMORA_WEB_ONLY === 'app') await runAppTest(base, server);
+      await runUpdateTest(base, server);
+      console.log('web: 3 passed, 0 failed');
     }
   } finally {
     server.close();
