@@ -1,5 +1,8 @@
 #include "platform/overlay_kit.h"
 
+#include <algorithm>
+
+#include "engine/app/application.h"
 #include "engine/core/game_object.h"
 #include "engine/core/scene.h"
 #include "engine/ui/canvas.h"
@@ -62,6 +65,24 @@ engine::Label* text(engine::GameObject* o, const std::string& t, float size, eng
     l->alignment = a;
     l->wrap = wrap;
     return l;
+}
+
+float screenMatch() {
+    const float aspect =
+        float(engine::Screen::width()) / float(std::max(1, engine::Screen::height()));
+    return aspect >= 1080.0f / 1920.0f ? 1.0f : 0.0f;
+}
+
+Fit fitSafeArea(const engine::Canvas& canvas, engine::Vec2 size, float margin, float bottomPixels) {
+    const float k = canvas.scaleFactor();
+    const engine::Rect safe = engine::Screen::safeArea();
+    const engine::Vec2 low{safe.x / k, (safe.y + bottomPixels) / k};
+    const engine::Vec2 high{(safe.x + safe.width) / k, (safe.y + safe.height) / k};
+    const engine::Vec2 room = high - low - engine::Vec2(2 * margin);
+    Fit fit;
+    fit.scale = std::clamp(std::min(room.x / size.x, room.y / size.y), 0.1f, 1.0f);
+    fit.centre = (low + high) * 0.5f;
+    return fit;
 }
 
 }  // namespace overlay

@@ -38,4 +38,19 @@ engine::Label* text(engine::GameObject* o, const std::string& t, float size, eng
                     bool bold = true, engine::TextAlignment a = engine::TextAlignment::MiddleCenter,
                     bool wrap = true);
 
+/// The canvas match for the current screen: screens wider than the 1080 x 1920 reference follow
+/// its height (1), as the game's own interface does, narrower ones its width (0); so a tablet or
+/// a phone held sideways keeps the interface's share of the screen's height.
+float screenMatch();
+
+/// How a box of `size` canvas units fits the screen's safe area on `canvas`, keeping `margin`
+/// canvas units around it and `bottomPixels` free at the bottom (a banner): the scale (at most 1)
+/// and the free area's centre, in canvas units from the canvas's bottom-left. Phones held
+/// sideways get a smaller card rather than one running off the screen.
+struct Fit {
+    float scale = 1;
+    engine::Vec2 centre{0};
+};
+Fit fitSafeArea(const engine::Canvas& canvas, engine::Vec2 size, float margin, float bottomPixels = 0);
+
 }  // namespace overlay

@@ -11,12 +11,14 @@
 #include "engine/core/trace.h"
 #include "engine/render/texture.h"
 #include "engine/ui/button.h"
+#include "engine/ui/canvas.h"
 #include "engine/ui/canvas_group.h"
 #include "engine/ui/image.h"
 #include "engine/ui/label.h"
 #include "engine/ui/rect_transform.h"
 #include "platform/overlay_kit.h"
 #include "platform/promo_package.h"
+#include "platform/stand_in_ad_view.h"
 
 namespace {
 
@@ -30,6 +32,9 @@ constexpr Color kShadow{0.05f, 0.10f, 0.25f, 0.22f};
 constexpr Color kDim{0.02f, 0.04f, 0.12f, 0.62f};
 constexpr Color kFallback{0.49f, 0.78f, 1, 1};
 constexpr float kPopTime = 0.22f;
+// The card with its shadow, and the room kept around it.
+constexpr engine::Vec2 kCardSize{860, 1190};
+constexpr float kCardMargin = 24;
 
 // The card's builders: the stand-ins' own, placed under a parent object.
 GameObject* node(GameObject* parent, const char* name, Vec2 anchor, Vec2 position, Vec2 size,
@@ -167,8 +172,16 @@ void PromoCard::update() {
     const float t = std::clamp(_age / kPopTime, 0.0f, 1.0f);
     const float ease = 1 - (1 - t) * (1 - t);
     content->getComponent<engine::CanvasGroup>()->alpha = ease;
-    if (auto* card = content->transform().find("card"))
-        card->setLocalScale(engine::Vec3(0.85f + 0.15f * ease));
+    if (auto* card = content->transform().find("card")) {
+        // Inside the safe area and above the banner, in either orientation.
+        const auto* canvas = gameObject().getComponent<engine::Canvas>();
+        const overlay::Fit fit = canvas ? overlay::fitSafeArea(*canvas, kCardSize, kCardMargin,
+                                                               StandInAdView::bannerHeightPixels())
+                                        : overlay::Fit{};
+        card->setLocalScale(engine::Vec3(fit.scale * (0.85f + 0.15f * ease)));
+        if (auto* r = card->gameObject().getComponent<engine::RectTransform>(); r && canvas)
+            r->anchoredPosition = fit.centre - canvas->size() * 0.5f;
+    }
     if (package && _picture && !_imageUrl.empty() && !_picture->texture)
         if (auto texture = package->images().texture(_imageUrl)) {
             _picture->texture = texture;

@@ -147,14 +147,15 @@ void StandInAdView::build() {
     full->setActive(false);
 }
 
+float StandInAdView::bannerHeightPixels() {
+    const Vec2 screen{float(engine::Screen::width()), float(engine::Screen::height())};
+    return BannerHeight * engine::Canvas::scaleFor(screen, {1080, 1920}, overlay::screenMatch());
+}
+
 void StandInAdView::layout() {
     auto* canvas = _canvas ? _canvas->getComponent<engine::Canvas>() : nullptr;
     if (!canvas) return;
-    // Screens wider than the reference follow its height, as the game's own interface does, so
-    // the banner keeps the same share of a tablet's screen as of a phone's.
-    const float aspect =
-        float(engine::Screen::width()) / float(std::max(1, engine::Screen::height()));
-    canvas->matchWidthOrHeight = aspect >= 1080.0f / 1920.0f ? 1.0f : 0.0f;
+    canvas->matchWidthOrHeight = overlay::screenMatch();
     canvas->refresh();
     const float scale = canvas->scaleFactor();
     const engine::Rect safe = engine::Screen::safeArea();

@@ -29,6 +29,9 @@ public:
     static constexpr float RewardedSeconds = 10;
     /// Banner height in canvas units of the 1080-wide reference (about 50 dp on a phone).
     static constexpr float BannerHeight = 150;
+    /// The banner's height in screen pixels on the current screen, shown or not (what other
+    /// overlays keep free under them).
+    static float bannerHeightPixels();
 
     struct FullScreen {
         bool rewarded = false;

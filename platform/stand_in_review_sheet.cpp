@@ -108,6 +108,7 @@ void StandInReviewSheet::layout() {
     auto* canvas = _canvas ? _canvas->getComponent<engine::Canvas>() : nullptr;
     auto* r = _sheet ? _sheet->getComponent<engine::RectTransform>() : nullptr;
     if (!canvas || !r) return;
+    canvas->matchWidthOrHeight = overlay::screenMatch();  // fits a phone held sideways too
     canvas->refresh();
     const float scale = canvas->scaleFactor();
     const engine::Rect safe = engine::Screen::safeArea();

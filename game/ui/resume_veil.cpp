@@ -17,8 +17,8 @@
 #include "platform/overlay_kit.h"
 
 namespace {
-// Under the advertisements' canvas (1000), over every canvas of the game.
-constexpr int kSortingOrder = 900;
+// Under the advertisements' canvas (1000), over the game and its promotion card (900).
+constexpr int kSortingOrder = 950;
 constexpr engine::Color kVeil{0.07f, 0.06f, 0.13f, 0.55f};
 constexpr engine::Color kPill{1, 1, 1, 1};
 constexpr engine::Color kInk{0.17f, 0.18f, 0.26f, 1};

@@ -11,7 +11,14 @@ const fs = require('node:fs');
 const http = require('node:http');
 const path = require('node:path');
 const zlib = require('node:zlib');
-const { chromium } = require('playwright-core');
+const { chromium } = (() => {
+  try {
+    return require('playwright-core');
+  } catch (e) {
+    console.error("no playwright-core: install it once with\n  (cd tests/web && PLAYWRIGHT_SKIP_BROWSER_DOWNLOAD=1 npm ci --no-audit --no-fund)");
+    throw e;
+  }
+})();
 
 const WIDTH = 540, HEIGHT = 1170;
 const TYPES = { '.html': 'text/html; charset=utf-8', '.js': 'text/javascript', '.wasm': 'application/wasm',
@@ -385,7 +392,7 @@ async function runAppTest(base, server) {
 async function runUpdateTest(base, server) {
   const { context, close } = await launchProfile();
   try {
-    const page = context.pages()[0] || await context.newPage();
+    let page = context.pages()[0] || await context.newPage();
     await openGame(page, base);
     await offlineReady(page);
     await page.reload();  // now under the service worker
@@ -408,12 +415,14 @@ async function runUpdateTest(base, server) {
       await page.waitForTimeout(2000);
       assert.equal(await build(page), old, 'and not replaced in the middle of a game');
       assert.equal((await trace(page)).filter(isScene('Launch')).length, 1, 'the game in play did not start again');
-      await page.reload();
-      // The launch that finds the new build waiting hands over to it and starts again on it.
+      // The next launch: the player closes the game and opens it again.
+      await page.close();
+      page = await context.newPage();
+      await page.goto(`${base}/velmora.html?trace`);
       let now = null;
       for (const end = Date.now() + 20000; now !== renamed && Date.now() < end; await page.waitForTimeout(200))
         now = await build(page).catch(() => null);  // null while it starts again
-      assert.equal(now, renamed, 'the new build takes over on the next load');
+      assert.equal(now, renamed, 'the new build takes over on the next launch');
       await openGame(page, base);
       const caches = await page.evaluate(() => caches.keys());
       assert.deepEqual(caches.filter((n) => n !== 'velmora-images'), ['velmora-' + renamed], 'the old build is let go');
@@ -467,6 +476,33 @@ async function runMeasure(base, dir) {
     }
   } finally {
     await browser.close();
+  }
+  // The installed app: from a warm service-worker cache, online and with the network cut.
+  const { context, close } = await launchProfile();
+  try {
+    const page = context.pages()[0] || await context.newPage();
+    await page.goto(`${base}/velmora.html?trace&measure`);
+    await waitForTrace(page, 'the menu', isScene('Game'), 60000);
+    await offlineReady(page);
+    const cdp = await context.newCDPSession(page);
+    await cdp.send('Network.enable');
+    const times = { online: [], offline: [] };
+    for (let run = 0; run < 6; ++run) {
+      const mode = run % 2 ? 'offline' : 'online';
+      await cdp.send('Network.emulateNetworkConditions', { offline: mode === 'offline', latency: 0, downloadThroughput: -1, uploadThroughput: -1 });
+      await page.goto(`${base}/velmora.html?trace&measure`);
+      const game = await waitForTrace(page, 'the menu', isScene('Game'), 60000);
+      await page.waitForTimeout(200);
+      const [first, menu] = await page.evaluate((n) => [Module.velmoraFrames.at[0], Module.velmoraFrames.at[n]], game.frame);
+      times[mode].push([first, menu]);
+      console.log(`service worker, ${mode} run ${(run >> 1) + 1}: navigation to the first frame ${(first / 1000).toFixed(2)} s, to the menu's first frame ${(menu / 1000).toFixed(2)} s`);
+    }
+    const median = (xs) => [...xs].sort((a, b) => a - b)[xs.length >> 1];
+    const on = median(times.online.map((t) => t[1])), off = median(times.offline.map((t) => t[1]));
+    console.log(`service worker: median to the menu ${(on / 1000).toFixed(2)} s online, ${(off / 1000).toFixed(2)} s offline (${((off / on - 1) * 100).toFixed(1)} %)`);
+    await cdp.detach();
+  } finally {
+    await close();
   }
 }
 

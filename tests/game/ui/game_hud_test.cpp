@@ -256,6 +256,9 @@ INSTANTIATE_TEST_SUITE_P(Phones, GameHudTest,
                          ::testing::Values(Screen{1080, 1920, {0, 0, 1080, 1920}},
                                            Screen{1080, 2340, {0, 100, 1080, 2140}},
                                            Screen{720, 1600, {0, 48, 720, 1480}},
-                                           Screen{1536, 2048, {0, 0, 1536, 2048}}));
+                                           Screen{1536, 2048, {0, 0, 1536, 2048}},
+                                           // Phones held sideways (915 x 412 at 2x, one with a notch).
+                                           Screen{1830, 824, {0, 0, 1830, 824}},
+                                           Screen{2340, 1080, {100, 0, 2140, 1080}}));
 
 }  // namespace
