@@ -55,11 +55,11 @@ void Velmora_ResumeVeil::build() {
     overlay::paint(veil, kVeil, engine::ImageShape::Rectangle, 0, true);
     veil->addComponent<engine::Button>()->onClick.add([this] { dismiss(); });
     // Centred and small, so it fits a phone held either way.
-    engine::GameObject* pill = overlay::node(s, "pill", &veil->transform(), {0.5f, 0.5f}, {0, 0}, {640, 150});
+    engine::GameObject* pill = overlay::node(s, "pill", &veil->transform(), {0.5f, 0.5f}, {0, 0}, {760, 150});
     overlay::paint(pill, kPill, engine::ImageShape::RoundedRectangle, 75);
-    engine::GameObject* play = overlay::node(s, "icon", &pill->transform(), {0, 0.5f}, {95, 0}, {84, 84});
+    engine::GameObject* play = overlay::node(s, "icon", &pill->transform(), {0, 0.5f}, {85, 0}, {80, 80});
     overlay::icon(play, engine::Icon::Play, kPink);
-    overlay::text(overlay::node(s, "caption", &pill->transform(), {0.5f, 0.5f}, {45, 0}, {480, 110}),
+    overlay::text(overlay::node(s, "caption", &pill->transform(), {0.5f, 0.5f}, {50, 0}, {580, 110}),
                   "Tap to continue", 58, kInk, true, engine::TextAlignment::MiddleCenter, false);
     veil->setActive(false);
     _veil = veil;
