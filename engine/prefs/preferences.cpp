@@ -89,8 +89,7 @@ void applyTo(std::map<std::string, PreferenceStore::Value>& values, const Prefer
     }
 }
 
-bool diskFull(sqlite3* db, int rc) {
-    const int err = db ? sqlite3_system_errno(db) : 0;
+bool diskFull(int rc, int err) {
     return (rc & 0xff) == SQLITE_FULL || err == ENOSPC || err == EFBIG || err == EDQUOT;
 }
 
@@ -115,7 +114,8 @@ PreferenceStore::PreferenceStore(std::string path, Options options)
     if (_path != ":memory:" && (_status != Status::Memory || _reopenable ||
                                 _options.access == Access::ReadOnly))
         loadJournals();
-    if (_status == Status::Writable && !_pending.empty()) flush(_options.openWaitMs);
+    if (_status == Status::Writable && (!_pending.empty() || !_adopted.empty()))
+        flush(_options.openWaitMs);
 }
 
 double PreferenceStore::now() const {
@@ -156,14 +156,16 @@ void PreferenceStore::open(bool quiet) {
     if (probe == Probe::ReadOnly || probe == Probe::Failed) {
         failure = _db ? sqlite3_extended_errcode(_db) : SQLITE_NOMEM;
         failureText = _db ? sqlite3_errmsg(_db) : "out of memory";
-        _trouble = diskFull(_db, failure) ? Trouble::Full : Trouble::Failed;
+        _trouble = diskFull(failure, _db ? sqlite3_system_errno(_db) : 0) ? Trouble::Full
+                                                                          : Trouble::Failed;
         // A full disk or a folder that refuses the log's files still lets the stored progress be
         // read: through the log's shared memory if it is there, else straight from the file when
-        // no log is pending (a file opened as immutable does not see one).
+        // no log is pending (a file opened as immutable does not see one; an empty one holds
+        // nothing).
         std::error_code ec;
         probe = openFile(OpenMode::ReadOnly);
-        if (probe != Probe::Ok && !fs::exists(_path + "-wal", ec))
-            probe = openFile(OpenMode::Immutable);
+        const auto log = fs::file_size(_path + "-wal", ec);
+        if (probe != Probe::Ok && (ec || log == 0)) probe = openFile(OpenMode::Immutable);
         if (probe != Probe::Ok) probe = Probe::Failed;
     }
     switch (probe) {
@@ -539,8 +541,9 @@ void PreferenceStore::write(std::vector<Change> changes) {
             return batch.changes.size() == 1 ? applyChange(batch.changes.front())
                                              : applyBatches({batch});
         };
+        _failErrno = 0;
         int rc = direct();
-        if (rc != SQLITE_OK && diskFull(_db, rc)) {
+        if (rc != SQLITE_OK && diskFull(rc, _failErrno)) {
             // The store's own log may be what filled the disk: emptying it can make the room.
             sqlite3_wal_checkpoint_v2(_db, nullptr, SQLITE_CHECKPOINT_TRUNCATE, nullptr, nullptr);
             rc = direct();
@@ -587,7 +590,9 @@ void PreferenceStore::keep(PreferenceBatch batch) {
 void PreferenceStore::failed(int rc) {
     _lastWriteError = rc;
     const Trouble was = _trouble;
-    _trouble = isBusy(rc) ? Trouble::Busy : diskFull(_db, rc) ? Trouble::Full : Trouble::Failed;
+    _trouble = isBusy(rc)                    ? Trouble::Busy
+               : diskFull(rc, _failErrno) ? Trouble::Full
+                                          : Trouble::Failed;
     if (_trouble == Trouble::Full && !_lowSpace) {
         _lowSpace = true;  // from now on the log is checkpointed every few writes
         if (_db) sqlite3_wal_autocheckpoint(_db, 4);
@@ -615,10 +620,15 @@ void PreferenceStore::failed(int rc) {
 }
 
 bool PreferenceStore::attempt() {
-    if (_pending.empty()) return true;
-    if (_status != Status::Writable) return false;
+    if (_status != Status::Writable) return _pending.empty();
+    if (_pending.empty()) {
+        // Journals whose writes were all in the store already: only their files are left.
+        for (auto& f : _adopted) PreferenceJournal::removeFound(_path, f);
+        _adopted.clear();
+        return true;
+    }
     int rc = applyBatches(_pending);
-    if (rc != SQLITE_OK && diskFull(_db, rc)) {
+    if (rc != SQLITE_OK && diskFull(rc, _failErrno)) {
         // A write-ahead log that filled the disk gives its space back once checkpointed.
         sqlite3_wal_checkpoint_v2(_db, nullptr, SQLITE_CHECKPOINT_TRUNCATE, nullptr, nullptr);
         rc = applyBatches(_pending);
@@ -639,7 +649,7 @@ bool PreferenceStore::attempt() {
 }
 
 void PreferenceStore::recovered(std::size_t saved) {
-    const bool wasFull = _trouble == Trouble::Full || _lowSpace;
+    const bool wasFull = _trouble == Trouble::Full || _trouble == Trouble::Failed || _lowSpace;
     if (_trouble != Trouble::None || _toldUnsaved)
         Log::info(fmt::format("preference store '{}' is written again; {} kept write(s) saved",
                               _path, saved));
@@ -657,8 +667,7 @@ void PreferenceStore::recovered(std::size_t saved) {
 }
 
 int PreferenceStore::applyChange(const Change& c) {
-    if (c.kind == Kind::Clear)
-        return sqlite3_exec(_db, "DELETE FROM prefs;", nullptr, nullptr, nullptr);
+    if (c.kind == Kind::Clear) return exec("DELETE FROM prefs;");
     sqlite3_stmt* st = c.kind == Kind::Set      ? _set
                        : c.kind == Kind::Delete ? _delete
                        : c.kind == Kind::Add    ? _add
@@ -682,12 +691,20 @@ int PreferenceStore::applyChange(const Change& c) {
         sqlite3_bind_int64(st, 2, *i);
     }
     const int rc = sqlite3_step(st);
+    if (rc != SQLITE_DONE) _failErrno = sqlite3_system_errno(_db);
     sqlite3_reset(st);
     return rc == SQLITE_DONE ? SQLITE_OK : rc;
 }
 
+int PreferenceStore::exec(const char* sql) {
+    const int rc = sqlite3_exec(_db, sql, nullptr, nullptr, nullptr);
+    if (rc != SQLITE_OK) _failErrno = sqlite3_system_errno(_db);
+    return rc;
+}
+
 int PreferenceStore::applyBatches(const std::vector<PreferenceBatch>& batches) {
-    int rc = sqlite3_exec(_db, "BEGIN IMMEDIATE;", nullptr, nullptr, nullptr);
+    _failErrno = 0;
+    int rc = exec("BEGIN IMMEDIATE;");
     if (rc != SQLITE_OK) return rc;
     // A journal's writes already in the store (its deletion was cut short) are not made twice.
     std::map<std::string, std::pair<std::uint64_t, std::uint64_t>> journals;  // done, last
@@ -712,7 +729,8 @@ int PreferenceStore::applyBatches(const std::vector<PreferenceBatch>& batches) {
         if (rc == SQLITE_OK) {
             sqlite3_bind_text(st, 1, name.data(), static_cast<int>(name.size()), SQLITE_TRANSIENT);
             sqlite3_bind_int64(st, 2, static_cast<sqlite3_int64>(seqs.second));
-            rc = sqlite3_step(st) == SQLITE_DONE ? SQLITE_OK : sqlite3_errcode(_db);
+            rc = sqlite3_step(st) == SQLITE_DONE ? SQLITE_OK : sqlite3_extended_errcode(_db);
+            if (rc != SQLITE_OK) _failErrno = sqlite3_system_errno(_db);
         }
         sqlite3_finalize(st);
     }
@@ -742,13 +760,13 @@ int PreferenceStore::applyBatches(const std::vector<PreferenceBatch>& batches) {
             }
         }
     }
-    if (rc == SQLITE_OK) rc = sqlite3_exec(_db, "COMMIT;", nullptr, nullptr, nullptr);
+    if (rc == SQLITE_OK) rc = exec("COMMIT;");
     if (rc != SQLITE_OK) sqlite3_exec(_db, "ROLLBACK;", nullptr, nullptr, nullptr);
     return rc;
 }
 
 bool PreferenceStore::flush(int waitMs) {
-    if (_pending.empty()) return true;
+    if (_pending.empty() && _adopted.empty()) return true;
     if (_status != Status::Writable && !(_reopenable && reopen())) return false;
     if (waitMs > 0) sqlite3_busy_timeout(_db, waitMs);
     attempt();

@@ -135,6 +135,7 @@ private:
     bool attempt();
     void failed(int rc);
     void recovered(std::size_t saved);
+    int exec(const char* sql);
     int applyChange(const Change& change);
     int applyBatches(const std::vector<PreferenceBatch>& batches);
     std::uint64_t doneSeq(const std::string& source) const;
@@ -169,6 +170,7 @@ private:
     mutable std::set<std::string> _warned;
     mutable bool _toldLocked = false;
     int _lastWriteError = 0;
+    int _failErrno = 0;  // the system's error behind the last failed statement
     Trouble _trouble = Trouble::None;
     bool _toldUnsaved = false;
     bool _lowSpace = false;  // the disk was full this run: the write-ahead log is kept short
