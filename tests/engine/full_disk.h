@@ -34,7 +34,8 @@ public:
 
     void fill() {
         if (_mounted) {
-            std::ofstream filler(_dir / "filler", std::ios::binary);
+            // Appends: a second call takes whatever space was given back since the first.
+            std::ofstream filler(_dir / "filler", std::ios::binary | std::ios::app);
             const std::string block(4096, 'f');
             while (filler.write(block.data(), block.size())) {
             }
