@@ -13,6 +13,7 @@
 
 #include <atomic>
 #include <chrono>
+#include <cstdlib>
 #include <filesystem>
 #include <fstream>
 #include <functional>
@@ -330,6 +331,38 @@ TEST_F(StoreFaults, NothingAcknowledgedIsLost) {
         std::error_code ignored;
         for (const auto& e : fs::directory_iterator(disk)) fs::remove_all(e.path(), ignored);
     }
+}
+
+// velmora prefs ARGS on the store: status and standard error.
+std::pair<int, std::string> prefsCommand(const std::vector<std::string>& args, const std::string& store,
+                                         const fs::path& errFile) {
+    std::string command = "'" + (fs::path(VELMORA_BINARY_DIR) / "velmora").string() + "' prefs";
+    for (const std::string& a : args) command += " '" + a + "'";
+    command += " --prefs '" + store + "' >/dev/null 2>'" + errFile.string() + "'";
+    const int status = std::system(command.c_str());
+    std::ifstream err(errFile);
+    return {WIFEXITED(status) ? WEXITSTATUS(status) : -1,
+            std::string(std::istreambuf_iterator<char>(err), {})};
+}
+
+TEST_F(StoreFaults, BesideARunningGamePrefsReadsButRefusesToChangeTheStore) {
+    seed();
+    Game game(autopilot(), dir / "stderr");
+    ASSERT_TRUE(game.waitFor(won(6)));
+    for (const std::vector<std::string>& args :
+         {std::vector<std::string>{"set", "level", "1"}, {"delete", "level"}, {"reset"}}) {
+        SCOPED_TRACE(args[0]);
+        const auto [status, err] = prefsCommand(args, store, dir / "prefs-err");
+        EXPECT_EQ(status, 1);
+        EXPECT_NE(err.find("a game is running with the store"), std::string::npos) << err;
+        EXPECT_NE(err.find("nothing was written"), std::string::npos) << err;
+    }
+    EXPECT_EQ(prefsCommand({"get", "level"}, store, dir / "prefs-err").first, 0);
+    EXPECT_EQ(prefsCommand({"list"}, store, dir / "prefs-err").first, 0);
+    game.kill();
+    expectKept(acknowledged(game.trace()));
+    EXPECT_EQ(prefsCommand({"set", "level", "1"}, store, dir / "prefs-err").first, 0)
+        << "once the game is gone, the store can be changed";
 }
 
 TEST_F(StoreFaults, ASecondGameOnTheSameStoreIsRefusedAndTheFirstLosesNothing) {
