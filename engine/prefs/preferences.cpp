@@ -206,6 +206,16 @@ void PreferenceStore::open(bool quiet) {
     }
 }
 
+void PreferenceStore::keepLogShort(bool shortOfSpace) {
+    if (!_db) return;
+    // Short of space: checkpointed every few writes and cut back to nothing each time. Else
+    // growing and cutting the file at each checkpoint would cost the writes a fifth of their time.
+    sqlite3_exec(_db,
+                 shortOfSpace ? "PRAGMA journal_size_limit=0;" : "PRAGMA journal_size_limit=5000000;",
+                 nullptr, nullptr, nullptr);
+    sqlite3_wal_autocheckpoint(_db, shortOfSpace ? 4 : 1000);
+}
+
 PreferenceStore::Probe PreferenceStore::openFile(OpenMode mode) {
     closeDb();
     // Reading opens read-write without creating: it never writes, but as the last connection to
@@ -256,12 +266,11 @@ bool PreferenceStore::prepareSchema() {
         // WAL keeps every committed transaction across a process kill; NORMAL sync is enough for
         // that (only a power cut could lose the last writes) and keeps a write well under a
         // millisecond. A store that another connection is writing keeps its journal mode. The
-        // log is cut back after each checkpoint, so that it never keeps the space it once took.
-        sqlite3_exec(_db,
-                     "PRAGMA journal_mode=WAL; PRAGMA synchronous=NORMAL; "
-                     "PRAGMA journal_size_limit=65536;",
-                     nullptr, nullptr, nullptr);
-        if (_lowSpace) sqlite3_wal_autocheckpoint(_db, 4);
+        // log is cut back after a checkpoint to what it needs between two (1000 pages) instead of
+        // keeping whatever it once grew to; once the disk was found full, it is kept short.
+        sqlite3_exec(_db, "PRAGMA journal_mode=WAL; PRAGMA synchronous=NORMAL;", nullptr, nullptr,
+                     nullptr);
+        keepLogShort(_lowSpace);
         // prefs_journal: how far each side journal has gone into the store, written in the same
         // transaction, so that a journal whose deletion a crash prevented is not replayed twice.
         const int rc = sqlite3_exec(
@@ -594,8 +603,8 @@ void PreferenceStore::failed(int rc) {
                : diskFull(rc, _failErrno) ? Trouble::Full
                                           : Trouble::Failed;
     if (_trouble == Trouble::Full && !_lowSpace) {
-        _lowSpace = true;  // from now on the log is checkpointed every few writes
-        if (_db) sqlite3_wal_autocheckpoint(_db, 4);
+        _lowSpace = true;
+        keepLogShort(true);
     }
     const bool busy = _trouble == Trouble::Busy;
     _delay = _trouble != was || _delay == 0

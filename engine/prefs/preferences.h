@@ -125,6 +125,7 @@ private:
     void open(bool quiet);
     Probe openFile(OpenMode mode);
     bool prepareSchema();
+    void keepLogShort(bool shortOfSpace);
     bool setAside();
     void useMemory(const std::string& problem, bool reopenable, bool quiet);
     void closeDb();
