@@ -39,12 +39,20 @@ class Game {
 public:
     /// `noRoom`: the game starts with a file-size limit of 0 (no file of it may grow).
     Game(const std::vector<std::string>& args, const fs::path& errFile, bool noRoom = false) {
+        // Made before the fork: the child of a process with threads only calls what is safe.
+        std::vector<std::string> all{(fs::path(VELMORA_BINARY_DIR) / "velmora").string(),
+                                     "--headless", "--trace", "/dev/stdout"};
+        all.insert(all.end(), args.begin(), args.end());
+        std::vector<char*> argv;
+        for (auto& a : all) argv.push_back(a.data());
+        argv.push_back(nullptr);
+        const std::string errPath = errFile.string();
         int out[2];
         if (::pipe(out) != 0) return;
         _pid = ::fork();
         if (_pid == 0) {
             ::dup2(out[1], 1);
-            const int err = ::open(errFile.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0644);
+            const int err = ::open(errPath.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0644);
             ::dup2(err, 2);
             ::close(out[0]);
             ::signal(SIGXFSZ, SIG_IGN);  // a file-size limit fails the write instead of killing
@@ -52,12 +60,6 @@ public:
                 const rlimit none{0, RLIM_INFINITY};
                 ::setrlimit(RLIMIT_FSIZE, &none);
             }
-            std::vector<std::string> all{(fs::path(VELMORA_BINARY_DIR) / "velmora").string(),
-                                         "--headless", "--trace", "/dev/stdout"};
-            all.insert(all.end(), args.begin(), args.end());
-            std::vector<char*> argv;
-            for (auto& a : all) argv.push_back(a.data());
-            argv.push_back(nullptr);
             ::execv(argv[0], argv.data());
             ::_exit(127);
         }
