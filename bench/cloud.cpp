@@ -118,15 +118,23 @@ std::string countTree(long count) {
 // the worst frame and the mean, with the database claiming 5 or a million games.
 void BM_FramesWhileTheCountsAreFetched(benchmark::State& state) {
     CloudSettings::setCommandLineAddress(countTree(state.range(0)));
-    double worst = 0, total = 0;
-    std::uint64_t frames = 0;
-    for (auto _ : state) {
-        engine::Engine engine;
+    const auto loadGame = [](engine::Engine& engine) {
         engine.scenes().add("Game", 1, scenes::buildGame);
         Velmora_GameConfig::CSV = "";
         Velmora_GameConfig::LevelIndex = 0;
         engine.scenes().loadNow(engine.scene(), "Game");
         engine.runFrames(2);  // the loader has started
+    };
+    {
+        engine::Engine warm;  // the process's first scene pays for what is built once
+        loadGame(warm);
+        warm.runFrames(60);
+    }
+    double worst = 0, total = 0;
+    std::uint64_t frames = 0;
+    for (auto _ : state) {
+        engine::Engine engine;
+        loadGame(engine);
         while (CloudAdScript::Instance && !CloudAdScript::Instance->refreshRequested() &&
                frames < 1'000'000) {
             const auto start = std::chrono::steady_clock::now();
