@@ -115,7 +115,10 @@ public:
         _unsaved = std::move(listener);
     }
     /// The clock of the retries' back-off, in seconds (the engine passes its platform's).
-    void setClock(std::function<double()> clock) { _clock = std::move(clock); }
+    void setClock(std::function<double()> clock) {
+        _clock = std::move(clock);
+        _retryAt = 0;  // a back-off counted on the old clock means nothing on the new one
+    }
     /// Default location: $XDG_DATA_HOME/velmora/prefs.sqlite (or ~/.local/share/...).
     static std::string defaultPath();
 

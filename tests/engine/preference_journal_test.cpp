@@ -13,6 +13,7 @@
 #include <string>
 #include <vector>
 
+#include "engine/core/engine.h"
 #include "engine/core/log.h"
 #include "engine/prefs/preferences.h"
 #include "tests/engine/full_disk.h"
@@ -167,6 +168,31 @@ TEST_F(StoreJournal, AJournalIsReplayedOnceEvenWhenItsDeletionWasCutShortOrItsEn
         EXPECT_TRUE(journals().empty());
         EXPECT_EQ(PreferenceStore(path).getInt("con_key"), c.coins) << "and never again";
     }
+}
+
+TEST_F(StoreJournal, AJournalLeftBehindWhileTheStoreIsBusyGoesInLaterInTheRun) {
+    {
+        PreferenceStore::Options quick;
+        quick.closeWaitMs = 0;
+        PreferenceStore ended(path, quick);
+        ended.setInt("con_key", 0);
+        testutil::SqliteLockHolder rival(path, "BEGIN IMMEDIATE;");
+        ended.addInt("con_key", 12);
+        ended.finish();  // as a killed process leaves it: the writes in its journal
+    }
+    ASSERT_EQ(journals().size(), 1u);
+    testutil::SqliteLockHolder rival(path, "BEGIN IMMEDIATE;");
+    ASSERT_TRUE(rival.held());
+    engine::Engine engine(std::make_unique<engine::HeadlessPlatform>(), {path, 1});
+    EXPECT_EQ(engine::Prefs::getInt("con_key"), 12) << "the game plays with it at once";
+    EXPECT_EQ(engine.prefs().pendingWrites(), 1u);
+    rival.release();
+    engine.simulate(3.0);
+    EXPECT_EQ(engine.prefs().pendingWrites(), 0u) << "retried on the engine's clock";
+    EXPECT_TRUE(journals().empty());
+    PreferenceStore::Options reading;
+    reading.access = PreferenceStore::Access::ReadOnly;
+    EXPECT_EQ(PreferenceStore(path, reading).getInt("con_key"), 12);
 }
 
 TEST_F(StoreJournal, ALiveStoresJournalIsShownToReadersAndLeftToItsOwner) {
