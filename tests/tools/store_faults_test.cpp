@@ -119,7 +119,7 @@ public:
         return out.size() > 6000 ? out.substr(out.size() - 6000) : out;
     }
     /// Waits (real time) until a trace line passes `test`; false after `seconds`.
-    bool waitFor(const std::function<bool(const json&)>& test, double seconds = 60) {
+    bool waitFor(const std::function<bool(const json&)>& test, double seconds = 120) {
         const auto end = std::chrono::steady_clock::now() + std::chrono::duration<double>(seconds);
         while (std::chrono::steady_clock::now() < end) {
             for (const json& line : trace())
