@@ -242,6 +242,95 @@ TEST(CloudAdScript, EndingTheRunWithReadsStalledLeavesNothingBehind) {
     EXPECT_EQ(engine::MainThreadQueue::shared().pending(), 0u);
 }
 
+// Every node nested 100,000 levels: the reads fail (no crash), and the defaults stand.
+TEST(CloudAdScript, DeeplyNestedRepliesFailAndTheGamePlaysOn) {
+    REQUIRE_CLOUD_SERVERS();
+    CloudGame g(cloudtest::faultBase("deep"));
+    engine::LogCapture log;
+    g.start();
+    g.script->limits.maxBytes = 256 * 1024;  // the 200 KB replies arrive whole
+    ASSERT_TRUE(g.settle());
+    EXPECT_EQ(g.script->natives, 0);
+    EXPECT_FLOAT_EQ(g.front->intervalTime, 30);
+    EXPECT_TRUE(log.contains("nested deeper"));
+}
+
+// An http database's records may not point their images at the device's own files.
+TEST(CloudAdScript, ARemoteRecordCannotNameALocalFileAsItsImage) {
+    REQUIRE_CLOUD_SERVERS();
+    CloudGame g(cloudtest::faultBase("localfile"));
+    g.start();
+    ASSERT_TRUE(g.settle());
+    ASSERT_EQ(g.services.promo.list.size(), 3u);
+    for (const PromoRecord& r : g.services.promo.list) {
+        SCOPED_TRACE(r.m_Name);
+        EXPECT_EQ(r.m_ImageUrls, "");
+        const auto kept = nlohmann::json::parse(engine::Prefs::getString(
+            CloudAdScript::LastRecordKeyPrefix + ("native" + r.m_Name.substr(6))));
+        EXPECT_EQ(kept.at("m_ImageUrls"), "");
+    }
+}
+
+// 300 records at once, half of them 200 KB: those are refused, the others' fields are bounded,
+// no frame takes more than a few records, and the store keeps a bounded set of last good ones.
+TEST(CloudAdScript, ARecordBurstIsBoundedAndTakenAFewAFrame) {
+    REQUIRE_CLOUD_SERVERS();
+    CloudGame g(cloudtest::faultBase("burst"));
+    g.start();
+    g.script->limits.maxBytes = 256 * 1024;
+    std::size_t most = 0, before = 0;
+    ASSERT_TRUE(g.runUntil(
+        [&] {
+            const std::size_t now = g.services.promo.list.size();
+            most = std::max(most, now - before);
+            before = now;
+            return g.script->refreshRequested();
+        },
+        60));
+    const int drawn = std::min(g.script->numOfAdsValue(), g.script->natives);
+    ASSERT_GT(drawn, 100);
+    std::size_t even = 0;
+    for (int n : g.script->usedN) even += n % 2 == 0;
+    EXPECT_EQ(g.services.promo.list.size(), even) << "only the records within size are taken";
+    EXPECT_LE(most, std::size_t(CloudAdScript::MaxRecordsPerFrame));
+    for (const PromoRecord& r : g.services.promo.list) {
+        EXPECT_EQ(r.m_Name.rfind("Long ", 0), 0u) << r.m_Name.substr(0, 40);
+        EXPECT_LE(r.m_Name.size(), PromoRecord::MaxNameBytes);
+        EXPECT_LE(r.m_Description.size(), PromoRecord::MaxDescriptionBytes);
+        EXPECT_EQ(r.m_AndroidUrl, "");
+    }
+    std::size_t keptRecords = 0, keptBytes = 0;
+    for (const auto& e : engine::Prefs::store().entries())
+        if (e.key.rfind(CloudAdScript::LastRecordKeyPrefix, 0) == 0) {
+            ++keptRecords;
+            keptBytes += std::get<std::string>(e.value).size();
+        }
+    EXPECT_EQ(keptRecords, CloudAdScript::MaxKeptRecords);
+    EXPECT_LE(keptBytes, CloudAdScript::MaxKeptRecords * PromoRecord::MaxJsonBytes);
+    const auto index =
+        nlohmann::json::parse(engine::Prefs::getString(CloudAdScript::KeptRecordsKey));
+    EXPECT_EQ(index.size(), CloudAdScript::MaxKeptRecords);
+    for (const auto& node : index)
+        EXPECT_TRUE(engine::Prefs::has(CloudAdScript::LastRecordKeyPrefix + node.get<std::string>()));
+}
+
+// A tampered store: a kept record far larger than any record is dropped, not taken.
+TEST(CloudAdScript, AnOversizedKeptRecordIsDroppedNotTaken) {
+    REQUIRE_CLOUD_SERVERS();
+    CloudGame g(cloudtest::faultBase("e500"));
+    engine::Prefs::setInt(CloudAdScript::LastNativesKey, 1);
+    engine::Prefs::setInt(CloudAdScript::LastNumOfAdsKey, 1);
+    const std::string key = std::string(CloudAdScript::LastRecordKeyPrefix) + "native1";
+    engine::Prefs::setString(key, R"({"m_Name":"Big","m_Description":")" +
+                                      std::string(1 << 20, 'x') + R"("})");
+    engine::LogCapture log;
+    g.start();
+    ASSERT_TRUE(g.settle());
+    EXPECT_TRUE(g.services.promo.list.empty());
+    EXPECT_FALSE(engine::Prefs::has(key));
+    EXPECT_TRUE(log.contains("too large"));
+}
+
 TEST(CloudAdScript, ASecondLoaderRemovesItselfAndTheFirstSurvivesSceneLoads) {
     CloudGame g(CloudSettings::embeddedAddress());
     g.start();
