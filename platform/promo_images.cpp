@@ -51,11 +51,12 @@ struct PromoImages::Store {
         std::uint64_t lastShown = 0;
     };
     std::unordered_map<std::string, Entry> entries;
-    std::deque<std::string> waiting;
+    std::deque<std::string> wanted, ahead;  // to be shown; fetched in advance
     int loading = 0;
     std::size_t decodedBytes = 0;
     std::size_t started = 0;
     std::uint64_t clock = 0;
+    std::vector<std::shared_ptr<engine::Texture>> released;
 
     // Drops the least recently shown images (never `keep`) until the budget holds.
     void evict(std::size_t budget, const std::string& keep) {
@@ -67,6 +68,12 @@ struct PromoImages::Store {
                     oldest = it;
             if (oldest == entries.end()) return;
             decodedBytes -= oldest->second.bytes;
+            // Freeing megabytes of pixels costs the main thread milliseconds: a picture that
+            // was never drawn (no GPU copy) and is held by no one else goes with the next load,
+            // freed on the client's thread.
+            auto& texture = oldest->second.texture;
+            if (texture.use_count() == 1 && !texture->gpu().resource)
+                released.push_back(std::move(texture));
             entries.erase(oldest);
         }
     }
@@ -135,22 +142,27 @@ void PromoImages::request(const std::string& url, Priority priority) {
     auto it = _store->entries.find(url);
     if (it == _store->entries.end()) {
         _store->entries[url] = {};
-        if (priority == Priority::Now)
-            _store->waiting.push_front(url);
-        else
-            _store->waiting.push_back(url);
+        (priority == Priority::Now ? _store->wanted : _store->ahead).push_back(url);
     } else if (priority == Priority::Now && it->second.state == Store::State::Waiting) {
-        auto& w = _store->waiting;
-        w.erase(std::remove(w.begin(), w.end(), url), w.end());
-        w.push_front(url);
+        auto& a = _store->ahead;
+        a.erase(std::remove(a.begin(), a.end(), url), a.end());
+        _store->wanted.push_back(url);
     }
     startWaiting();
 }
 
 void PromoImages::startWaiting() {
-    while (_store->loading < _budget.downloadsAtOnce && !_store->waiting.empty()) {
-        const std::string url = std::move(_store->waiting.front());
-        _store->waiting.pop_front();
+    // What is to be shown loads first, and always; what may be shown later only while the
+    // budget has room, so that images fetched in advance never push each other out.
+    while (_store->loading < _budget.downloadsAtOnce) {
+        std::deque<std::string>* queue = nullptr;
+        if (!_store->wanted.empty())
+            queue = &_store->wanted;
+        else if (!_store->ahead.empty() && _store->decodedBytes < _budget.decodedBytes)
+            queue = &_store->ahead;
+        if (!queue) return;
+        const std::string url = std::move(queue->front());
+        queue->pop_front();
         load(url);
     }
 }
@@ -166,8 +178,12 @@ void PromoImages::load(const std::string& url) {
     std::weak_ptr<Store> store = _store;
     const std::size_t cacheBytes = _budget.cacheBytes;
     const std::string directory = _cacheDirectory;
-    _http->fetch(source, [this, store, url, cache, cached, cacheBytes,
-                          directory](HttpResult&& r) {
+    // Destroyed with the completion, on the client's thread.
+    auto released = std::make_shared<std::vector<std::shared_ptr<engine::Texture>>>(
+        std::move(_store->released));
+    _store->released.clear();
+    _http->fetch(source, [this, store, url, cache, cached, cacheBytes, directory,
+                          released](HttpResult&& r) {
         // Network thread: decode and cache here.
         std::optional<Decoded> image;
         if (r.ok()) image = decode(r.body);
@@ -221,7 +237,9 @@ bool PromoImages::known(const std::string& url) const {
 }
 
 std::size_t PromoImages::pending() const {
-    return _store->waiting.size() + std::size_t(_store->loading);
+    const bool room = _store->decodedBytes < _budget.decodedBytes;
+    return _store->wanted.size() + (room ? _store->ahead.size() : 0) +
+           std::size_t(_store->loading);
 }
 
 std::size_t PromoImages::decodedBytes() const {

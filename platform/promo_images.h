@@ -4,8 +4,9 @@
 /// cap, kept in a disk cache (one file per address) and handed to the main thread as textures
 /// through the main-thread queue. Every bound holds however many addresses arrive: the textures
 /// kept stay within a budget of decoded bytes (the least recently shown dropped first, fetched
-/// again when asked for), and the disk cache within a size (the least recently used file out
-/// first). Main thread, except decode() and trimCache().
+/// again when asked for; images asked for in advance wait while the budget is full), and the
+/// disk cache within a size (the least recently used file out first). Main thread, except
+/// decode() and trimCache().
 #include <cstdint>
 #include <memory>
 #include <optional>
@@ -29,7 +30,7 @@ public:
         std::size_t cacheBytes = 20 * 1024 * 1024;
         int downloadsAtOnce = 2;
     };
-    /// Now: the card waits for it, ahead of every image fetched in advance.
+    /// Now: the card waits for it; it loads before, and may push out, any image asked for Ahead.
     enum class Priority { Ahead, Now };
 
     struct Decoded {
@@ -51,7 +52,8 @@ public:
     bool failed(const std::string& url) const;
     /// Loaded, queued, loading or failed.
     bool known(const std::string& url) const;
-    /// Addresses queued or loading.
+    /// Addresses still to load: loading, queued to be shown, or asked for in advance while the
+    /// budget has room (beyond it they wait, and are not counted).
     std::size_t pending() const;
     /// Bytes of the decoded images kept now.
     std::size_t decodedBytes() const;

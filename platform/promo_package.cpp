@@ -37,8 +37,8 @@ void CrossPromoService::install(std::unique_ptr<CrossPromoService> service) {
     installed() = std::move(service);
 }
 
-PromoPackage::PromoPackage(std::string imageCacheDirectory)
-    : _images(std::make_unique<PromoImages>(std::move(imageCacheDirectory))) {}
+PromoPackage::PromoPackage(std::string imageCacheDirectory, PromoImages::Budget imageBudget)
+    : _images(std::make_unique<PromoImages>(std::move(imageCacheDirectory), imageBudget)) {}
 
 PromoPackage::~PromoPackage() {
     if (PromoCard* c = card()) c->package = nullptr;

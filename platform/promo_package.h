@@ -22,7 +22,8 @@ public:
     /// The saved names are the newest this many.
     static constexpr std::size_t MaxSavedNames = 64;
 
-    explicit PromoPackage(std::string imageCacheDirectory = PromoImages::defaultCacheDirectory());
+    explicit PromoPackage(std::string imageCacheDirectory = PromoImages::defaultCacheDirectory(),
+                          PromoImages::Budget imageBudget = {});
     ~PromoPackage() override;
 
     /// Seconds of real time between a request and the card.

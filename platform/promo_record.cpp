@@ -1,5 +1,6 @@
 #include "platform/promo_record.h"
 
+#include <algorithm>
 #include <cmath>
 
 namespace {
@@ -52,7 +53,8 @@ std::optional<PromoRecord> PromoRecord::fromJson(const nlohmann::json& json) {
     auto w = json.find("m_ChanceWeight");
     if (w != json.end() && w->is_number()) {
         const double v = w->get<double>();
-        r.m_ChanceWeight = std::isfinite(v) && v > 0 ? static_cast<float>(v) : 0.0f;
+        r.m_ChanceWeight =
+            std::isfinite(v) && v > 0 ? static_cast<float>(std::min(v, MaxChanceWeight)) : 0.0f;
     }
     return r;
 }

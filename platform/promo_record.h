@@ -15,6 +15,8 @@ struct PromoRecord {
     static constexpr std::size_t MaxColorBytes = 16;
     static constexpr std::size_t MaxAddressBytes = 1024;
     static constexpr std::size_t MaxImageUrlsBytes = 2048;
+    /// A larger weight is taken as this one (beyond it a float is no longer finite).
+    static constexpr double MaxChanceWeight = 1e6;
 
     std::string m_Name;
     std::string m_Color;

@@ -206,8 +206,12 @@ void CloudAdScript::takeRecord(const std::string& node, const nlohmann::json& va
     Jsons.push_back(json);
     CrossPromoService::current().addRecord(*record, true);
     // Kept with its image addresses resolved, so that it still finds them if the database
-    // address changes before it has to stand in.
-    keepRecord(node, json);
+    // address changes before it has to stand in. Past the store's bound, a record of this run
+    // would only push out another of this run: those are not written at all.
+    if (_keptThisRun < MaxKeptRecords) {
+        keepRecord(node, json);
+        ++_keptThisRun;
+    }
     engine::Log::info(json);
 }
 

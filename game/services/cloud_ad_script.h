@@ -83,6 +83,7 @@ private:
     std::string uri;
     bool _nativesSettled = false, _numOfAdsSettled = false;
     int _recordsOutstanding = 0;
+    std::size_t _keptThisRun = 0;
     // Records read, waiting to be taken a few a frame.
     std::deque<std::pair<std::string, std::shared_ptr<const CloudRead>>> _arrived;
     bool _refreshed = false;

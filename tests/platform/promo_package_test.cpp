@@ -317,33 +317,52 @@ PromoRecord pictured(const std::string& name, int images, float weight = 1,
     return r;
 }
 
-// Records listing many distinct 1024 x 1024 pictures: one image per record that may be shown is
-// fetched, and the decoded images kept stay within the budget however many arrive.
-TEST_F(PromoPackageTest, ImagesAreOnePerShowableRecordAndStayWithinTheBudget) {
+// Records listing many distinct 1024 x 1024 pictures: one image is fetched per record that may
+// be shown, and no other.
+TEST_F(PromoPackageTest, ImagesAreFetchedOncePerShowableRecord) {
     REQUIRE_CLOUD_SERVERS();
     constexpr int records = 10;
-    for (int i = 0; i < records; ++i) package.addRecord(pictured("r" + std::to_string(i), 20), false);
-    package.addRecord(pictured("unweighted", 20, 0), false);
-    package.addRecord(pictured("self", 20, 1, engine::Application::identifier()), false);
+    PromoPackage roomy(cache.string(), {.decodedBytes = 64 * 1024 * 1024});
+    for (int i = 0; i < records; ++i) roomy.addRecord(pictured("r" + std::to_string(i), 20), false);
+    roomy.addRecord(pictured("unweighted", 20, 0), false);
+    roomy.addRecord(pictured("self", 20, 1, engine::Application::identifier()), false);
+    roomy.refresh();
+    ASSERT_TRUE(framesUntil([&] { return roomy.images().pending() == 0; }, 30));
+    EXPECT_EQ(roomy.images().loadsStarted(), std::size_t(records));
+    for (int i = 0; i < records; ++i)
+        EXPECT_NE(roomy.images().texture(roomy.records()[i].imageUrl()), nullptr) << i;
+    EXPECT_FALSE(roomy.images().known(roomy.records()[records].imageUrl()));
+    EXPECT_FALSE(roomy.images().known(roomy.records()[records + 1].imageUrl()));
+    roomy.refresh();  // nothing new to fetch
+    EXPECT_EQ(roomy.images().loadsStarted(), std::size_t(records));
+}
+
+// However many records there are, the decoded images kept stay within the budget at every
+// frame: images fetched in advance stop when it is full, and the one to be shown still comes.
+TEST_F(PromoPackageTest, DecodedImagesStayWithinTheBudget) {
+    REQUIRE_CLOUD_SERVERS();
+    constexpr int records = 12;
+    for (int i = 0; i < records; ++i) package.addRecord(pictured("b" + std::to_string(i), 3), false);
     package.refresh();
+    const std::size_t budget = PromoImages::Budget{}.decodedBytes;
     std::size_t most = 0;
-    ASSERT_TRUE(framesUntil([&] {
+    const auto watch = [&] {
         most = std::max(most, package.images().decodedBytes());
         return package.images().pending() == 0;
-    }, 30));
-    EXPECT_EQ(package.images().loadsStarted(), std::size_t(records));
-    EXPECT_FALSE(package.images().known(package.records()[records].imageUrl()));
-    EXPECT_FALSE(package.images().known(package.records()[records + 1].imageUrl()));
-    const std::size_t budget = PromoImages::Budget{}.decodedBytes;
+    };
+    ASSERT_TRUE(framesUntil(watch, 30));
     EXPECT_LE(most, budget);
     EXPECT_GT(most, budget / 2) << "the budget is used, not left empty";
-    // The newest stay; an evicted one comes back when it is to be shown.
-    const std::string first = package.records()[0].imageUrl();
-    EXPECT_EQ(package.images().texture(first), nullptr);
-    EXPECT_NE(package.images().texture(package.records()[records - 1].imageUrl()), nullptr);
-    package.images().request(first, PromoImages::Priority::Now);
-    ASSERT_TRUE(framesUntil([&] { return package.images().texture(first) != nullptr; }));
-    EXPECT_LE(package.images().decodedBytes(), budget);
+    EXPECT_LT(package.images().loadsStarted(), std::size_t(records))
+        << "fetched in advance beyond the budget";
+    const std::string last = package.records()[records - 1].imageUrl();
+    ASSERT_EQ(package.images().texture(last), nullptr);
+    package.images().request(last, PromoImages::Priority::Now);
+    ASSERT_TRUE(framesUntil([&] {
+        watch();
+        return package.images().texture(last) != nullptr;
+    }));
+    EXPECT_LE(most, budget);
 }
 
 // The least recently shown image goes first, not merely the oldest loaded.
@@ -358,7 +377,7 @@ TEST_F(PromoPackageTest, TheLeastRecentlyShownImageIsDroppedFirst) {
         ASSERT_TRUE(framesUntil([&] { return images.texture(url(n)) != nullptr; }));
     }
     ASSERT_NE(images.texture(url("a")), nullptr);  // shown again: now b is the oldest shown
-    images.request(url("c"));
+    images.request(url("c"), PromoImages::Priority::Now);
     ASSERT_TRUE(framesUntil([&] { return images.pending() == 0; }));
     EXPECT_NE(images.texture(url("a")), nullptr);
     EXPECT_EQ(images.texture(url("b")), nullptr);
@@ -381,7 +400,7 @@ TEST_F(PromoPackageTest, TheDiskCacheStaysWithinItsSize) {
     const std::size_t limit = 40 * 1024;  // about six of these pictures
     PromoImages images(cache.string(), {.cacheBytes = limit});
     for (int n = 0; n < 20; ++n) {
-        images.request(url(n));
+        images.request(url(n), PromoImages::Priority::Now);
         ASSERT_TRUE(framesUntil([&] { return images.pending() == 0; }));
         ASSERT_NE(images.texture(url(n)), nullptr);
         EXPECT_LE(folderBytes(cache), limit) << n;
@@ -441,6 +460,12 @@ TEST(PromoRecord, FieldsFromOutsideAreBounded) {
         EXPECT_EQ(urls[i], "images/picture-" + std::to_string(i) + ".png") << "cut mid-address";
     EXPECT_EQ(r->imageUrl(), "images/picture-0.png");
     EXPECT_LE(r->toJson().dump().size(), PromoRecord::MaxJsonBytes);
+
+    for (const auto& [weight, expected] :
+         std::initializer_list<std::pair<json, float>>{{1e300, 1e6f}, {-1, 0}, {2.5, 2.5f}})
+        EXPECT_EQ(PromoRecord::fromJson({{"m_Name", "w"}, {"m_ChanceWeight", weight}})->m_ChanceWeight,
+                  expected)
+            << weight;
 
     PromoRecord blank;
     blank.m_ImageUrls = " ,, ";
