@@ -1,6 +1,6 @@
 #pragma once
 /// The cloud realtime database, read once per call: `GET <base>/<path>.json`, the reply's text
-/// parsed as JSON on the network thread. Each read's handler runs on the main thread, at a
+/// parsed as JSON on the network thread (a reply nested deeper than BoundedJson::MaxDepth fails). Each read's handler runs on the main thread, at a
 /// later frame, through the engine's main-thread queue; every read leaves a "cloud" trace entry
 /// (path, outcome, seconds) and a failed one a single log line. The base is http(s):// or
 /// file:// (the embedded tree under assets/). Reads still in flight when the database goes are
