@@ -6,6 +6,7 @@
 
 #include <stb_image.h>
 
+#include <algorithm>
 #include <array>
 #include <cstdlib>
 #include <cstdio>
@@ -15,6 +16,8 @@
 #include <sstream>
 #include <string>
 #include <vector>
+
+#include <nlohmann/json.hpp>
 
 namespace fs = std::filesystem;
 
@@ -126,6 +129,36 @@ TEST_F(VelmoraModes, TheAutopilotPlaysTheNormalGameIntoTheStore) {
               std::string::npos);
     const Outcome level = run({"prefs", "get", "level", "--prefs", prefs});
     EXPECT_EQ(level.out, "1\n") << "the first chain is won and stored";
+}
+
+// With an advertisement interval of 30 s the second level starts with an interstitial and the
+// store's review sheet together: the autopilot closes both and plays on (the game's time goes
+// on past the moment they came up).
+TEST_F(VelmoraModes, TheAutopilotGetsThroughAnInterstitialUnderTheReviewSheet) {
+    const fs::path cloud = dir / "cloud";
+    fs::copy(fs::path(VELMORA_SOURCE_DIR) / "assets" / "cloud", cloud, fs::copy_options::recursive);
+    std::ofstream(cloud / "adconfig" / "glimvat.json") << "30\n";
+    const std::string prefs = (dir / "prefs.sqlite").string(),
+                      trace = (dir / "trace.jsonl").string();
+    const Outcome o = run({"--headless", "--autopilot", "--frames", "3000", "--seed", "7",
+                           "--cloud-url", "file://" + cloud.string(), "--prefs", prefs,
+                           "--trace", trace});
+    ASSERT_EQ(o.status, 0) << o.err;
+    std::ifstream in(trace);
+    std::vector<std::string> presses;
+    double reviewAt = -1, lastTime = 0;
+    for (std::string line; std::getline(in, line);) {
+        const auto j = nlohmann::json::parse(line);
+        lastTime = j["time"].get<double>();
+        if (j["kind"] != "autopilot" || j["name"] != "press") continue;
+        presses.push_back(j["data"]["button"]);
+        if (presses.back() == "review not now") reviewAt = lastTime;
+    }
+    const auto review = std::find(presses.begin(), presses.end(), "review not now");
+    ASSERT_NE(review, presses.end()) << "the review sheet did not come up with the interstitial";
+    EXPECT_NE(std::find(review, presses.end(), "ad close"), presses.end())
+        << "the interstitial under the sheet was never closed";
+    EXPECT_GT(lastTime, reviewAt + 5) << "the game's time stood still";
 }
 
 // A build made with VELMORA_ADMIN, run with --admin: after the splash a player opens the admin
