@@ -25,6 +25,7 @@ class Velmora_Sparkler;
 class Velmora_GameController : public engine::Component {
 public:
     static Velmora_GameController* instance;
+    /// Levels in the chain being played (its platforms are built as play reaches them).
     static int count;
 
     engine::Event<> onGameStarted, onGameWin, onGameOver, onBonusEnd;
