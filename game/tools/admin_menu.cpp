@@ -128,8 +128,9 @@ void Velmora_AdminMenu::onLevelClicked() {
     // A jump names a chain of the catalogue. A number past its end would be stored as the
     // player's progress and wrap to some chain of a later lap (999999999 played chain 124);
     // a player's state past the catalogue is set with `velmora prefs set level`.
+    const std::string_view order = Velmora_PrefsManager::DefaultLevelOrder;
     const std::size_t chains = Velmora_GameData::array.empty()
-                                   ? std::size_t(std::ranges::count(Velmora_PrefsManager::DefaultLevelOrder, '|'))
+                                   ? std::size_t(std::count(order.begin(), order.end(), '|'))
                                    : Velmora_GameData::array.size();
     if (static_cast<std::size_t>(*n) > chains) {
         engine::Log::warning(fmt::format(
