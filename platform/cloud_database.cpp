@@ -2,12 +2,14 @@
 
 #include <fmt/format.h>
 
+#include <algorithm>
 #include <cctype>
 #include <charconv>
 
 #include "engine/core/log.h"
 #include "engine/core/main_thread_queue.h"
 #include "engine/core/trace.h"
+#include "platform/bounded_json.h"
 #include "platform/reachability_service.h"
 
 const char* outcomeName(CloudRead::Outcome outcome) {
@@ -24,43 +26,11 @@ const char* outcomeName(CloudRead::Outcome outcome) {
 
 namespace {
 
-// Runs on the network thread: the JSON is parsed there, never on the main thread.
-CloudRead toRead(std::string path, HttpResult&& http) {
-    CloudRead read;
-    read.path = std::move(path);
-    read.seconds = http.seconds;
-    read.reachedServer = http.reachedServer;
-    if (http.outcome == HttpResult::Outcome::NotFound) {
-        read.outcome = CloudRead::Outcome::Missing;
-        read.error = http.error;
-        return read;
-    }
-    if (!http.ok()) {
-        read.error = http.error.empty() ? outcomeName(http.outcome) : http.error;
-        return read;
-    }
-    read.value = nlohmann::json::parse(http.body, nullptr, false);
-    if (read.value.is_discarded()) {
-        read.value = nullptr;
-        read.error = "the reply is not JSON";
-        return read;
-    }
-    if (read.value.is_null()) {
-        read.outcome = CloudRead::Outcome::Missing;
-        read.error = "no such node";
-        return read;
-    }
-    read.text = read.value.dump();
-    read.outcome = CloudRead::Outcome::Ok;
-    return read;
-}
-
 bool isNetworkAddress(const std::string& base) {
     return base.rfind("http", 0) == 0;
 }
 
-void deliver(const CloudRead& read, const CloudDatabase::Handler& onDone, bool network) {
-    if (network) ReachabilityService::current().reportRequestOutcome(read.reachedServer);
+void deliver(const CloudRead& read, const CloudDatabase::Handler& onDone) {
     engine::Trace::emit(
         "cloud", "read",
         {{"path", read.path}, {"outcome", outcomeName(read.outcome)}, {"seconds", read.seconds}});
@@ -72,8 +42,39 @@ void deliver(const CloudRead& read, const CloudDatabase::Handler& onDone, bool n
 
 }  // namespace
 
+// Runs on the network thread: the JSON is parsed there, never on the main thread.
+CloudRead CloudDatabase::interpret(std::string path, HttpResult&& http) {
+    CloudRead read;
+    read.path = std::move(path);
+    read.seconds = http.seconds;
+    if (http.outcome == HttpResult::Outcome::NotFound) {
+        read.outcome = CloudRead::Outcome::Missing;
+        read.error = http.error;
+        return read;
+    }
+    if (!http.ok()) {
+        read.error = http.error.empty() ? outcomeName(http.outcome) : http.error;
+        return read;
+    }
+    std::string why;
+    read.value = BoundedJson::parse(http.body, &why);
+    if (read.value.is_discarded()) {
+        read.value = nullptr;
+        read.error = "the reply is " + why;
+        return read;
+    }
+    if (read.value.is_null()) {
+        read.outcome = CloudRead::Outcome::Missing;
+        read.error = "no such node";
+        return read;
+    }
+    read.text = read.value.dump();  // the depth is bounded: the serialiser's recursion too
+    read.outcome = CloudRead::Outcome::Ok;
+    return read;
+}
+
 CloudDatabase::CloudDatabase(std::string baseAddress, HttpLimits limits)
-    : _base(std::move(baseAddress)), _http(std::make_unique<HttpClient>(limits)) {
+    : _base(std::move(baseAddress)), _limits(limits), _http(std::make_unique<HttpClient>(limits)) {
     while (!_base.empty() && _base.back() == '/') _base.pop_back();
 }
 
@@ -102,7 +103,17 @@ std::optional<long long> CloudDatabase::wholeNumber(const nlohmann::json& value)
     return n;
 }
 
+float CloudDatabase::retryDelay(int failures) {
+    float delay = RetryFirstSeconds;
+    for (int i = 1; i < failures && delay < RetryLongestSeconds; ++i) delay *= 2;
+    return std::min(delay, RetryLongestSeconds);
+}
+
 void CloudDatabase::read(const std::string& path, Handler onDone) {
+    read(path, _limits.maxBytes, std::move(onDone));
+}
+
+void CloudDatabase::read(const std::string& path, std::size_t maxBytes, Handler onDone) {
     const bool network = isNetworkAddress(_base);
     const bool offline = network && !ReachabilityService::current().hasConnection();
     if (!isValidPath(path) || offline) {
@@ -110,14 +121,16 @@ void CloudDatabase::read(const std::string& path, Handler onDone) {
         refused.path = path;
         refused.error = offline ? "the device reports no connection" : "not a database path";
         engine::MainThreadQueue::shared().post(
-            [refused, onDone = std::move(onDone)] { deliver(refused, onDone, false); });
+            [refused, onDone = std::move(onDone)] { deliver(refused, onDone); });
         return;
     }
+    HttpLimits limits = _limits;
+    limits.maxBytes = std::min(maxBytes, _limits.maxBytes);
     _http->fetch(
-        fmt::format("{}/{}.json", _base, path),
-        [path, network, onDone = std::move(onDone)](HttpResult&& http) mutable {
-            auto read = std::make_shared<CloudRead>(toRead(path, std::move(http)));
+        fmt::format("{}/{}.json", _base, path), limits,
+        [path, onDone = std::move(onDone)](HttpResult&& http) mutable {
+            auto read = std::make_shared<CloudRead>(interpret(path, std::move(http)));
             engine::MainThreadQueue::shared().post(
-                [read, network, onDone = std::move(onDone)] { deliver(*read, onDone, network); });
+                [read, onDone = std::move(onDone)] { deliver(*read, onDone); });
         });
 }

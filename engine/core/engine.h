@@ -78,6 +78,9 @@ public:
     /// Runs frames until `seconds` of clock time have passed (virtual clock: exact).
     void simulate(double seconds);
     void runFrames(std::uint64_t frames);
+    /// Ends the scene, then writes what the store kept (PreferenceStore::finish): false when
+    /// progress could not be saved anywhere. The destructor does it when not done before.
+    bool shutdown();
 
     /// The app went to the background (true) or came back (false): the platform reports it,
     /// between frames or through the input of one. Pausing flushes the store; resuming goes on
