@@ -5,6 +5,9 @@
 // second tab waits for the first, saying so on the page.
 //   node browser_test.cjs SITE_DIR             the test (exit status 0 when it passed)
 //   node browser_test.cjs SITE_DIR --measure   download size, time to the menu, frame rates
+// It then plays the installed app in a profile of its own (installable, offline, back, a hidden
+// bonus level, a new build), and a browser without WebGL 2. VELMORA_WEB_ONLY=page|app|update|
+// nowebgl runs one part.
 'use strict';
 const assert = require('node:assert/strict');
 const { execFileSync } = require('node:child_process');
@@ -263,6 +266,37 @@ async function runTest(base, dir) {
   }
 }
 
+// A browser without WebGL 2: a clear message alone (no empty progress bar under it, "WebGL 2."
+// on one line), the engine's error as a console error, and no information lines without ?trace.
+async function runNoWebGlTest(base) {
+  const args = ['--disable-3d-apis'];
+  if (process.getuid && process.getuid() === 0) args.push('--no-sandbox');
+  const browser = await chromium.launch({ executablePath: findChromium(), headless: true, args });
+  try {
+    const page = await (await newPhone(browser)).newPage();
+    const messages = [];
+    page.on('console', (m) => messages.push([m.type(), m.text()]));
+    await page.goto(`${base}/velmora.html`);
+    await page.waitForFunction(() => document.getElementById('loading').classList.contains('failed'), null, { timeout: 60000 });
+    const look = await page.evaluate(() => {
+      const status = document.getElementById('status');
+      const text = status.firstChild, at = text.data.indexOf('WebGL');
+      const range = document.createRange();
+      range.setStart(text, at);
+      range.setEnd(text, text.data.length);
+      return { text: status.textContent, bar: getComputedStyle(document.getElementById('bar')).display,
+               lines: new Set([...range.getClientRects()].map((r) => Math.round(r.top))).size };
+    });
+    assert.match(look.text, /needs WebGL\u00a02\.$/);
+    assert.equal(look.bar, 'none', 'no empty progress bar under the message');
+    assert.equal(look.lines, 1, '"WebGL 2." stays on one line');
+    assert.ok(messages.some(([type, text]) => type === 'error' && /no WebGL 2 context/.test(text)), 'the engine error is a console error');
+    assert.deepEqual(messages.filter(([type]) => type === 'info'), [], 'no information lines without ?trace');
+  } finally {
+    await browser.close();
+  }
+}
+
 // The installed app, in a profile of its own (installability needs one that is not incognito).
 async function launchProfile() {
   const args = ['--use-angle=swiftshader', '--enable-unsafe-swiftshader', '--ignore-gpu-blocklist'];
@@ -462,7 +496,8 @@ async function runUpdateTest(base, server) {
 // frame rates in the menu (display-paced; with the GPU's part waited for each frame).
 async function runMeasure(base, dir) {
   let total = 0;
-  for (const f of fs.readdirSync(dir).sort()) {
+  for (const f of fs.readdirSync(dir, { recursive: true }).sort()) {
+    if (!fs.statSync(path.join(dir, f)).isFile()) continue;
     const size = zlib.gzipSync(fs.readFileSync(path.join(dir, f)), { level: 9 }).length;
     total += size;
     console.log(`gzip ${f}: ${(size / 1e6).toFixed(3)} MB`);
@@ -537,10 +572,11 @@ async function runMeasure(base, dir) {
   try {
     if (process.argv.includes('--measure')) await runMeasure(base, dir);
     else {
-      if (!process.env.VELMORA_WEB_ONLY) await runTest(base, dir);
-      if (!process.env.VELMORA_WEB_ONLY || process.env.VELMORA_WEB_ONLY === 'app') await runAppTest(base, server);
-      await runUpdateTest(base, server);
-      console.log('web: 3 passed, 0 failed');
+      const parts = { page: () => runTest(base, dir), app: () => runAppTest(base, server),
+                      update: () => runUpdateTest(base, server), nowebgl: () => runNoWebGlTest(base) };
+      const only = process.env.VELMORA_WEB_ONLY;  // one part by name, while working on it
+      for (const [name, part] of Object.entries(parts)) if (!only || only === name) await part();
+      console.log(`web: ${only ? 1 : Object.keys(parts).length} passed, 0 failed`);
     }
   } finally {
     server.close();
