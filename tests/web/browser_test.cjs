@@ -372,6 +372,9 @@ async function runAppTest(base, server) {
     await page.reload();
     await openGame(page, base);
     await playFirstObject(page);
+    // A level in play asks for the screen wake lock (headless Chromium may refuse it).
+    const wake = await page.evaluate(() => { const w = Module.velmoraLife.wake; return { wanted: w.wanted, tried: !!(w.lock || w.refused || w.asking) }; });
+    assert.deepEqual(wake, { wanted: true, tried: true }, 'the wake lock is asked for while a level plays');
     await cdp.send('Network.emulateNetworkConditions', { offline: false, latency: 0, downloadThroughput: -1, uploadThroughput: -1 });
 
     // The phone's back gesture is the game's back key and stays in the game.
@@ -425,6 +428,7 @@ async function runAppTest(base, server) {
     }, state);
     await cdp.send('Emulation.setFocusEmulationEnabled', { enabled: true });
     await visibility('hidden');
+    assert.equal(await page.evaluate(() => Module.velmoraLife.wake.lock), null, 'no wake lock while hidden');
     await cdp.send('Page.setWebLifecycleState', { state: 'frozen' });
     await new Promise((done) => setTimeout(done, 10000));
     await cdp.send('Page.setWebLifecycleState', { state: 'active' });
