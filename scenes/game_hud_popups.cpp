@@ -258,6 +258,42 @@ void phoneIcon(engine::Scene& s, engine::Transform* parent, engine::Color disc, 
     }
 }
 
+// A speaker with two sound waves, or a music note, in white.
+void speakerIcon(engine::Scene& s, engine::Transform* parent) {
+    ui::rounded(ui::node(s, "speaker", parent, {{0.5f, 0.5f}, {-38, 0}, {30, 44}}), c::white, 6);
+    ui::rounded(ui::node(s, "cone", parent, {{0.5f, 0.5f}, {-14, 0}, {34, 84}}), c::white, 10);
+    ui::rounded(ui::node(s, "wave", parent, {{0.5f, 0.5f}, {22, 0}, {12, 40}}), c::white, 6);
+    ui::rounded(ui::node(s, "wave", parent, {{0.5f, 0.5f}, {46, 0}, {12, 68}}), c::white, 6);
+}
+
+void noteIcon(engine::Scene& s, engine::Transform* parent) {
+    ui::circle(ui::node(s, "note", parent, {{0.5f, 0.5f}, {-14, -30}, {52, 46}}), c::white);
+    ui::rounded(ui::node(s, "stem", parent, {{0.5f, 0.5f}, {6, 14}, {12, 96}}), c::white, 6);
+    GameObject* flag = ui::node(s, "flag", parent, {{0.5f, 0.5f}, {26, 44}, {46, 14}});
+    ui::rounded(flag, c::white, 7);
+    flag->transform().setLocalEulerAngles({0, 0, -35});
+}
+
+// A round switch beside the haptic one: yellow while on, grey and struck out while off.
+Velmora_SettingsMenu::Switch soundSwitch(engine::Scene& s, engine::Transform* card, const char* name,
+                                         float x, const char* caption, void (*drawIcon)(engine::Scene&, engine::Transform*),
+                                         std::function<void()> flip) {
+    GameObject* toggle = ui::node(s, name, card, {{0.5f, 0.5f}, {x, 150}, {190, 190}});
+    ui::circle(toggle, {1, 1, 1, 0})->raycastTarget = true;
+    ui::onPress(toggle->addComponent<engine::Button>(), name, std::move(flip));
+    GameObject* on = ui::stretched(s, "on", &toggle->transform());
+    ui::circle(on, c::yellow);
+    drawIcon(s, &on->transform());
+    GameObject* off = ui::stretched(s, "off", &toggle->transform());
+    ui::circle(off, c::mist);
+    drawIcon(s, &off->transform());
+    GameObject* line = ui::node(s, "line", &off->transform(), {{0.5f, 0.5f}, {0, 0}, {180, 20}});
+    ui::rounded(line, c::pink, 10);
+    line->transform().setLocalEulerAngles({0, 0, 45});
+    ui::text(ui::node(s, "caption", card, {{0.5f, 0.5f}, {x, -50}, {220, 90}}), caption, 40, c::ink);
+    return {on, off};
+}
+
 }  // namespace
 
 void buildSettingsPanel(engine::Scene& s, engine::Transform* canvas, const Systems& sys) {
@@ -292,6 +328,14 @@ void buildSettingsPanel(engine::Scene& s, engine::Transform* canvas, const Syste
     line->transform().setLocalEulerAngles({0, 0, 45});
     ui::text(ui::node(s, "haptic caption", t, {{0.5f, 0.5f}, {0, -50}, {600, 90}}), "VIBRATION", 56,
              c::ink);
+
+    // The sound and music switches, one on each side of the haptic switch.
+    sys.settings->sound = soundSwitch(s, t, "sound", -275, "SOUND", speakerIcon, [menu] {
+        if (menu) menu->toggleSound();
+    });
+    sys.settings->music = soundSwitch(s, t, "music", 275, "MUSIC", noteIcon, [menu] {
+        if (menu) menu->toggleMusic();
+    });
 
     // The rate-us popup, for a player who wants to rate the game at any time.
     GameObject* rate =

@@ -22,6 +22,7 @@
 #include <vector>
 
 #include "engine/app/application.h"
+#include "engine/audio/web_audio_device.h"
 #include "engine/core/input.h"
 #include "engine/core/log.h"
 #include "engine/core/time.h"
@@ -168,6 +169,7 @@ public:
     bool pollEvents(InputState& input) override;
     void render(Scene& scene) override;
     bool openURL(const std::string& url) override;
+    std::unique_ptr<AudioDevice> openAudio(AudioMixer& mixer, double) override { return openWebAudio(mixer); }
     bool captureScreenshot(const std::string& path) override {
         _screenshotPath = path;
         return true;

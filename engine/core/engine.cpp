@@ -22,12 +22,15 @@ Engine::Engine(std::unique_ptr<Platform> platform, Options options)
     _prefs = std::make_unique<PreferenceStore>(_options.prefsPath);
     _scene = std::make_unique<Scene>();
     _lastNow = _platform->clock().now();
+    _audio = std::make_unique<AudioMixer>();
+    _audioDevice = _platform->openAudio(*_audio, _lastNow);
 }
 
 Engine::Engine() : Engine(std::make_unique<HeadlessPlatform>(), Options{}) {}
 
 Engine::~Engine() {
     _scene.reset();  // components may still read the engine and its systems while they go
+    _audioDevice.reset();
     MainThreadQueue::shared().discard();
     _systems.clear();
     _ownedSystems.clear();
@@ -73,6 +76,7 @@ bool Engine::frame() {
     t.unscaledTime += t.unscaledDeltaTime;
     t.realtimeSinceStartup = now;
     ++t.frameCount;
+    if (_audioDevice) _audioDevice->advanceTo(now);
     _scene->routines().setClock(t.frameCount, t.time, t.realtimeSinceStartup);
 
     _input.beginFrame();

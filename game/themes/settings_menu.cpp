@@ -4,6 +4,7 @@
 #include "engine/core/game_object.h"
 #include "engine/core/trace.h"
 #include "engine/ui/label.h"
+#include "game/sound/sound.h"
 #include "game/themes/haptic.h"
 
 void Velmora_SettingsMenu::awake() {
@@ -13,8 +14,33 @@ void Velmora_SettingsMenu::awake() {
     toggleHaptic(Velmora_Haptic::GetHaptic());
 }
 
+void Velmora_SettingsMenu::start() {
+    // The switches' graphics are set after awake, by the card's builder.
+    sound.show(Velmora_Sound::GetSound());
+    music.show(Velmora_Sound::GetMusic());
+}
+
 void Velmora_SettingsMenu::onDestroy() {
     if (Instance == this) Instance = nullptr;
+}
+
+void Velmora_SettingsMenu::Switch::show(bool isOn) const {
+    if (on) on->setActive(isOn);
+    if (off) off->setActive(!isOn);
+}
+
+void Velmora_SettingsMenu::toggleSound() {
+    const bool isOn = !Velmora_Sound::GetSound();
+    Velmora_Sound::SetSound(isOn);
+    sound.show(isOn);
+    engine::Trace::emit("ui", "sound.state", {{"on", isOn}});
+}
+
+void Velmora_SettingsMenu::toggleMusic() {
+    const bool isOn = !Velmora_Sound::GetMusic();
+    Velmora_Sound::SetMusic(isOn);
+    music.show(isOn);
+    engine::Trace::emit("ui", "music.state", {{"on", isOn}});
 }
 
 void Velmora_SettingsMenu::toggleHaptic() {

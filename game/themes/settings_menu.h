@@ -1,6 +1,6 @@
 #pragma once
-/// The settings popup's content: the version and device identifier, and the haptic switch's
-/// graphics. Creating it reads the stored switch (so vibrations work from the scene's start) and
+/// The settings popup's content: the version and device identifier, the haptic switch's
+/// graphics, and the sound and music switches. Creating it reads the stored switch (so vibrations work from the scene's start) and
 /// confirms haptics that are on with one vibration.
 #include "engine/core/component.h"
 #include "engine/core/object.h"
@@ -25,7 +25,18 @@ public:
     /// Shows the state, stores it, and vibrates (which plays only when it is on).
     void toggleHaptic(bool isOn);
 
+    /// The sound and music switches: each shows `on` while its switch is on, `off` while off.
+    struct Switch {
+        engine::Ref<engine::GameObject> on, off;
+        void show(bool isOn) const;
+    };
+    Switch sound, music;
+    /// Bound to the switches: flip the stored state and show it.
+    void toggleSound();
+    void toggleMusic();
+
 protected:
     void awake() override;
+    void start() override;
     void onDestroy() override;
 };

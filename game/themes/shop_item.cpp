@@ -8,6 +8,7 @@
 #include "engine/core/log.h"
 #include "engine/core/time.h"
 #include "engine/core/trace.h"
+#include "game/sound/sound.h"
 #include "engine/prefs/preferences.h"
 #include "engine/ui/image.h"
 #include "engine/ui/label.h"
@@ -108,6 +109,7 @@ void Velmora_ShopItem::onConfirmClick() {
         return;
     }
     setBuy();
+    Velmora_Sound::Play(Velmora_SoundName::Buy);
     show(confirm, false);
     if (Velmora_ShopController* shop = Velmora_ShopController::Instance) shop->clearPending(this);
     engine::Trace::emit("event", "purchase",

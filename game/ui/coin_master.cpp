@@ -9,6 +9,7 @@
 #include "engine/ui/label.h"
 #include "game/core/game_config.h"
 #include "game/core/game_controller.h"
+#include "game/sound/sound.h"
 
 void Velmora_CoinMaster::awake() {
     Instance = this;
@@ -95,6 +96,7 @@ void Velmora_CoinMaster::handleNewGame(Velmora_Level*) {
 void Velmora_CoinMaster::handleObjectFallen(engine::GameObject*) {
     _bonusCoin += CoinMultiplier;
     setCounter(bonusCoinText.get(), LastCoins + _bonusCoin);
+    Velmora_Sound::Play(Velmora_SoundName::Coin, 1, 0.7f);
 }
 
 void Velmora_CoinMaster::stopCounting() {
@@ -107,6 +109,7 @@ void Velmora_CoinMaster::handleBonusOver() {
     setCounter(totalBonusCoinText.get(), LastCoins + _bonusCoin);
     LastCoins += _bonusCoin;
     engine::Trace::emit("ui", "coins.banked", {{"coins", _bonusCoin}, {"lastCoins", LastCoins}});
+    if (_bonusCoin > 0) Velmora_Sound::Play(Velmora_SoundName::Coins);
     AddCoin(_bonusCoin);
     // Banked once: a second end of the same countdown must not pay the same coins again.
     _bonusCoin = 0;
