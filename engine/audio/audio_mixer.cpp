@@ -22,6 +22,11 @@ inline float sampleAt(const std::vector<float>& s, double position) {
 
 }  // namespace
 
+std::uint64_t AudioMixer::nextSerial() {
+    static std::atomic<std::uint64_t> next{1};
+    return next.fetch_add(1);
+}
+
 void AudioMixer::Ramp::to(float goal, float seconds, int rate) {
     target = goal;
     const float n = std::max(1.0f, seconds * float(rate));
@@ -183,7 +188,8 @@ void AudioMixer::mix(float* out, int frames, float* effectsStem, float* musicSte
             const float x = e + m;
             const float level = std::fabs(x);
             _envelope = level > _envelope ? level : _envelope * _release;
-            const float y = _envelope > kCeiling ? x * (kCeiling / _envelope) : x;
+            // The clamp only catches the rounding of the division.
+            const float y = _envelope > kCeiling ? std::clamp(x * (kCeiling / _envelope), -kCeiling, kCeiling) : x;
             out[done + i] = y;
             if (effectsStem) effectsStem[done + i] = e;
             if (musicStem) musicStem[done + i] = m;

@@ -54,6 +54,8 @@ public:
     std::uint64_t commandsDropped() const { return _dropped.load(std::memory_order_relaxed); }
     /// Voices sounding after the last mix.
     int activeVoices() const { return _active.load(std::memory_order_relaxed); }
+    /// Unique to this mixer in the process (an address may be reused by the next one).
+    std::uint64_t serial() const { return _serial; }
 
 private:
     enum class Op : std::uint8_t { Play, Music, StopMusic, BusGain, Duck, Pause };
@@ -107,6 +109,8 @@ private:
 
     std::atomic<std::uint64_t> _started{0}, _stolen{0}, _dropped{0};
     std::atomic<int> _active{0};
+    const std::uint64_t _serial = nextSerial();
+    static std::uint64_t nextSerial();
 };
 
 }  // namespace engine

@@ -17,7 +17,7 @@ constexpr int kRunSemitones[Velmora_Sound::RunTop + 1] = {0, 2, 4, 7, 9, 12, 14,
 
 // What the current engine's mixer has been told; a new engine starts it afresh.
 struct State {
-    const engine::AudioMixer* mixer = nullptr;
+    std::uint64_t mixer = 0;  // serial
     bool soundOn = true, musicOn = true;
     Velmora_SoundName music = Velmora_SoundName::Count;
     int runStep = -1;
@@ -45,7 +45,7 @@ void listenToAdverts() {
 // True when there is an engine to play through; reads the switches for a new one.
 bool syncEngine() {
     if (!engine::Engine::hasCurrent()) return false;
-    const engine::AudioMixer* mixer = &engine::Engine::current().audio();
+    const std::uint64_t mixer = engine::Engine::current().audio().serial();
     listenToAdverts();
     if (g_state.mixer == mixer) return true;
     g_state = State{mixer, engine::Prefs::getInt(kSoundKey, 1) != 0, engine::Prefs::getInt(kMusicKey, 1) != 0,

@@ -339,4 +339,31 @@ TEST_F(VelmoraModes, OutputThatCannotBeWrittenFailsTheRun) {
     }
 }
 
+TEST_F(VelmoraModes, WithNoAudioDeviceTheWindowedGameStartsAndPlaysSilently) {
+    if (!std::getenv("DISPLAY")) GTEST_SKIP() << "no display to open the window on";
+    const std::string log = (dir / "log.txt").string(), trace = (dir / "trace.jsonl").string();
+    ::setenv("SDL_AUDIODRIVER", "no-such-driver", 1);
+    const Outcome o = run({"--frames", "240", "--width", "270", "--height", "585", "--prefs",
+                           (dir / "prefs.sqlite").string(), "--log", log, "--trace", trace});
+    ::unsetenv("SDL_AUDIODRIVER");
+    ASSERT_EQ(o.status, 0) << o.err;
+    std::ifstream in(log);
+    int soundLines = 0;
+    for (std::string line; std::getline(in, line);)
+        if (line.find("sound:") != std::string::npos) {
+            ++soundLines;
+            EXPECT_NE(line.find("no audio device"), std::string::npos) << line;
+        }
+    EXPECT_EQ(soundLines, 1) << "one line says the game plays silently";
+    // The game went on to its menu and asked for its music all the same.
+    std::ifstream events(trace);
+    bool menu = false, music = false;
+    for (std::string line; std::getline(events, line);) {
+        menu = menu || (line.find("\"scene\"") != std::string::npos && line.find("\"Game\"") != std::string::npos);
+        music = music || line.find("\"music.menu\"") != std::string::npos;
+    }
+    EXPECT_TRUE(menu);
+    EXPECT_TRUE(music);
+}
+
 }  // namespace
