@@ -20,14 +20,14 @@ void Audio::play(const SoundClip& clip, float pitch, float volume) {
     AudioMixer* m = mixer();
     if (!m) return;
     m->play(clip, pitch, volume);
-    Trace::emit("audio", clip.name, {{"pitch", rounded(pitch)}, {"volume", rounded(volume)}});
+    if (Trace::enabled()) Trace::emit("audio", clip.name, {{"pitch", rounded(pitch)}, {"volume", rounded(volume)}});
 }
 
 void Audio::playMusic(const SoundClip& clip, float fade) {
     AudioMixer* m = mixer();
     if (!m) return;
     m->playMusic(clip, fade);
-    Trace::emit("audio", clip.name, {{"pitch", 1}, {"music", true}});
+    if (Trace::enabled()) Trace::emit("audio", clip.name, {{"pitch", 1}, {"music", true}});
 }
 
 void Audio::stopMusic(float fade) {
