@@ -1,8 +1,12 @@
 #include "game/sound/sound_bank.h"
 
+#include <fmt/format.h>
+
 #include <array>
+#include <chrono>
 #include <cmath>
-#include <memory>
+
+#include "engine/core/log.h"
 
 #include "game/sound/sound_synth.h"
 
@@ -11,7 +15,6 @@ namespace {
 using S = Velmora_SoundSynth;
 using Buffer = Velmora_SoundBuffer;
 
-constexpr int kEffectsRate = 48000;
 // The loops hold soft pads and bells under a 4 kHz low-pass: 24 kHz keeps all of it at half the
 // memory and synthesis time.
 constexpr int kMusicRate = 24000;
@@ -232,7 +235,13 @@ struct Bank {
 
 const engine::SoundClip& Velmora_SoundBank::Get(Velmora_SoundName name) {
     // Never destroyed: an audio thread may still read a clip while the process ends.
-    static const Bank* bank = new Bank();
+    static const Bank* bank = [] {
+        const auto start = std::chrono::steady_clock::now();
+        const Bank* made = new Bank();
+        const double ms = std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now() - start).count();
+        engine::Log::info(fmt::format("sounds: {} made in {:.0f} ms", made->clips.size(), ms));
+        return made;
+    }();
     const auto i = std::size_t(name) < bank->clips.size() ? std::size_t(name) : 0;
     return bank->clips[i];
 }

@@ -6,8 +6,9 @@
 
 class Velmora_SoundBank {
 public:
-    /// Builds every clip on the first call (a few tens of milliseconds).
+    /// Builds every clip on the first call (about 150 ms; the launch splash makes them).
     static const engine::SoundClip& Get(Velmora_SoundName name);
+    static void Prepare() { Get(Velmora_SoundName::Pop); }
     static const char* Name(Velmora_SoundName name);
     /// Beats per minute and length of the music loops (both the same, so they crossfade in step).
     static constexpr double Tempo = 96;

@@ -3,9 +3,15 @@
 //                           brightness (Hz), and how long the synthesis took
 //   velmora-sounds DIR      the same, and each sound through the mixer as DIR/<name>.wav
 //                           (48 kHz mono), plus DIR/run.wav: a run of ten swallows over the music
+//   velmora-sounds --analyse FILE.wav
+//                           a capture (velmora --headless --sound-capture FILE.wav) measured:
+//                           peak and loudness overall, then per second with its brightness
 #include <chrono>
+#include <cstdint>
 #include <cstdio>
+#include <fstream>
 #include <string>
+#include <vector>
 
 #include "engine/audio/audio_mixer.h"
 #include "engine/audio/capture_audio_device.h"
@@ -46,9 +52,42 @@ void writeRun(const std::string& path) {
     capture.mixSeconds(4.0);
 }
 
+// The samples of a 16-bit mono PCM WAV file as the capture writes it; empty when it is not one.
+std::vector<float> readWav(const std::string& path) {
+    std::ifstream in(path, std::ios::binary);
+    std::vector<char> bytes((std::istreambuf_iterator<char>(in)), {});
+    std::vector<float> out;
+    if (bytes.size() < 44 || std::string(bytes.data(), 4) != "RIFF" || std::string(bytes.data() + 8, 8) != "WAVEfmt ")
+        return out;
+    for (std::size_t i = 44; i + 1 < bytes.size(); i += 2)
+        out.push_back(float(std::int16_t(std::uint16_t(std::uint8_t(bytes[i])) | std::uint16_t(std::uint8_t(bytes[i + 1]) << 8))) / 32767.0f);
+    return out;
+}
+
+int analyse(const std::string& path) {
+    const std::vector<float> s = readWav(path);
+    if (s.empty()) {
+        std::fprintf(stderr, "velmora-sounds: '%s' is no 16-bit mono WAV capture\n", path.c_str());
+        return 1;
+    }
+    constexpr int kRate = engine::CaptureAudioDevice::kRate;
+    const std::span<const float> all(s);
+    std::printf("%s: %.1f s, peak %.1f dBFS, RMS %.1f dBFS, loudest 50 ms %.1f dBFS\n", path.c_str(),
+                double(s.size()) / kRate, SignalStats::decibels(SignalStats::peak(all)),
+                SignalStats::decibels(SignalStats::rms(all)), SignalStats::decibels(SignalStats::loudestRms(all, kRate / 20)));
+    std::printf("%6s %8s %8s %10s\n", "second", "peak dB", "RMS dB", "bright Hz");
+    for (std::size_t at = 0; at + kRate <= s.size(); at += kRate) {
+        const auto second = all.subspan(at, kRate);
+        std::printf("%6zu %8.1f %8.1f %10.0f\n", at / kRate, SignalStats::decibels(SignalStats::peak(second)),
+                    SignalStats::decibels(SignalStats::rms(second)), SignalStats::centroidHz(second, kRate, 32768));
+    }
+    return 0;
+}
+
 }  // namespace
 
 int main(int argc, char** argv) {
+    if (argc > 2 && std::string(argv[1]) == "--analyse") return analyse(argv[2]);
     const std::string dir = argc > 1 ? argv[1] : "";
     const auto t0 = std::chrono::steady_clock::now();
     Velmora_SoundBank::Get(Velmora_SoundName::Pop);
