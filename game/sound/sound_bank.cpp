@@ -5,6 +5,10 @@
 #include <array>
 #include <chrono>
 #include <cmath>
+#include <functional>
+#include <initializer_list>
+#include <utility>
+#include <vector>
 
 #include "engine/core/log.h"
 
@@ -150,22 +154,17 @@ constexpr std::array<std::array<double, 4>, 4> kChords = {{
     {43, 55, 59, 62},  // G
 }};
 
-// The chords held, at amplitude 1 per voice; both loops scale it.
-Buffer pad() {
-    Buffer b = Buffer::ofSeconds(Velmora_SoundBank::LoopBeats * kBeat, kMusicRate, true);
-    for (int c = 0; c < 4; ++c)
-        for (int n = 1; n < 4; ++n)
-            for (double detune : {-0.06, 0.06})
-                S::addTone(b, {.at = c * 8 * kBeat, .length = 8 * kBeat + 1.2, .freq = S::note(kChords[c][n] + detune),
-                               .amp = 1, .attack = 0.9, .decay = 0, .second = 0.12, .third = 0.04,
-                               .vibrato = 0.002, .vibratoRate = 0.35, .release = 1.4});
-    return b;
+// One chord of the pad held, at amplitude 1 per voice, into both loops' shared pad.
+void padChord(Buffer& b, int c) {
+    for (int n = 1; n < 4; ++n)
+        for (double detune : {-0.06, 0.06})
+            S::addTone(b, {.at = c * 8 * kBeat, .length = 8 * kBeat + 1.2, .freq = S::note(kChords[std::size_t(c)][std::size_t(n)] + detune),
+                           .amp = 1, .attack = 0.9, .decay = 0, .second = 0.12, .third = 0.04,
+                           .vibrato = 0.002, .vibratoRate = 0.35, .release = 1.4});
 }
 
-Buffer menuMusic(const Buffer& pad) {
-    Buffer b = pad;
-    S::scale(b, 0.06f);
-    // A slow bell line: the chord's tones, one a beat, rising and falling.
+// A slow bell line: the chord's tones, one a beat, rising and falling.
+void menuBells(Buffer& b) {
     const int shape[] = {1, 2, 3, 2, 1, 2, 3, 0};
     for (int beat = 0; beat < Velmora_SoundBank::LoopBeats; ++beat) {
         const auto& chord = kChords[std::size_t(beat / 8)];
@@ -173,14 +172,10 @@ Buffer menuMusic(const Buffer& pad) {
         const double midi = (k == 0 ? chord[1] + 12 : chord[std::size_t(k)]) + 12;
         S::addTone(b, bell(beat * kBeat, midi, beat % 2 ? 0.045 : 0.06, 0.45));
     }
-    S::echo(b, kBeat * 0.75, 0.35, 0.3);
-    S::lowPass(b, 3200);
-    return b;
 }
 
-Buffer playMusic(const Buffer& pad) {
-    Buffer b = pad;
-    S::scale(b, 0.045f);
+// An arpeggio in eighths, a soft bass every other beat and a shaker between the beats.
+void playBand(Buffer& b) {
     const int shape[] = {1, 2, 3, 0, 3, 2, 1, 2};
     for (int step = 0; step < Velmora_SoundBank::LoopBeats * 2; ++step) {
         const auto& chord = kChords[std::size_t(step / 16)];
@@ -195,56 +190,90 @@ Buffer playMusic(const Buffer& pad) {
     }
     for (int beat = 0; beat < Velmora_SoundBank::LoopBeats; ++beat)
         S::addNoiseHit(b, (beat + 0.5) * kBeat, 0.025, 0.03, 5000, 11u + unsigned(beat));
-    S::echo(b, kBeat * 0.75, 0.3, 0.25);
-    S::lowPass(b, 4000);
-    return b;
 }
 
 engine::SoundClip clip(Velmora_SoundName name, Buffer b) {
     return {Velmora_SoundBank::Name(name), b.rate, std::move(b.samples)};
 }
 
+// The clips, made in small steps: the launch splash runs one a frame, so no frame stalls for
+// long (the music alone is a few hundred milliseconds of work in a browser).
 struct Bank {
-    std::array<engine::SoundClip, std::size_t(Velmora_SoundName::Count)> clips;
+    using N = Velmora_SoundName;
+    std::array<engine::SoundClip, std::size_t(N::Count)> clips;
+    std::vector<std::function<void()>> steps;
+    std::size_t done = 0;
+    double ms = 0;
+    Buffer pad = Buffer::ofSeconds(Velmora_SoundBank::LoopBeats * kBeat, kMusicRate, true);
+    Buffer menu, play;
+
     Bank() {
-        using N = Velmora_SoundName;
-        put(N::Pop, pop());
-        put(N::Fail, fail());
-        put(N::Win, win());
-        put(N::Lose, lose());
-        put(N::Gate, gate());
-        put(N::Coin, coin());
-        put(N::Coins, coins());
-        put(N::Buy, buy());
-        put(N::Tap, tap());
-        put(N::Tick, tick());
-        // The two loops at one level, so the crossfade neither swells nor dips.
-        const Buffer chords = pad();
-        Buffer menu = menuMusic(chords), play = playMusic(chords);
-        float top = 0;
-        for (const Buffer* m : {&menu, &play})
-            for (float s : m->samples) top = std::max(top, std::fabs(s));
-        for (Buffer* m : {&menu, &play}) S::scale(*m, top > 0 ? 0.5f / top : 1);
-        put(N::MenuMusic, std::move(menu));
-        put(N::PlayMusic, std::move(play));
+        for (auto [name, make] : std::initializer_list<std::pair<N, Buffer (*)()>>{
+                 {N::Pop, pop}, {N::Fail, fail}, {N::Win, win}, {N::Lose, lose}, {N::Gate, gate},
+                 {N::Coin, coin}, {N::Coins, coins}, {N::Buy, buy}, {N::Tap, tap}, {N::Tick, tick}})
+            steps.push_back([this, name, make] { put(name, make()); });
+        for (int c = 0; c < 4; ++c) steps.push_back([this, c] { padChord(pad, c); });
+        steps.push_back([this] {
+            menu = pad;
+            S::scale(menu, 0.06f);
+            menuBells(menu);
+        });
+        steps.push_back([this] {
+            S::echo(menu, kBeat * 0.75, 0.35, 0.3);
+            S::lowPass(menu, 3200);
+        });
+        steps.push_back([this] {
+            play = pad;
+            S::scale(play, 0.045f);
+            playBand(play);
+        });
+        steps.push_back([this] {
+            S::echo(play, kBeat * 0.75, 0.3, 0.25);
+            S::lowPass(play, 4000);
+            // The two loops at one level, so the crossfade neither swells nor dips.
+            float top = 0;
+            for (const Buffer* m : {&menu, &play})
+                for (float v : m->samples) top = std::max(top, std::fabs(v));
+            for (Buffer* m : {&menu, &play}) S::scale(*m, top > 0 ? 0.5f / top : 1);
+            put(N::MenuMusic, std::move(menu));
+            put(N::PlayMusic, std::move(play));
+            pad = {};
+        });
     }
-    void put(Velmora_SoundName n, Buffer b) { clips[std::size_t(n)] = clip(n, std::move(b)); }
+    void put(N n, Buffer b) { clips[std::size_t(n)] = clip(n, std::move(b)); }
+
+    // Runs the next step; false once every clip is made.
+    bool step() {
+        if (done == steps.size()) return false;
+        const auto start = std::chrono::steady_clock::now();
+        steps[done++]();
+        ms += std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now() - start).count();
+        if (done < steps.size()) return true;
+        steps.clear();
+        steps.shrink_to_fit();
+        done = 0;
+        engine::Log::info(fmt::format("sounds: {} made in {:.0f} ms", clips.size(), ms));
+        return false;
+    }
 };
+
+// Never destroyed: an audio thread may still read a clip while the process ends.
+Bank& bank() {
+    static Bank* b = new Bank();
+    return *b;
+}
 
 }  // namespace
 
 const engine::SoundClip& Velmora_SoundBank::Get(Velmora_SoundName name) {
-    // Never destroyed: an audio thread may still read a clip while the process ends.
-    static const Bank* bank = [] {
-        const auto start = std::chrono::steady_clock::now();
-        const Bank* made = new Bank();
-        const double ms = std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now() - start).count();
-        engine::Log::info(fmt::format("sounds: {} made in {:.0f} ms", made->clips.size(), ms));
-        return made;
-    }();
-    const auto i = std::size_t(name) < bank->clips.size() ? std::size_t(name) : 0;
-    return bank->clips[i];
+    Bank& b = bank();
+    while (b.step()) {
+    }
+    const auto i = std::size_t(name) < b.clips.size() ? std::size_t(name) : 0;
+    return b.clips[i];
 }
+
+bool Velmora_SoundBank::Prepare() { return bank().step(); }
 
 const char* Velmora_SoundBank::Name(Velmora_SoundName name) {
     switch (name) {

@@ -6,9 +6,11 @@
 
 class Velmora_SoundBank {
 public:
-    /// Builds every clip on the first call (about 150 ms; the launch splash makes them).
+    /// Makes whatever clips are not made yet (about 150 ms for all of them here), then the clip.
     static const engine::SoundClip& Get(Velmora_SoundName name);
-    static void Prepare() { Get(Velmora_SoundName::Pop); }
+    /// Makes a little more (one clip, or a part of a music loop); false once all are made. The
+    /// launch splash calls it once a frame.
+    static bool Prepare();
     static const char* Name(Velmora_SoundName name);
     /// Beats per minute and length of the music loops (both the same, so they crossfade in step).
     static constexpr double Tempo = 96;
