@@ -208,10 +208,10 @@ struct Bank {
     Buffer menu, play;
 
     Bank() {
-        for (auto [name, make] : std::initializer_list<std::pair<N, Buffer (*)()>>{
+        for (const auto& effect : std::initializer_list<std::pair<N, Buffer (*)()>>{
                  {N::Pop, pop}, {N::Fail, fail}, {N::Win, win}, {N::Lose, lose}, {N::Gate, gate},
                  {N::Coin, coin}, {N::Coins, coins}, {N::Buy, buy}, {N::Tap, tap}, {N::Tick, tick}})
-            steps.push_back([this, name, make] { put(name, make()); });
+            steps.push_back([this, effect] { put(effect.first, effect.second()); });
         for (int c = 0; c < 4; ++c) steps.push_back([this, c] { padChord(pad, c); });
         steps.push_back([this] {
             menu = pad;
