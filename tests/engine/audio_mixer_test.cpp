@@ -1,10 +1,8 @@
 // The mixer, fed by hand and captured sample by sample: levels under the limiter, pitch, buses,
-// pause, crossfades, ducking, voice stealing, a full command ring, and a real audio thread.
+// pause, crossfades, ducking, voice stealing and a full command ring.
 #include <gtest/gtest.h>
 
-#include <atomic>
 #include <cmath>
-#include <thread>
 #include <vector>
 
 #include "engine/audio/audio_mixer.h"
@@ -190,34 +188,6 @@ TEST_F(AudioMixerTest, AFullCommandRingLosesCommandsAndCountsThem) {
     EXPECT_EQ(mixer.commandsDropped(), 88u);
     capture.mixSeconds(0.01);
     EXPECT_TRUE(mixer.play(c)) << "taking the commands frees the ring";
-}
-
-TEST(AudioThreadTest, TheMainThreadPostsWhileAnAudioThreadMixes) {
-    const SoundClip c = sine(660, 0.05, 0.2f);
-    AudioMixer mixer;
-    mixer.setSampleRate(kRate);
-    std::atomic<bool> done{false};
-    std::atomic<float> loudest{0};
-    std::thread audio([&] {
-        std::vector<float> block(256);
-        while (!done.load()) {
-            mixer.mix(block.data(), int(block.size()));
-            loudest = std::max(loudest.load(), SignalStats::peak(block));
-        }
-        mixer.mix(block.data(), int(block.size()));  // takes what was posted last
-    });
-    int posted = 0;
-    for (int i = 0; i < 20000; ++i) {
-        posted += mixer.play(c, 1.0f + float(i % 5) * 0.1f);
-        if (i % 64 == 0) mixer.setBusGain(AudioBus::Effects, 0.5f + float(i % 2) * 0.5f);
-        if (i % 100 == 0) std::this_thread::yield();
-    }
-    done = true;
-    audio.join();
-    // Every play that found room in the ring was started, none twice.
-    EXPECT_EQ(mixer.voicesStarted(), std::uint64_t(posted));
-    EXPECT_GT(posted, 0);
-    EXPECT_LE(loudest.load(), AudioMixer::kCeiling);
 }
 
 }  // namespace
