@@ -12,11 +12,6 @@ HeadlessPlatform::~HeadlessPlatform() = default;
 
 Clock& HeadlessPlatform::clock() { return *_clock; }
 
-std::unique_ptr<AudioDevice> Platform::openAudio(AudioMixer&, double) {
-    Log::info(fmt::format("sound: the {} platform has no audio output; playing silently", name()));
-    return nullptr;
-}
-
 std::unique_ptr<AudioDevice> HeadlessPlatform::openAudio(AudioMixer& mixer, double now) {
     return std::make_unique<CaptureAudioDevice>(mixer, now);
 }

@@ -14,8 +14,6 @@ double rounded(float v) { return std::round(double(v) * 1000) / 1000; }
 
 }  // namespace
 
-bool Audio::hasDevice() { return Engine::hasCurrent() && Engine::current().audioDevice() != nullptr; }
-
 void Audio::play(const SoundClip& clip, float pitch, float volume) {
     AudioMixer* m = mixer();
     if (!m) return;

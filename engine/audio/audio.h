@@ -11,8 +11,6 @@ enum class AudioPause : unsigned { App = 1, Advert = 2 };
 
 class Audio {
 public:
-    /// Whether a device plays the mix; false when there is none and the game plays silently.
-    static bool hasDevice();
     static void play(const SoundClip& clip, float pitch = 1, float volume = 1);
     static void playMusic(const SoundClip& clip, float fade = 1);
     static void stopMusic(float fade = 1);

@@ -32,8 +32,7 @@ public:
     const std::vector<float>& samples() const { return _mix; }
     const std::vector<float>& effects() const { return _effects; }
     const std::vector<float>& music() const { return _music; }
-    /// The clock time of a kept sample's index.
-    double timeOf(std::size_t index) const { return _keptFrom + double(index) / kRate; }
+    /// The index of the kept sample at a time of the clock.
     std::size_t indexOf(double seconds) const;
 
 private:

@@ -12,7 +12,6 @@ struct Velmora_SoundBuffer {
     std::vector<float> samples;
 
     static Velmora_SoundBuffer ofSeconds(double seconds, int rate = 48000, bool loop = false);
-    double seconds() const { return double(samples.size()) / rate; }
 };
 
 struct Velmora_Tone {
