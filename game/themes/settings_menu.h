@@ -1,7 +1,7 @@
 #pragma once
 /// The settings popup's content: the version and device identifier, the haptic switch's
-/// graphics, and the sound and music switches. Creating it reads the stored switch (so vibrations work from the scene's start) and
-/// confirms haptics that are on with one vibration.
+/// graphics, and the sound and music switches. Creating it reads the stored haptic switch (so
+/// vibrations work from the scene's start) and confirms haptics that are on with one vibration.
 #include "engine/core/component.h"
 #include "engine/core/object.h"
 
