@@ -70,7 +70,7 @@ Buffer win() {
 }
 
 Buffer lose() {
-    Buffer b = Buffer::ofSeconds(1.6);
+    Buffer b = Buffer::ofSeconds(2.0);
     const double notes[] = {67, 63, 60};  // G E-flat C, falling: a gentle "oh no"
     for (int i = 0; i < 3; ++i)
         S::addTone(b, {.at = 0.2 * i, .length = i == 2 ? 1.1 : 0.35, .freq = S::note(notes[i]), .amp = 0.5,
@@ -193,6 +193,7 @@ void playBand(Buffer& b) {
 }
 
 engine::SoundClip clip(Velmora_SoundName name, Buffer b) {
+    if (!b.loop) S::fadeOut(b, 0.05);
     return {Velmora_SoundBank::Name(name), b.rate, std::move(b.samples)};
 }
 

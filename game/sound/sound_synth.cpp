@@ -163,6 +163,11 @@ float Velmora_SoundSynth::normalize(Velmora_SoundBuffer& b, float peak) {
     return factor;
 }
 
+void Velmora_SoundSynth::fadeOut(Velmora_SoundBuffer& b, double seconds) {
+    const std::size_t n = std::min(b.samples.size(), static_cast<std::size_t>(seconds * b.rate));
+    for (std::size_t i = 0; i < n; ++i) b.samples[b.samples.size() - 1 - i] *= float(i) / float(n);
+}
+
 void Velmora_SoundSynth::scale(Velmora_SoundBuffer& b, float factor) {
     for (float& s : b.samples) s *= factor;
 }

@@ -45,6 +45,8 @@ public:
     /// Scales so the largest sample is `peak`; returns the factor.
     static float normalize(Velmora_SoundBuffer& b, float peak);
     static void scale(Velmora_SoundBuffer& b, float factor);
+    /// Fades the last `seconds` to silence, so an echo's tail ends without a click.
+    static void fadeOut(Velmora_SoundBuffer& b, double seconds);
     /// Hz of a MIDI note number (69 = A4 = 440 Hz).
     static double note(double midi);
 };
