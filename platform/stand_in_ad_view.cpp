@@ -17,6 +17,7 @@
 #include "engine/ui/label.h"
 #include "engine/ui/rect_transform.h"
 #include "platform/overlay_kit.h"
+#include "platform/overlay_queue.h"
 
 namespace {
 
@@ -281,6 +282,11 @@ void StandInAdView::showFullScreen(FullScreen ad) {
     _countdown->text = std::to_string(int(InterstitialSeconds));
     if (_confirm) _confirm->setActive(false);
     full->setActive(true);
+    // The other screens wait while it is up (an interstitial came through the queue already).
+    engine::Ref<StandInAdView> self = this;
+    OverlayQueue::current().opened(
+        _ad.rewarded ? OverlayQueue::Kind::Video : OverlayQueue::Kind::Interstitial,
+        [self] { return self && self->fullScreenShowing(); });
     engine::Input::setCaptured(true);
     pauseGame();
     layout();
@@ -307,6 +313,7 @@ void StandInAdView::closeFullScreen() {
     auto closed = std::exchange(_ad.onClosed, nullptr);
     _ad = {};
     if (closed) closed();
+    if (OverlayQueue* q = OverlayQueue::existing()) q->pump();  // the next screen's turn
 }
 
 void StandInAdView::reset() {

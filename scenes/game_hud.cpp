@@ -33,6 +33,7 @@
 #include "game/ui/progress_bar.h"
 #include "game/ui/save_hint.h"
 #include "game/ui/toast.h"
+#include "platform/overlay_queue.h"
 #include "scenes/game_hud_parts.h"
 #include "scenes/ui_kit.h"
 
@@ -54,9 +55,15 @@ public:
     std::vector<engine::Ref<engine::Image>> followers;
     engine::Ref<engine::Label> text, textShadow;
     engine::Ref<engine::Image> pill;
+    /// The whole hint: hidden while a card that came by itself is up, so no card covers it.
+    engine::Ref<engine::CanvasGroup> group;
 
 protected:
     void update() override {
+        if (group) {
+            const OverlayQueue* overlays = OverlayQueue::existing();
+            group->alpha = overlays && !overlays->free() ? 0.0f : 1.0f;
+        }
         if (!hand || !mover) return;
         const float phase = engine::Time::time() * 2.4f;
         mover->getComponent<engine::RectTransform>()->anchoredPosition.x = 170 * std::sin(phase);
@@ -266,6 +273,7 @@ void buildSwipeHint(engine::Scene& s, engine::Transform* t, const hud::Systems& 
     // reads on every theme's platform, on its rim and on the bonus platform alike.
     GameObject* hint = ui::node(s, "swipe hint", t, {{0.5f, 0}, {0, 420}, {600, 400}});
     auto* motion = hint->addComponent<SwipeHintMotion>();
+    motion->group = hint->addComponent<engine::CanvasGroup>();
     motion->followers.push_back(ui::rounded(
         ui::node(s, "track edge", &hint->transform(), {{0.5f, 0.5f}, {0, 90}, {432, 28}}), c::ink,
         14));
