@@ -209,13 +209,13 @@ void buildGameOverPopup(engine::Scene& s, engine::Transform* canvas, const Syste
 
 void buildBonusPopup(engine::Scene& s, engine::Transform* canvas, const Systems& sys) {
     GameObject* root = popupRoot(s, canvas, "bonus popup");
-    GameObject* box = card(s, popupHolder(root), 860, 1000);
+    GameObject* box = card(s, popupHolder(root), 860, 920);
     engine::Transform* t = &box->transform();
-    GameObject* winText = title(s, t, "time up", "TIME'S UP!", 370, c::pink, 110);
-    GameObject* lostText = title(s, t, "lost", "OOPS!", 370, c::pink, 120);
+    GameObject* winText = title(s, t, "time up", "TIME'S UP!", 330, c::pink, 110);
+    GameObject* lostText = title(s, t, "lost", "OOPS!", 330, c::pink, 120);
     lostText->setActive(false);
 
-    GameObject* coins = ui::node(s, "coins", t, {{0.5f, 0.5f}, {0, 110}, {640, 220}});
+    GameObject* coins = ui::node(s, "coins", t, {{0.5f, 0.5f}, {0, 80}, {640, 220}});
     ui::rounded(coins, {1, 0.7647f, 0.0039f, 0.16f}, 110);
     iconAt(s, &coins->transform(), engine::Icon::Coin, c::yellow, {-180, 0}, 160);
     GameObject* totalObject =
@@ -224,7 +224,7 @@ void buildBonusPopup(engine::Scene& s, engine::Transform* canvas, const Systems&
 
     engine::Ref<Velmora_ClickListener> clicks = sys.clicks;
     GameObject* next =
-        pillButton(s, "bonus next", t, {0, -200}, c::yellow, "NEXT", engine::Icon::Arrow, [clicks] {
+        pillButton(s, "bonus next", t, {0, -250}, c::yellow, "NEXT", engine::Icon::Arrow, [clicks] {
             if (clicks) clicks->onNextLevelClicked();
         });
     GameObject* lost = ui::node(s, "bonus retry group", t, {{0.5f, 0.5f}, {0, -200}, {600, 170}});

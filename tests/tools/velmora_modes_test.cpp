@@ -227,7 +227,7 @@ TEST_F(VelmoraModes, AScriptedRunBuysAThemeThatTheNextRunKeeps) {
     std::ofstream(input) << "300 down 970 1720\n302 up\n"    // the shop button
                             "360 down 814 1237\n362 up\n"    // Space's price
                             "400 down 814 1237\n402 up\n"    // confirm
-                            "460 down 988 1950\n462 up\n";   // close
+                            "460 down 988 1880\n462 up\n";   // close
     ASSERT_EQ(run({"--headless", "--frames", "520", "--prefs", prefs, "--input", input.string(),
                    "--trace", first.string()})
                   .status,
