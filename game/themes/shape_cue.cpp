@@ -9,19 +9,24 @@
 #include "game/themes/player_options.h"
 
 namespace {
-constexpr int kRows = 16;
+constexpr int kRows = 32;
+// Three dark stripes across the surface's height, so that whichever side faces the camera (the
+// top of a ball, the side of a box) shows at least one.
+bool darkRow(int y) {
+    return (y >= 3 && y < 7) || (y >= 14 && y < 18) || (y >= 25 && y < 29);
+}
 }
 
 const std::shared_ptr<engine::Texture>& Velmora_ShapeCue::band() {
     static const std::shared_ptr<engine::Texture> texture = [] {
         std::vector<std::uint8_t> rgba;
         for (int y = 0; y < kRows; ++y) {
-            const bool dark = y >= 6 && y < 10;
+            const bool dark = darkRow(y);
             const auto v = static_cast<std::uint8_t>(dark ? BandShade * 255 + 0.5f : 255);
             for (int x = 0; x < 2; ++x) rgba.insert(rgba.end(), {v, v, v, 255});
         }
         auto t = engine::Texture::create(2, kRows, std::move(rgba));
-        t->name = "shape cue band";
+        t->name = "shape cue stripes";
         return t;
     }();
     return texture;

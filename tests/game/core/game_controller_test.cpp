@@ -63,7 +63,10 @@ TEST_F(GameControllerTest, ChainPlatformsStandOneGapApartAndTheEndsAreShaped) {
     EXPECT_TRUE(first->road->activeSelf());
     EXPECT_FALSE(first->backRoad->activeSelf());
     Velmora_Platform* middle = platform(c, 1);
-    EXPECT_TRUE(middle->frontBlock->activeSelf() && middle->backBlock->activeSelf() && middle->road->activeSelf());
+    // Joined on both sides: the road on, nothing closing either end or lying under the road.
+    EXPECT_TRUE(middle->road->activeSelf());
+    EXPECT_FALSE(middle->frontBlock->activeSelf() || middle->backBlock->activeSelf() ||
+                 middle->kapak->activeSelf());
     EXPECT_TRUE(middle->door);
     Velmora_Platform* last = platform(c, 2);
     EXPECT_FALSE(last->door) << "the last platform's door is gone";

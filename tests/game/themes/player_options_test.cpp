@@ -65,11 +65,11 @@ TEST(ShapeCue, TheSaveMaterialCarriesTheBandWhileTheSwitchIsOn) {
     EXPECT_EQ(save->mainTexture, Velmora_ShapeCue::band());
 }
 
-TEST(ShapeCue, TheBandIsDarkAcrossTheMiddleAndLightAboveAndBelow) {
+TEST(ShapeCue, TheStripesAreDarkAndTheGapsBetweenThemLight) {
     const auto& band = Velmora_ShapeCue::band();
     auto shade = [&](float v) { return band->getPixel(0, int(v * float(band->height()))).r; };
-    EXPECT_LT(shade(0.5f), 0.3f);
-    for (float v : {0.05f, 0.25f, 0.75f, 0.95f}) EXPECT_GT(shade(v), 0.95f) << v;
+    for (float v : {0.15f, 0.5f, 0.85f}) EXPECT_LT(shade(v), 0.3f) << v;
+    for (float v : {0.02f, 0.32f, 0.68f, 0.97f}) EXPECT_GT(shade(v), 0.95f) << v;
 }
 
 }  // namespace
