@@ -1,6 +1,10 @@
 #include "game/themes/player_options.h"
 
+#include <string>
+#include <utility>
+
 #include "engine/app/application.h"
+#include "engine/core/log.h"
 #include "engine/core/trace.h"
 #include "engine/prefs/preferences.h"
 
@@ -23,4 +27,13 @@ void Velmora_PlayerOptions::setReduceMotion(bool on) {
     engine::Prefs::setInt(ReduceMotionKey, on ? 1 : 0);
     engine::Trace::emit("ui", "reduce_motion.state", {{"on", on}});
     onChanged.invoke();
+}
+
+void Velmora_PlayerOptions::logOnce() {
+    static bool logged = false;
+    if (std::exchange(logged, true)) return;
+    const bool stored = engine::Prefs::has(ReduceMotionKey);
+    engine::Log::info(std::string("options: shape cue ") + (shapeCue() ? "on" : "off") +
+                      ", reduce motion " + (reduceMotion() ? "on" : "off") +
+                      (stored ? " (the player's choice)" : " (the device's preference)"));
 }

@@ -17,6 +17,9 @@ public:
     static bool reduceMotion();
     static void setReduceMotion(bool on);
 
+    /// One log line with both switches and where reduced motion came from; once per run.
+    static void logOnce();
+
     /// Raised after either switch was set.
     static inline engine::Event<> onChanged;
 };

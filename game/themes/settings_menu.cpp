@@ -24,6 +24,7 @@ void Velmora_SettingsMenu::awake() {
         id->text = idText(engine::Application::version(), engine::Application::deviceId());
     }
     toggleHaptic(Velmora_Haptic::GetHaptic());
+    Velmora_PlayerOptions::logOnce();
     shapeCue.show(Velmora_PlayerOptions::shapeCue());
     reduceMotion.show(Velmora_PlayerOptions::reduceMotion());
 }
