@@ -122,7 +122,7 @@ TEST_P(GameHudTest, PopupButtonsAreReachableOnEveryScreen) {
     };
     for (const Case& c : {Case{ui->gameWinPopup, false}, Case{ui->gameOverPopup, false},
                           Case{ui->bonusWinPopup, false}, Case{ui->bonusWinPopup, true},
-                          Case{ui->ShopPanel, false}}) {
+                          Case{ui->ShopPanel, false}, Case{ui->SettingPanel, false}}) {
         SCOPED_TRACE(c.popup->name + (c.bonusLost ? " (lost)" : ""));
         ui->bonusWinButton->setActive(!c.bonusLost);
         ui->bonusLostButton->setActive(c.bonusLost);
