@@ -3,6 +3,8 @@
 
 #include <fmt/format.h>
 
+#include <algorithm>
+
 #include "engine/assets/assets.h"
 #include "engine/core/game_object.h"
 #include "engine/core/log.h"
@@ -111,13 +113,43 @@ void Velmora_GameController::buildLevels() {
     if (!Velmora_GameConfig::CSV.empty()) _levelString = Velmora_GameConfig::CSV;
     const bool isBonus = bonusMode();
     levelNames = splitNames(isBonus ? _bonusLevelString : _levelString);
-    count = 0;
+    count = static_cast<int>(levelNames.size());
     levels.assign(levelNames.size(), {});
-    for (const std::string& name : levelNames) {
-        buildLevel(name, _iteration, isBonus);
-        ++_iteration;
-        ++count;
-    }
+    // The chain's platforms follow the index sequence from here. Only those around the level in
+    // play are built (see keepAround): a chain of thousands of names costs no more a frame, and
+    // no more memory, than a chain of two.
+    _roundStart = _iteration;
+    _roundBonus = isBonus;
+    _iteration += count;
+    const int position = Velmora_GameConfig::LevelIndex;
+    keepAround(position >= _roundStart ? position : _roundStart);
+}
+
+int Velmora_GameController::slotOf(int position) const {
+    const int n = static_cast<int>(levels.size());
+    return n > 0 ? ((position % n) + n) % n : 0;
+}
+
+void Velmora_GameController::keepAround(int position) {
+    const int n = static_cast<int>(levels.size());
+    if (n == 0) return;
+    // The platform in play, the one just left (its gate opens as the hole slides on) and the next
+    // are active; the one after the next is built ahead but stays inactive, out of physics and
+    // drawing, so that the next level never waits for a build. Those further behind are gone.
+    const int slot = slotOf(position);
+    const int current = _roundStart + slot;
+    for (int s = std::max(0, slot - 1); s <= std::min(n - 1, slot + 2); ++s)
+        if (!levels[static_cast<std::size_t>(s)])
+            buildLevel(levelNames[static_cast<std::size_t>(s)], _roundStart + s, _roundBonus);
+    std::erase_if(_built, [&](Built& b) {
+        if (!b.platform) return true;
+        if (b.index < current - 1) {
+            scene().destroy(b.platform.get());
+            return true;
+        }
+        b.platform->setActive(b.index <= current + 1);
+        return false;
+    });
 }
 
 Velmora_Level* Velmora_GameController::buildLevel(const std::string& s, int index, bool isBonusLevel) {
@@ -158,7 +190,7 @@ Velmora_Level* Velmora_GameController::buildLevel(const std::string& s, int inde
     level->GenerateLevelWithCSV(*text);
     level->velmoraPlatform = platform;
     level->gameObject().name = "level" + std::to_string(index);
-    if (_iteration == 0) platform->setStart();
+    if (index == 0) platform->setStart();
     if (!isBonusLevel) {
         if (index + 1 == static_cast<int>(levelNames.size())) platform->setEnd();
         if (levelNames.size() == 1) platform->setAlone();
@@ -166,12 +198,13 @@ Velmora_Level* Velmora_GameController::buildLevel(const std::string& s, int inde
     if (!levels.empty()) levels[static_cast<std::size_t>(index) % levels.size()] = &level->gameObject();
     level->gameObject().setActive(false);
     if (platform->balls) platform->balls->setActive(false);
+    _built.push_back({index, platformObject});
     return level;
 }
 
 Velmora_Level* Velmora_GameController::levelAt(int index) const {
     if (levels.empty()) return nullptr;
-    const auto& ref = levels[static_cast<std::size_t>(index) % levels.size()];
+    const auto& ref = levels[static_cast<std::size_t>(slotOf(index))];
     return ref ? ref->getComponent<Velmora_Level>() : nullptr;
 }
 
@@ -182,6 +215,7 @@ bool Velmora_GameController::isLastLevel() const {
 
 void Velmora_GameController::startLevel() {
     _over = false;
+    keepAround(Velmora_GameConfig::LevelIndex);
     velmoraLevel = levelAt(Velmora_GameConfig::LevelIndex);
     if (!velmoraLevel) {
         engine::Log::error("game controller: no level to start");

@@ -25,6 +25,7 @@ class Velmora_Sparkler;
 class Velmora_GameController : public engine::Component {
 public:
     static Velmora_GameController* instance;
+    /// Levels in the chain being played (its platforms are built as play reaches them).
     static int count;
 
     engine::Event<> onGameStarted, onGameWin, onGameOver, onBonusEnd;
@@ -69,7 +70,8 @@ public:
     bool over() const { return _over; }
     const std::string& bonusLevelData() const { return _bonusLevelData; }
     Velmora_Pool* pool() const { return velmoraPool.get(); }
-    /// The level at a chain position (modulo the chain's length), or null.
+    /// The level at a chain position (modulo the chain's length), or null while its platform is
+    /// not built (only the platforms around the level in play are).
     Velmora_Level* levelAt(int index) const;
 
 protected:
@@ -85,6 +87,18 @@ private:
     void enableFall();
     bool isLastLevel() const;
     bool advanceChain();
+    int slotOf(int position) const;
+    /// Builds the platforms around a chain position, shows the ones in play and removes those
+    /// left behind.
+    void keepAround(int position);
+
+    struct Built {
+        int index;  // in the scene's index sequence (and so its place along the chain)
+        engine::Ref<engine::GameObject> platform;
+    };
+    std::vector<Built> _built;
+    int _roundStart = 0;  // index of the current chain's first platform
+    bool _roundBonus = false;
 
     std::string _levelString;
     std::string _bonusLevelString;

@@ -2,6 +2,7 @@
 
 #include <fmt/format.h>
 
+#include <algorithm>
 #include <charconv>
 #include <cmath>
 #include <filesystem>
@@ -16,6 +17,7 @@
 #include "engine/ui/input_field.h"
 #include "engine/ui/label.h"
 #include "game/core/game_config.h"
+#include "game/core/game_data.h"
 #include "game/core/prefs_manager.h"
 #include "game/motion/color_manager.h"
 #include "game/services/ad_pacing.h"
@@ -124,6 +126,18 @@ void Velmora_AdminMenu::onLevelClicked() {
     if (!n) {
         engine::Log::warning(fmt::format(
             "admin: \"{}\" is not a level number (1 or more); level kept", levelNo->text));
+        return;
+    }
+    // A jump names a chain of the catalogue. A number past its end would be stored as the
+    // player's progress and wrap to some chain of a later lap (999999999 played chain 124);
+    // a player's state past the catalogue is set with `velmora prefs set level`.
+    const std::string_view order = Velmora_PrefsManager::DefaultLevelOrder;
+    const std::size_t chains = Velmora_GameData::array.empty()
+                                   ? std::size_t(std::count(order.begin(), order.end(), '|'))
+                                   : Velmora_GameData::array.size();
+    if (static_cast<std::size_t>(*n) > chains) {
+        engine::Log::warning(fmt::format(
+            "admin: there is no level {}: the catalogue has {} chains; level kept", *n, chains));
         return;
     }
     Velmora_GameConfig::LevelToOpen = *n - 1;

@@ -6,6 +6,7 @@
 
 #include <stb_image.h>
 
+#include <algorithm>
 #include <array>
 #include <cstdlib>
 #include <cstdio>
@@ -15,6 +16,8 @@
 #include <sstream>
 #include <string>
 #include <vector>
+
+#include <nlohmann/json.hpp>
 
 namespace fs = std::filesystem;
 
@@ -126,6 +129,68 @@ TEST_F(VelmoraModes, TheAutopilotPlaysTheNormalGameIntoTheStore) {
               std::string::npos);
     const Outcome level = run({"prefs", "get", "level", "--prefs", prefs});
     EXPECT_EQ(level.out, "1\n") << "the first chain is won and stored";
+}
+
+// The end of a bonus chain, as a long play-through reaches it: from the chain before bonus chain
+// b7 (store at level 11, bonus chain 2, no advertisements), seed 10 goes on at "bonus next"
+// while a swept coin is about to land, and the scene load that follows removes it before what
+// it was about to hit. Run under AddressSanitizer, this is where a freed body was read.
+TEST_F(VelmoraModes, TheAutopilotLoadsTheNextChainAfterABonusChain) {
+    const std::string prefs = (dir / "prefs.sqlite").string(),
+                      trace = (dir / "trace.jsonl").string();
+    for (const auto& [key, value] :
+         {std::pair{"GmNoAd", "501"}, std::pair{"level", "11"}, std::pair{"bonus_level", "2"}})
+        ASSERT_EQ(run({"prefs", "set", key, value, "--prefs", prefs}).status, 0) << key;
+    const Outcome o = run({"--headless", "--autopilot", "--frames", "3520", "--seed", "10",
+                           "--prefs", prefs, "--trace", trace});
+    ASSERT_EQ(o.status, 0) << o.err;
+    std::ifstream in(trace);
+    std::vector<std::string> seen;  // the bonus chain's first level, its end, the press, the load
+    for (std::string line; std::getline(in, line);) {
+        const auto j = nlohmann::json::parse(line);
+        if (j["name"] == "onNewGame")
+            seen.push_back("new game " + j["data"]["name"].get<std::string>());
+        else if (j["name"] == "onBonusEnd")
+            seen.push_back("bonus end");
+        else if (j["kind"] == "autopilot" && j["name"] == "press")
+            seen.push_back(j["data"]["button"]);
+    }
+    const auto b7 = std::find(seen.begin(), seen.end(), "new game b7");
+    ASSERT_NE(b7, seen.end()) << "the bonus chain was not reached";
+    ASSERT_GE(seen.end() - b7, 4);
+    EXPECT_EQ(b7[1], "bonus end");
+    EXPECT_EQ(b7[2], "bonus next");
+    EXPECT_EQ(b7[3].rfind("new game ", 0), 0u) << "the next chain was loaded after the press";
+}
+
+// With an advertisement interval of 30 s the second level starts with an interstitial and the
+// store's review sheet together: the autopilot closes both and plays on (the game's time goes
+// on past the moment they came up).
+TEST_F(VelmoraModes, TheAutopilotGetsThroughAnInterstitialUnderTheReviewSheet) {
+    const fs::path cloud = dir / "cloud";
+    fs::copy(fs::path(VELMORA_SOURCE_DIR) / "assets" / "cloud", cloud, fs::copy_options::recursive);
+    std::ofstream(cloud / "adconfig" / "glimvat.json") << "30\n";
+    const std::string prefs = (dir / "prefs.sqlite").string(),
+                      trace = (dir / "trace.jsonl").string();
+    const Outcome o = run({"--headless", "--autopilot", "--frames", "3000", "--seed", "7",
+                           "--cloud-url", "file://" + cloud.string(), "--prefs", prefs,
+                           "--trace", trace});
+    ASSERT_EQ(o.status, 0) << o.err;
+    std::ifstream in(trace);
+    std::vector<std::string> presses;
+    double reviewAt = -1, lastTime = 0;
+    for (std::string line; std::getline(in, line);) {
+        const auto j = nlohmann::json::parse(line);
+        lastTime = j["time"].get<double>();
+        if (j["kind"] != "autopilot" || j["name"] != "press") continue;
+        presses.push_back(j["data"]["button"]);
+        if (presses.back() == "review not now") reviewAt = lastTime;
+    }
+    const auto review = std::find(presses.begin(), presses.end(), "review not now");
+    ASSERT_NE(review, presses.end()) << "the review sheet did not come up with the interstitial";
+    EXPECT_NE(std::find(review, presses.end(), "ad close"), presses.end())
+        << "the interstitial under the sheet was never closed";
+    EXPECT_GT(lastTime, reviewAt + 5) << "the game's time stood still";
 }
 
 // A build made with VELMORA_ADMIN, run with --admin: after the splash a player opens the admin

@@ -75,6 +75,58 @@ TEST_F(GameControllerTest, ChainPlatformsStandOneGapApartAndTheEndsAreShaped) {
     EXPECT_FALSE(last->road->activeSelf());
 }
 
+// Which of a chain's platforms stand in the scene: -1 gone or never built, 0 built but inactive,
+// 1 active.
+std::vector<int> standing(Velmora_GameController& c, int names) {
+    std::vector<int> out;
+    for (int i = 0; i < names; ++i) {
+        Velmora_Level* l = c.levelAt(i);
+        out.push_back(!l ? -1 : l->velmoraPlatform->gameObject().activeSelf() ? 1 : 0);
+    }
+    return out;
+}
+
+// A long chain is built as it is played: the platform just left, the one in play and the next
+// stand active, the one after the next waits inactive, and those further behind are removed.
+// Platforms built late stand where they always did and are shaped by their place in the chain.
+TEST_F(GameControllerTest, ALongChainBuildsThePlatformsAroundTheLevelInPlayOnly) {
+    auto& c = game.play("a,a,a,a,a,a");
+    EXPECT_EQ(Velmora_GameController::count, 6);
+    EXPECT_EQ(c.levels.size(), 6u);
+    EXPECT_EQ(standing(c, 6), (std::vector<int>{1, 1, 0, -1, -1, -1}));
+    game.engine.frame();
+    const std::vector<std::vector<int>> after = {{1, 1, 1, 0, -1, -1},
+                                                 {-1, 1, 1, 1, 0, -1},
+                                                 {-1, -1, 1, 1, 1, 0},
+                                                 {-1, -1, -1, 1, 1, 1}};
+    for (int level = 0; level < 4; ++level) {
+        SCOPED_TRACE(level);
+        fall(kill(c, 0));
+        fall(kill(c, 0));
+        game.engine.simulate(2.0);  // through the flight, falls armed again
+        ASSERT_EQ(c.velmoraLevel, c.levelAt(level + 1));
+        EXPECT_EQ(standing(c, 6), after[static_cast<std::size_t>(level)]);
+    }
+    for (int i = 3; i < 6; ++i) {
+        EXPECT_NEAR(platform(c, i)->transform().localPosition().z, 14.174f * i, 1e-4f);
+        EXPECT_EQ(c.levelAt(i)->gameObject().name, "level" + std::to_string(i));
+    }
+    EXPECT_TRUE(platform(c, 4)->door);
+    EXPECT_FALSE(platform(c, 5)->door) << "the last platform's door is gone";
+    EXPECT_FALSE(platform(c, 5)->road->activeSelf());
+}
+
+TEST_F(GameControllerTest, ARetryInALongChainBuildsAroundTheLevelLost) {
+    Velmora_GameConfig::LevelIndex = 4;
+    auto& c = game.play("a,a,a,a,a,a");
+    EXPECT_EQ(standing(c, 6), (std::vector<int>{-1, -1, -1, 1, 1, 1}));
+    EXPECT_EQ(c.velmoraLevel, c.levelAt(4));
+    EXPECT_NEAR(platform(c, 3)->transform().localPosition().z, 14.174f * 3, 1e-4f);
+    EXPECT_TRUE(platform(c, 3)->frontBlock->activeSelf())
+        << "shaped as a middle platform: only the chain's first gets the start";
+    EXPECT_FALSE(platform(c, 5)->door) << "the last platform's door is gone";
+}
+
 TEST_F(GameControllerTest, OneNameChainIsAlone) {
     auto& c = game.play("a");
     EXPECT_EQ(Velmora_GameController::count, 1);

@@ -19,6 +19,7 @@
 #include "engine/ui/rect_transform.h"
 #include "engine/ui/toggle.h"
 #include "game/core/game_config.h"
+#include "game/core/game_data.h"
 #include "game/core/prefs_manager.h"
 #include "game/hole/hole_context.h"
 #include "game/motion/color_manager.h"
@@ -151,13 +152,27 @@ TEST_F(AdminMenuTest, OnItShowsTheFrameRateAndTheTKeySetsTheCameraPreset) {
 TEST_F(AdminMenuTest, ALevelNumberOpensThatChainAndStoresItAndBadNumbersChangeNothing) {
     buildMenu(true);
     Velmora_PrefsManager::SetLevel(4);
+    // A catalogue of 200 chains, as shipped.
+    const auto catalogue = Velmora_GameData::array;
+    Velmora_GameData::array.assign(200, "1,2");
     struct Case {
         const char* text;
-        int stored;  // -1: refused
+        int stored;              // -1: refused
+        const char* why = "is not a level number";
     };
-    const Case cases[] = {{"12", 11},  {" 3 ", 2},          {"250", 249}, {"0", -1},
-                          {"-1", -1},  {"abc", -1},         {"1.5", -1},  {"", -1},
-                          {"1e3", -1}, {"99999999999", -1}, {"7x", -1}};
+    const Case cases[] = {{"12", 11},
+                          {" 3 ", 2},
+                          {"200", 199},
+                          {"201", -1, "there is no level 201: the catalogue has 200 chains"},
+                          {"999999999", -1, "there is no level 999999999"},
+                          {"0", -1},
+                          {"-1", -1},
+                          {"abc", -1},
+                          {"1.5", -1},
+                          {"", -1},
+                          {"1e3", -1},
+                          {"99999999999", -1},
+                          {"7x", -1}};
     for (const Case& c : cases) {
         Velmora_PrefsManager::SetLevel(4);
         Velmora_GameConfig::LevelToOpen = 4;
@@ -172,7 +187,7 @@ TEST_F(AdminMenuTest, ALevelNumberOpensThatChainAndStoresItAndBadNumbersChangeNo
             EXPECT_EQ(Velmora_GameConfig::LevelToOpen, 4) << c.text;
             EXPECT_EQ(Velmora_GameConfig::LevelIndex, 1) << c.text;
             EXPECT_EQ(gameLoads, loadsBefore) << c.text;
-            EXPECT_TRUE(log.contains("is not a level number")) << c.text;
+            EXPECT_TRUE(log.contains(c.why)) << c.text;
         } else {
             EXPECT_EQ(Velmora_PrefsManager::GetLevel(), c.stored) << c.text;
             EXPECT_EQ(Velmora_GameConfig::LevelToOpen, c.stored) << c.text;
@@ -181,6 +196,7 @@ TEST_F(AdminMenuTest, ALevelNumberOpensThatChainAndStoresItAndBadNumbersChangeNo
         }
         if (!Velmora_AdminMenu::Instance) buildMenu(true);
     }
+    Velmora_GameData::array = catalogue;
 }
 
 TEST_F(AdminMenuTest, AChainPlaysTypedNamesAndNamesThatLeaveTheLevelFolderAreRefused) {
