@@ -167,20 +167,19 @@ engine::Template makePlatform() {
         // Markers: centre, right edge, far edge, near edge.
         platform->center = &child(root, "center")->transform();
         platform->right = &child(root, "right", {hw, 0, 0})->transform();
-        // The far marker is the gate posts' inner face, not the edge: the hole stopped at the
-        // edge had a post standing inside its rim.
-        constexpr float post = 0.1f;
-        platform->top = &child(root, "top", {0, 0, hl - post / 2})->transform();
+        platform->top = &child(root, "top", {0, 0, hl})->transform();
         platform->bot = &child(root, "bot", {0, 0, -hl})->transform();
 
         // The far end: a door frame with the gate in it, the road on to the next platform, or
         // a closing block when this is the last platform.
-        GameObject* door = child(root, "door", {0, 0, hl});
-        const float gateHeight = 0.5f, half = G::roadWidth / 2;
+        // Door and gate stand just beyond the far edge: on it, a post stood inside the rim of a
+        // hole stopped at the edge.
+        const float post = 0.1f, gateHeight = 0.5f, half = G::roadWidth / 2;
+        GameObject* door = child(root, "door", {0, 0, hl + post / 2});
         block(*door, "post left", {-half - post / 2, gateHeight / 2, 0}, {post, gateHeight + 0.1f, post}, a.slots[4]);
         block(*door, "post right", {half + post / 2, gateHeight / 2, 0}, {post, gateHeight + 0.1f, post}, a.slots[4]);
         block(*door, "lintel", {0, gateHeight + 0.08f, 0}, {G::roadWidth + 2 * post, 0.08f, post}, a.slots[4]);
-        GameObject* gate = child(root, "gate", {0, 0, hl});
+        GameObject* gate = child(root, "gate", {0, 0, hl + post / 2});
         block(*gate, "bar", {0, gateHeight / 2, 0}, {G::roadWidth, gateHeight, 0.05f}, a.slots[3]);
         const float roadLength = 14.174f - G::platformLength;
         GameObject* road = child(root, "road", {0, 0, hl + roadLength / 2});

@@ -58,7 +58,7 @@ TEST(RoadOpeningTest, TheHolesColumnUnderTheRoadIsOpenAndFloorsOutDark) {
 // The whole way the hole slides after a clear, from the cleared platform's far edge to the next
 // platform's start spot: nothing solid under the deck in its column (the lid under the next
 // platform's edge and its closing blocks showed there as a light half of the hole), and no gate
-// post inside the hole's rim where it may stop at the far edge.
+// post (nor the gate) inside the hole's rim where it may stop at the far edge.
 TEST(RoadOpeningTest, TheHolesWayToTheNextPlatformIsClearAndItsFarStopMissesTheGatePosts) {
     coretest::GameContext game;
     for (const char* name : {"a", "b", "c"}) game.writeLevel(name, "B,0.5@0.5@0.5,-2@0.25@4,0,0;");
@@ -97,7 +97,7 @@ TEST(RoadOpeningTest, TheHolesWayToTheNextPlatformIsClearAndItsFarStopMissesTheG
         // Stopped at the far limit, the rim reaches the marker: the posts stand beyond it.
         platforms[i]->calculateLimits(r);  // as the hole control does for the platform in play
         const float farStop = platforms[i]->center->position().z + platforms[i]->verticalLimit;
-        for (const char* post : {"door/post left", "door/post right"}) {
+        for (const char* post : {"door/post left", "door/post right", "gate/bar"}) {
             const engine::Transform* t = platforms[i]->gameObject().transform().find(post);
             ASSERT_NE(t, nullptr) << post;
             const float nearFace = t->position().z - 0.5f * t->lossyScale().z;
