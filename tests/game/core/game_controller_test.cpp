@@ -122,7 +122,7 @@ TEST_F(GameControllerTest, ARetryInALongChainBuildsAroundTheLevelLost) {
     EXPECT_EQ(standing(c, 6), (std::vector<int>{-1, -1, -1, 1, 1, 1}));
     EXPECT_EQ(c.velmoraLevel, c.levelAt(4));
     EXPECT_NEAR(platform(c, 3)->transform().localPosition().z, 14.174f * 3, 1e-4f);
-    EXPECT_TRUE(platform(c, 3)->frontBlock->activeSelf())
+    EXPECT_FALSE(platform(c, 3)->kapak->activeSelf() || platform(c, 3)->backBlock->activeSelf())
         << "shaped as a middle platform: only the chain's first gets the start";
     EXPECT_FALSE(platform(c, 5)->door) << "the last platform's door is gone";
 }
