@@ -305,8 +305,9 @@ Velmora_SettingsMenu::SwitchGraphics settingsSwitch(engine::Scene& s, engine::Tr
                                 {{0.5f, 0.5f}, {0, 0}, {250, 24}});
     ui::rounded(line, c::pink, 12);
     line->transform().setLocalEulerAngles({0, 0, 45});
-    GameObject* caption = ui::node(s, std::string(spec.name) + " caption", t,
-                                   {{0.5f, 0.5f}, {at.x, at.y - 130 * scale - 52}, {240, 90}});
+    GameObject* caption =
+        ui::node(s, std::string(spec.name) + " caption", t,
+                 {{0.5f, 0.5f}, {at.x, at.y - 130 * scale - SwitchCaptionGap}, SwitchCaptionSize});
     ui::text(caption, spec.caption, 34, c::ink)->wrap = true;  // two words: two lines
     return {on, off, line};
 }
@@ -355,10 +356,11 @@ void buildSettingsPanel(engine::Scene& s, engine::Transform* canvas, const Syste
              if (menu) menu->toggleReduceMotion();
          }},
     };
-    const std::vector<Vec2> at = switchGrid(int(switches.size()), 90, 250, 290);
+    const std::vector<Vec2> at =
+        switchGrid(int(switches.size()), SwitchGridCentreY, SwitchPitchX, SwitchPitchY);
     std::vector<Velmora_SettingsMenu::SwitchGraphics> graphics;
     for (std::size_t i = 0; i < switches.size(); ++i)
-        graphics.push_back(settingsSwitch(s, t, at[i], 0.66f, switches[i]));
+        graphics.push_back(settingsSwitch(s, t, at[i], SwitchScale, switches[i]));
 
     // The rate-us popup, for a player who wants to rate the game at any time.
     GameObject* rate =

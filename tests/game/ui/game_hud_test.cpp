@@ -26,6 +26,7 @@
 #include "game/ui/interface_controller.h"
 #include "game/ui/toast.h"
 #include "game/ui/ui_test_context.h"
+#include "scenes/game_hud_parts.h"
 #include "platform/stand_in_ad_service.h"
 #include "platform/stand_in_ad_view.h"
 
@@ -300,6 +301,36 @@ TEST_P(GameHudTest, TheToastFadesAboveTheBannerInsideTheSafeAreaAndTakesNoTap) {
     EXPECT_FALSE(toast->showing());
     EXPECT_FALSE(toast->pill->gameObject().activeSelf());
     engine::Time::setTimeScale(1);
+}
+
+// The settings card takes more switches in more rows: from three to six, every face and caption
+// stays between the title and the rate button, inside the card, and clear of every other.
+TEST(SettingsSwitchGrid, FromThreeToSixSwitchesNothingOverlapsOrLeavesTheCard) {
+    using namespace scenes::hud;
+    struct Box {
+        float x0, y0, x1, y1;
+        bool overlaps(const Box& o) const { return x0 < o.x1 && o.x0 < x1 && y0 < o.y1 && o.y0 < y1; }
+    };
+    const float face = 130 * SwitchScale;  // half the 260-unit face
+    for (int count = 3; count <= 6; ++count) {
+        SCOPED_TRACE(count);
+        std::vector<Box> boxes;
+        for (const engine::Vec2 at :
+             switchGrid(count, SwitchGridCentreY, SwitchPitchX, SwitchPitchY)) {
+            boxes.push_back({at.x - face, at.y - face, at.x + face, at.y + face});
+            const float cy = at.y - face - SwitchCaptionGap;
+            boxes.push_back({at.x - SwitchCaptionSize.x / 2, cy - SwitchCaptionSize.y / 2,
+                             at.x + SwitchCaptionSize.x / 2, cy + SwitchCaptionSize.y / 2});
+        }
+        for (std::size_t i = 0; i < boxes.size(); ++i) {
+            EXPECT_LE(boxes[i].y1, SettingsTitleBottom) << "box " << i << " reaches the title";
+            EXPECT_GE(boxes[i].y0, SettingsRateTop) << "box " << i << " reaches the rate button";
+            EXPECT_GE(boxes[i].x0, -410 + 10) << "box " << i << " leaves the card";
+            EXPECT_LE(boxes[i].x1, 410 - 10) << "box " << i << " leaves the card";
+            for (std::size_t j = i + 1; j < boxes.size(); ++j)
+                EXPECT_FALSE(boxes[i].overlaps(boxes[j])) << "boxes " << i << " and " << j;
+        }
+    }
 }
 
 INSTANTIATE_TEST_SUITE_P(Phones, GameHudTest,
