@@ -24,7 +24,7 @@ const char* usage() {
 usage:
   velmora [options]                 open the game window
   velmora --headless [options]      run the same scenes without a window, on a virtual clock
-  velmora prefs list|get KEY|set KEY VALUE [--string]|delete KEY|reset [--prefs PATH]
+  velmora prefs list|keys|get KEY|set KEY VALUE [--string]|delete KEY|reset [--prefs PATH]
                                     read and edit the preference store (progress, coins, ...);
                                     exits 1 when nothing could be read or written, and set
                                     refuses a value that does not fit the key's type
@@ -89,7 +89,7 @@ std::optional<Options> parseCommandLine(const std::vector<std::string>& args, st
                 o.prefsCommand.push_back(args[i]);
         }
         if (o.prefsCommand.empty()) {
-            error = "prefs: say list, get, set, delete or reset";
+            error = "prefs: say list, keys, get, set, delete or reset";
             return std::nullopt;
         }
         return o;

@@ -21,8 +21,11 @@ class PromoCard;
 class PromoPackage : public CrossPromoService {
 public:
     static constexpr const char* SavedNamesKey = "crosspromo_names";
+    /// The saved names are the newest this many.
+    static constexpr std::size_t MaxSavedNames = 64;
 
-    explicit PromoPackage(std::string imageCacheDirectory = PromoImages::defaultCacheDirectory());
+    explicit PromoPackage(std::string imageCacheDirectory = PromoImages::defaultCacheDirectory(),
+                          PromoImages::Budget imageBudget = {});
     ~PromoPackage() override;
 
     /// Seconds of real time between a request and the card.
@@ -46,6 +49,8 @@ public:
     /// The card's host in the current scene, or null before the first request.
     PromoCard* card() const;
 
+    /// Not this app, and of some chance weight.
+    static bool mayShow(const PromoRecord& record);
     /// Called by the card each frame: shows the scheduled promotion when its time has come.
     void tick();
     /// The card was tapped: opens the store address when it is safe, then closes.

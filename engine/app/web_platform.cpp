@@ -61,6 +61,34 @@ EM_JS(int, velmora_open_tab, (const char* url), {
     return 1;
 });
 
+// One tab plays at a time: it holds the Web Lock "velmora-store" for as long as it lives (each
+// tab would otherwise copy its own whole store over the other's). A second tab says on the page
+// that the game is open in another tab, and starts as soon as that one is closed, with the
+// progress it left.
+EM_JS(void, velmora_take_store_lock, (), {
+    var granted = function() {
+        Module._velmora_store_lock_granted();
+        return new Promise(function() {});  // held until the page goes: it never settles
+    };
+    if (!navigator.locks) {
+        console.warn('storage: this browser has no Web Locks; two tabs of the game would share ' +
+                     'one store');
+        Module._velmora_store_lock_granted();
+        return;
+    }
+    navigator.locks.request('velmora-store', {ifAvailable : true}, function(lock) {
+        if (lock) return granted();
+        console.warn('storage: the game is open in another tab; it starts here once that one ' +
+                     'is closed');
+        if (Module.velmoraElsewhere) Module.velmoraElsewhere(true);
+        navigator.locks.request('velmora-store', function() {
+            if (Module.velmoraElsewhere) Module.velmoraElsewhere(false);
+            return granted();
+        });
+        return null;
+    });
+});
+
 // Copies to IndexedDB run one at a time; writes made meanwhile are gathered into one more copy.
 // A page being hidden (tab closed, app switched) is copied too.
 EM_JS(void, velmora_mount_storage, (const char* dir), {
@@ -114,10 +142,15 @@ EM_JS(void, velmora_persist_storage, (), {
 
 namespace {
 void (*storageReady)() = nullptr;
+const char* storageDir = nullptr;
 }
 
 extern "C" EMSCRIPTEN_KEEPALIVE void velmora_storage_ready() {
     if (auto ready = std::exchange(storageReady, nullptr)) ready();
+}
+
+extern "C" EMSCRIPTEN_KEEPALIVE void velmora_store_lock_granted() {
+    if (const char* dir = std::exchange(storageDir, nullptr)) velmora_mount_storage(dir);
 }
 
 namespace engine {
@@ -447,7 +480,8 @@ bool webFrameInFlight(Platform& platform) {
 
 void mountWebStorage(const char* dir, void (*ready)()) {
     storageReady = ready;
-    velmora_mount_storage(dir);
+    storageDir = dir;
+    velmora_take_store_lock();
 }
 
 void persistWebStorage() {

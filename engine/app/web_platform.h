@@ -18,8 +18,10 @@ std::unique_ptr<Platform> createWebPlatform(bool uncapped = false);
 /// the page skips a refresh instead of queueing seconds of frames and of input lag.
 bool webFrameInFlight(Platform& platform);
 
-/// Mounts IndexedDB at `dir` and fills it from the browser's copy, then calls `ready` (also when
-/// IndexedDB is unavailable: the files then live only as long as the page, with a log line).
+/// Takes the page's store lock (one tab of the game at a time: a second one waits, saying so on
+/// the page), mounts IndexedDB at `dir` and fills it from the browser's copy, then calls `ready`
+/// (also when IndexedDB is unavailable: the files then live only as long as the page, with a log
+/// line). `dir` must outlive the wait.
 void mountWebStorage(const char* dir, void (*ready)());
 /// Copies the files under the mounted folder to IndexedDB; calls made while a copy runs are
 /// gathered into one more copy after it.

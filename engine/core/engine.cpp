@@ -20,6 +20,7 @@ Engine::Engine(std::unique_ptr<Platform> platform, Options options)
     Time::state() = TimeState{};
     Random::seed(_options.seed);
     _prefs = std::make_unique<PreferenceStore>(_options.prefsPath);
+    _prefs->setClock([this] { return _platform->clock().now(); });
     _scene = std::make_unique<Scene>();
     _lastNow = _platform->clock().now();
 }
@@ -27,11 +28,16 @@ Engine::Engine(std::unique_ptr<Platform> platform, Options options)
 Engine::Engine() : Engine(std::make_unique<HeadlessPlatform>(), Options{}) {}
 
 Engine::~Engine() {
+    shutdown();
+    if (g_current == this) g_current = _previous;
+}
+
+bool Engine::shutdown() {
     _scene.reset();  // components may still read the engine and its systems while they go
     MainThreadQueue::shared().discard();
     _systems.clear();
     _ownedSystems.clear();
-    if (g_current == this) g_current = _previous;
+    return _prefs->finish();
 }
 
 Engine& Engine::current() {
@@ -90,8 +96,8 @@ bool Engine::frame() {
     _scene->routines().resumeEndOfFrame();
     _scene->flushDestroys();
     _scenes.applyPending(*_scene);
-    // Writes kept while another connection held the store go through as soon as it is free.
-    if (_prefs->pendingWrites() > 0) _prefs->flush();
+    // Writes kept while the store could not take them go in once it can (retries back off).
+    _prefs->retry();
     _platform->pace(Application::targetFrameRate(), Application::vSyncCount());
     return open && !Application::quitRequested();
 }

@@ -75,6 +75,9 @@ public:
     /// Runs frames until `seconds` of clock time have passed (virtual clock: exact).
     void simulate(double seconds);
     void runFrames(std::uint64_t frames);
+    /// Ends the scene, then writes what the store kept (PreferenceStore::finish): false when
+    /// progress could not be saved anywhere. The destructor does it when not done before.
+    bool shutdown();
 
 private:
     void fixedSteps();

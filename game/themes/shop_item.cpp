@@ -100,14 +100,15 @@ void Velmora_ShopItem::onConfirmClick() {
         return;
     }
     // The balance may have changed since the price tap (another theme bought meanwhile), and
-    // UseCoin refuses a payment the balance does not cover, so a tampered count can never be
-    // driven below zero; a refused payment buys nothing and says why.
-    if (Velmora_CoinMaster::GetCoin() < price || !Velmora_CoinMaster::UseCoin(price)) {
+    // the payment is refused when the balance does not cover it, so a tampered count can never
+    // be driven below zero; a refused payment buys nothing and says why. The coins and the
+    // ownership are one write: a crash between them can neither take the coins without the
+    // theme nor give the theme for nothing.
+    if (!Velmora_CoinMaster::PayFor(price, statusKey(velmoraTheme))) {
         cancelConfirm();
         refuse();
         return;
     }
-    setBuy();
     show(confirm, false);
     if (Velmora_ShopController* shop = Velmora_ShopController::Instance) shop->clearPending(this);
     engine::Trace::emit("event", "purchase",

@@ -51,8 +51,9 @@ protected:
     static fs::path program() { return fs::path(VELMORA_BINARY_DIR) / "velmora"; }
 
     // Runs velmora with the arguments (each quoted for the shell), standard output and error apart.
+    // Its default store is the test's own: one game runs per store, and tests run side by side.
     Outcome run(const std::vector<std::string>& args, const fs::path& prog = program()) const {
-        std::string command = "'" + prog.string() + "'";
+        std::string command = "XDG_DATA_HOME='" + (dir / "data").string() + "' '" + prog.string() + "'";
         for (const std::string& a : args) command += " '" + a + "'";
         command += " 2>'" + (dir / "stderr").string() + "'";
         Outcome o;

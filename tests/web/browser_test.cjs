@@ -1,7 +1,8 @@
 // The web build in a real browser: serves the page over HTTP on loopback, opens it in Debian's
 // Chromium (headless, WebGL 2 through SwiftShader) driven by playwright-core, and plays it:
 // the launch splash and the menu come up, a touch drag moves the hole and it swallows an object,
-// a screenshot shows the scene, and the stored progress survives a reload and a closed tab.
+// a screenshot shows the scene, the stored progress survives a reload and a closed tab, and a
+// second tab waits for the first, saying so on the page.
 //   node browser_test.cjs SITE_DIR             the test (exit status 0 when it passed)
 //   node browser_test.cjs SITE_DIR --measure   download size, time to the menu, frame rates
 'use strict';
@@ -211,6 +212,28 @@ async function runTest(base, dir) {
     await openGame(page, base);
     const afterClose = await waitForTrace(page, 'the first level in a new tab', newGame);
     assert.equal(afterClose.data.name, next.data.name, 'the stored progress survives a closed tab');
+
+    // A second tab of the game: it says so on the page and waits, and the first plays on with its
+    // progress; once the first is closed, the second starts with that progress.
+    const second = await context.newPage();
+    const secondErrors = [];
+    second.on('pageerror', (e) => secondErrors.push(String(e)));
+    await second.goto(`${base}/velmora.html?trace`);
+    await second.waitForFunction(() => /open in another tab/.test(document.getElementById('status').textContent), null, { timeout: 60000 });
+    assert.ok(await second.evaluate(() => !document.getElementById('loading').classList.contains('done')), 'the second tab does not start the game');
+    await second.screenshot({ path: path.join(path.dirname(dir), 'web-test-second-tab.png') });
+    // The first tab plays on: one more skip there, stored while the second tab waits.
+    const before = (await trace(page)).filter(newGame).length;
+    await page.mouse.click(70, 150);
+    const later = await waitForTrace(page, 'the chain after a skip in the first tab', (e) => newGame(e) && e.data.name !== next.data.name);
+    assert.ok((await trace(page)).filter(newGame).length > before);
+    await page.waitForTimeout(300);  // the copy to IndexedDB runs after the write
+    await page.close();
+    await second.waitForFunction(() => document.getElementById('loading').classList.contains('done'), null, { timeout: 60000 });
+    assert.deepEqual(secondErrors, [], 'the second tab raised no script errors');
+    const inSecond = await waitForTrace(second, 'the first level in the second tab', newGame);
+    assert.equal(inSecond.data.name, later.data.name, 'the second tab starts with the first tab\'s progress');
+    page = second;
 
     // A damaged store file: the game starts from the defaults and says so.
     await page.evaluate(() => {
