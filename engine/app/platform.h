@@ -31,6 +31,9 @@ public:
     virtual bool captureScreenshot(const std::string& path) = 0;
     /// Whether the screenshot asked for last has reached its file.
     virtual bool screenshotWritten() const { return false; }
+    /// Whether the device asks for less motion (a browser's prefers-reduced-motion); false where
+    /// the port cannot tell.
+    virtual bool prefersReducedMotion() const { return false; }
     /// Sleeps as needed to hold the target frame rate (ignored by headless runs).
     virtual void pace(int /*targetFrameRate*/, int /*vSyncCount*/) {}
 };

@@ -46,6 +46,14 @@ EM_JS(void, velmora_safe_insets, (float* out), {
     for (var i = 0; i < 4; ++i) HEAPF32[(out >> 2) + i] = parseFloat(s[names[i]]) || 0;
 });
 
+// The page's reduced-motion preference: Module.velmoraReducedMotion when the page set it (the
+// shell does, and a test may), else the media query, else false (a browser without it).
+EM_JS(int, velmora_reduced_motion, (), {
+    if (typeof Module.velmoraReducedMotion == 'boolean') return Module.velmoraReducedMotion ? 1 : 0;
+    if (typeof window.matchMedia != 'function') return 0;
+    return window.matchMedia('(prefers-reduced-motion: reduce)').matches ? 1 : 0;
+});
+
 // A new tab without a way back to this page; false when the browser blocked it.
 EM_JS(int, velmora_open_tab, (const char* url), {
     var w = window.open(UTF8ToString(url), '_blank');
@@ -208,6 +216,7 @@ public:
         return true;
     }
     void pace(int targetFrameRate, int vSyncCount) override;
+    bool prefersReducedMotion() const override { return velmora_reduced_motion() != 0; }
     bool frameInFlight() const {
         return _fence && glClientWaitSync(_fence, 0, 0) == GL_TIMEOUT_EXPIRED;
     }

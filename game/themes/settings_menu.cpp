@@ -6,12 +6,28 @@
 #include "engine/ui/label.h"
 #include "game/sound/sound.h"
 #include "game/themes/haptic.h"
+#include "game/themes/player_options.h"
+
+void Velmora_SettingsMenu::SwitchGraphics::show(bool isOn) const {
+    if (on) on->setActive(isOn);
+    if (off) off->setActive(!isOn);
+    if (line) line->setActive(!isOn);
+}
+
+std::string Velmora_SettingsMenu::idText(const std::string& version, const std::string& deviceId) {
+    return "V " + version + "\n" + deviceId.substr(0, ShortIdLength);
+}
 
 void Velmora_SettingsMenu::awake() {
     Instance = this;
-    if (id)
-        id->text = "V " + engine::Application::version() + "\n" + engine::Application::deviceId();
+    if (id) {
+        id->richText = false;  // nothing here is markup
+        id->text = idText(engine::Application::version(), engine::Application::deviceId());
+    }
     toggleHaptic(Velmora_Haptic::GetHaptic());
+    Velmora_PlayerOptions::logOnce();
+    shapeCue.show(Velmora_PlayerOptions::shapeCue());
+    reduceMotion.show(Velmora_PlayerOptions::reduceMotion());
 }
 
 void Velmora_SettingsMenu::start() {
@@ -22,11 +38,6 @@ void Velmora_SettingsMenu::start() {
 
 void Velmora_SettingsMenu::onDestroy() {
     if (Instance == this) Instance = nullptr;
-}
-
-void Velmora_SettingsMenu::Switch::show(bool isOn) const {
-    if (on) on->setActive(isOn);
-    if (off) off->setActive(!isOn);
 }
 
 void Velmora_SettingsMenu::toggleSound() {
@@ -48,10 +59,20 @@ void Velmora_SettingsMenu::toggleHaptic() {
 }
 
 void Velmora_SettingsMenu::toggleHaptic(bool isOn) {
-    if (hapticOn) hapticOn->setActive(isOn);
-    if (hapticOff) hapticOff->setActive(!isOn);
-    if (vibrationLine) vibrationLine->setActive(!isOn);
+    SwitchGraphics{hapticOn, hapticOff, vibrationLine}.show(isOn);
     Velmora_Haptic::SetHaptic(isOn);
     engine::Trace::emit("ui", "haptic.state", {{"on", isOn}});
     Velmora_Haptic::Vibrate(Velmora_HapticTypes::MediumImpact);
+}
+
+void Velmora_SettingsMenu::toggleShapeCue() {
+    const bool on = !Velmora_PlayerOptions::shapeCue();
+    Velmora_PlayerOptions::setShapeCue(on);
+    shapeCue.show(on);
+}
+
+void Velmora_SettingsMenu::toggleReduceMotion() {
+    const bool on = !Velmora_PlayerOptions::reduceMotion();
+    Velmora_PlayerOptions::setReduceMotion(on);
+    reduceMotion.show(on);
 }

@@ -165,9 +165,10 @@ TEST_F(VelmoraModes, TheAutopilotLoadsTheNextChainAfterABonusChain) {
 }
 
 // With an advertisement interval of 30 s the second level starts with an interstitial and the
-// store's review sheet together: the autopilot closes both and plays on (the game's time goes
-// on past the moment they came up).
-TEST_F(VelmoraModes, TheAutopilotGetsThroughAnInterstitialUnderTheReviewSheet) {
+// store's review sheet due together: they come one after the other (the interstitial, due first,
+// then the sheet, then the promotion that waited for both), the autopilot closes each, and the
+// game plays on (its time goes on past the moment they came up).
+TEST_F(VelmoraModes, TheAutopilotGetsThroughAnInterstitialAndTheReviewSheetInTurn) {
     const fs::path cloud = dir / "cloud";
     fs::copy(fs::path(VELMORA_SOURCE_DIR) / "assets" / "cloud", cloud, fs::copy_options::recursive);
     std::ofstream(cloud / "adconfig" / "glimvat.json") << "30\n";
@@ -178,19 +179,26 @@ TEST_F(VelmoraModes, TheAutopilotGetsThroughAnInterstitialUnderTheReviewSheet) {
                            "--trace", trace});
     ASSERT_EQ(o.status, 0) << o.err;
     std::ifstream in(trace);
-    std::vector<std::string> presses;
+    std::vector<std::string> presses, shown;  // the autopilot's presses, the overlays' turns
     double reviewAt = -1, lastTime = 0;
     for (std::string line; std::getline(in, line);) {
         const auto j = nlohmann::json::parse(line);
         lastTime = j["time"].get<double>();
+        if (j["kind"] == "ui" && j["name"] == "overlay.show")
+            shown.push_back(j["data"]["overlay"]);
         if (j["kind"] != "autopilot" || j["name"] != "press") continue;
         presses.push_back(j["data"]["button"]);
         if (presses.back() == "review not now") reviewAt = lastTime;
     }
-    const auto review = std::find(presses.begin(), presses.end(), "review not now");
-    ASSERT_NE(review, presses.end()) << "the review sheet did not come up with the interstitial";
-    EXPECT_NE(std::find(review, presses.end(), "ad close"), presses.end())
-        << "the interstitial under the sheet was never closed";
+    const auto ad = std::find(presses.begin(), presses.end(), "ad close");
+    ASSERT_NE(ad, presses.end()) << "the interstitial was never closed";
+    EXPECT_NE(std::find(ad, presses.end(), "review not now"), presses.end())
+        << "the review sheet did not follow the interstitial";
+    const auto first = std::find(shown.begin(), shown.end(), "interstitial");
+    ASSERT_NE(first, shown.end());
+    ASSERT_GE(shown.end() - first, 3);
+    EXPECT_EQ(first[1], "review");
+    EXPECT_EQ(first[2], "promotion");
     EXPECT_GT(lastTime, reviewAt + 5) << "the game's time stood still";
 }
 
@@ -293,7 +301,7 @@ TEST_F(VelmoraModes, AScriptedRunBuysAThemeThatTheNextRunKeeps) {
     std::ofstream(input) << "300 down 970 1720\n302 up\n"    // the shop button
                             "360 down 814 1237\n362 up\n"    // Space's price
                             "400 down 814 1237\n402 up\n"    // confirm
-                            "460 down 988 1950\n462 up\n";   // close
+                            "460 down 988 1880\n462 up\n";   // close
     ASSERT_EQ(run({"--headless", "--frames", "520", "--prefs", prefs, "--input", input.string(),
                    "--trace", first.string()})
                   .status,

@@ -260,7 +260,17 @@ async function runTest(base, dir) {
     if (process.env.VELMORA_WEB_VERBOSE) console.error((await trace(page)).filter((e) => e.kind === 'log').map((e) => e.data).join('\n'), await page.evaluate(() => Module.FS.readdir('/velmora')));
     assert.equal(fresh.data.name, '1', 'a damaged store falls back to the defaults');
     await waitForTrace(page, 'the damage being logged', (e) => e.kind === 'log' && /damaged/.test(e.data));
+    const motion = await waitForTrace(page, 'the options line', (e) => e.kind === 'log' && /^options:/.test(e.data));
+    assert.match(motion.data, /reduce motion off \(the device's preference\)/, 'a device that asks for nothing gets full motion');
     await context.close();
+
+    // A phone that asks for reduced motion: the game follows it while the player has not chosen.
+    const calm = await browser.newContext({ viewport: { width: WIDTH, height: HEIGHT }, deviceScaleFactor: 1, hasTouch: true, isMobile: true, reducedMotion: 'reduce' });
+    const calmPage = await calm.newPage();
+    await openGame(calmPage, base);
+    const calmLine = await waitForTrace(calmPage, 'the options line', (e) => e.kind === 'log' && /^options:/.test(e.data));
+    assert.match(calmLine.data, /reduce motion on \(the device's preference\)/, 'prefers-reduced-motion is the default');
+    await calm.close();
   } finally {
     await browser.close();
   }

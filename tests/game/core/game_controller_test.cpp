@@ -70,7 +70,10 @@ TEST_F(GameControllerTest, ChainPlatformsStandOneGapApartAndTheEndsAreShaped) {
     EXPECT_TRUE(first->road->activeSelf());
     EXPECT_FALSE(first->backRoad->activeSelf());
     Velmora_Platform* middle = platform(c, 1);
-    EXPECT_TRUE(middle->frontBlock->activeSelf() && middle->backBlock->activeSelf() && middle->road->activeSelf());
+    // Joined on both sides: the road on, nothing closing either end or lying under the road.
+    EXPECT_TRUE(middle->road->activeSelf());
+    EXPECT_FALSE(middle->frontBlock->activeSelf() || middle->backBlock->activeSelf() ||
+                 middle->kapak->activeSelf());
     EXPECT_TRUE(middle->door);
     Velmora_Platform* last = platform(c, 2);
     EXPECT_FALSE(last->door) << "the last platform's door is gone";
@@ -126,7 +129,7 @@ TEST_F(GameControllerTest, ARetryInALongChainBuildsAroundTheLevelLost) {
     EXPECT_EQ(standing(c, 6), (std::vector<int>{-1, -1, -1, 1, 1, 1}));
     EXPECT_EQ(c.velmoraLevel, c.levelAt(4));
     EXPECT_NEAR(platform(c, 3)->transform().localPosition().z, 14.174f * 3, 1e-4f);
-    EXPECT_TRUE(platform(c, 3)->frontBlock->activeSelf())
+    EXPECT_FALSE(platform(c, 3)->kapak->activeSelf() || platform(c, 3)->backBlock->activeSelf())
         << "shaped as a middle platform: only the chain's first gets the start";
     EXPECT_FALSE(platform(c, 5)->door) << "the last platform's door is gone";
 }
