@@ -55,6 +55,8 @@ options:
                        FRAME keyup NAME | FRAME text STRING      (pixels, origin bottom-left)
   --trace FILE       JSON lines {frame,time,kind,name,data}: game events, log lines, scene loads
   --log FILE         also append log lines to FILE
+  --sound-capture FILE   headless: the game's sound, as it would have played, to a WAV file
+                     (48 kHz mono)
   --scene NAME       start in this scene instead of build index 0
   --width W --height H   window or virtual screen size in pixels (default: phone portrait)
   --safe-area X,Y,W,H    virtual safe area in pixels (headless)
@@ -140,7 +142,8 @@ std::optional<Options> parseCommandLine(const std::vector<std::string>& args, st
                 return fail("needs auto or a share from 0.5 to 1");
             o.renderScale = scale;
         } else if (a == "--prefs" || a == "--input" || a == "--trace" || a == "--log" ||
-                   a == "--scene" || a == "--screenshot" || a == "--safe-area" || a == "--cloud-url") {
+                   a == "--scene" || a == "--screenshot" || a == "--safe-area" || a == "--cloud-url" ||
+                   a == "--sound-capture") {
             if (!value(v)) return fail("needs a value");
             if (a == "--prefs") o.prefsPath = v;
             if (a == "--input") o.inputPath = v;
@@ -150,6 +153,7 @@ std::optional<Options> parseCommandLine(const std::vector<std::string>& args, st
             if (a == "--screenshot") o.screenshotPath = v;
             if (a == "--safe-area") o.safeArea = v;
             if (a == "--cloud-url") o.cloudUrl = v;
+            if (a == "--sound-capture") o.soundCapturePath = v;
         } else {
             o.extra.push_back(a);  // the game's own modes read these (and their values)
         }

@@ -12,6 +12,7 @@
 #include "app/prefs_command.h"
 #include "engine/app/application.h"
 #include "engine/app/platform.h"
+#include "engine/audio/capture_audio_device.h"
 #include "engine/core/engine.h"
 #include "engine/core/log.h"
 #include "engine/core/scripted_input.h"
@@ -133,6 +134,14 @@ int main(int argc, char** argv) {
     auto platform = makePlatform(o);
     if (!platform) return 1;
     engine::Engine engine(std::move(platform), {prefsPath, o.seed});
+    if (!o.soundCapturePath.empty()) {
+        auto* capture = dynamic_cast<engine::CaptureAudioDevice*>(engine.audioDevice());
+        if (!capture) {
+            std::fprintf(stderr, "velmora: --sound-capture needs --headless\n");
+            return 2;
+        }
+        if (!capture->writeWav(o.soundCapturePath)) return 1;
+    }
     Velmora_SaveNotice::watch(engine.prefs());
     // The 3D pass's resolution: the flag, else the player's setting in percent (0: automatic).
     engine::Application::setRenderScale(

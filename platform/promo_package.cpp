@@ -17,6 +17,7 @@
 #include "engine/ui/canvas.h"
 #include "engine/ui/rect_transform.h"
 #include "platform/bounded_json.h"
+#include "platform/overlay_queue.h"
 #include "platform/promo_card.h"
 #include "platform/reachability_service.h"
 
@@ -42,6 +43,12 @@ PromoPackage::PromoPackage(std::string imageCacheDirectory, PromoImages::Budget 
 
 PromoPackage::~PromoPackage() {
     if (PromoCard* c = card()) c->package = nullptr;
+    if (OverlayQueue* q = OverlayQueue::existing()) q->cancel(OverlayQueue::Kind::Promotion);
+}
+
+bool PromoPackage::scheduled() const {
+    const OverlayQueue* q = OverlayQueue::existing();
+    return _showAt.has_value() || (q && q->waiting(OverlayQueue::Kind::Promotion));
 }
 
 PromoCard* PromoPackage::card() const {
@@ -69,7 +76,7 @@ PromoCard& PromoPackage::ensureCard() {
 }
 
 void PromoPackage::newPromotion() {
-    if (_showAt || _shown) return;
+    if (scheduled() || _shown) return;
     ensureCard();
     _showAt = engine::Time::realtimeSinceStartup() + showDelay;
 }
@@ -77,15 +84,30 @@ void PromoPackage::newPromotion() {
 void PromoPackage::showPromotionNow() {
     if (_shown) return;
     _showAt.reset();
+    OverlayQueue& queue = OverlayQueue::current();
+    queue.cancel(OverlayQueue::Kind::Promotion);
     ensureCard();
-    show();
+    show();  // the player asked: at once, and the other screens wait for it
+    engine::Ref<PromoCard> card = _card;
+    if (_shown) queue.opened(OverlayQueue::Kind::Promotion, [card] { return card && card->visible(); });
 }
 
 void PromoPackage::tick() {
     if (_showAt && engine::Time::realtimeSinceStartup() >= *_showAt) {
         _showAt.reset();
-        show();
+        queueShow();
     }
+}
+
+void PromoPackage::queueShow() {
+    engine::Ref<PromoCard> card = _card;
+    OverlayQueue::current().request(
+        OverlayQueue::Kind::Promotion,
+        [this] {
+            show();
+            return _shown.has_value();
+        },
+        [card] { return card && card->visible(); });
 }
 
 bool PromoPackage::mayShow(const PromoRecord& record) {
@@ -118,11 +140,13 @@ void PromoPackage::show() {
 
 void PromoPackage::closePromotion() {
     _showAt.reset();
+    if (OverlayQueue* q = OverlayQueue::existing()) q->cancel(OverlayQueue::Kind::Promotion);
     if (_shown) {
         engine::Trace::emit("promo", "closed", {{"name", _shown->m_Name}});
         _shown.reset();
     }
     if (PromoCard* c = card()) c->hide();
+    if (OverlayQueue* q = OverlayQueue::existing()) q->pump();  // the next screen's turn
     if (autoShow) newPromotion();
 }
 

@@ -4,7 +4,9 @@
 /// and refreshes the games' images. The card (PromoCard) lives on an object that survives scene
 /// loads and is created in the current scene on first need. A tap opens the game's store
 /// address only when it is http(s) or a store scheme, through the application's openURL (SDL,
-/// never a shell). Trace: "promo" shown / closed / opened / refresh. Main thread only.
+/// never a shell). A card that falls due while another screen is up (a hint, an advertisement,
+/// the review sheet) waits its turn in the overlay queue. Trace: "promo" shown / closed /
+/// opened / refresh. Main thread only.
 #include <memory>
 #include <optional>
 #include <string>
@@ -39,7 +41,8 @@ public:
     void addRecord(PromoRecord record, bool save) override;
     const std::vector<PromoRecord>& records() const override { return _records; }
 
-    bool scheduled() const { return _showAt.has_value(); }
+    /// A showing is on its way: its delay runs, or it is due and waits its turn.
+    bool scheduled() const;
     /// The record on screen, or null.
     const PromoRecord* showing() const;
     PromoImages& images() { return *_images; }
@@ -56,6 +59,8 @@ public:
 private:
     PromoCard& ensureCard();
     void show();
+    /// Asks the overlay queue for the card's turn.
+    void queueShow();
 
     std::vector<PromoRecord> _records;
     std::optional<float> _showAt;

@@ -22,6 +22,7 @@
 #include <vector>
 
 #include "engine/app/application.h"
+#include "engine/audio/web_audio_device.h"
 #include "engine/core/engine.h"
 #include "engine/core/input.h"
 #include "engine/core/log.h"
@@ -44,6 +45,14 @@ EM_JS(void, velmora_safe_insets, (float* out), {
     var s = getComputedStyle(probe);
     var names = [ 'paddingTop', 'paddingRight', 'paddingBottom', 'paddingLeft' ];
     for (var i = 0; i < 4; ++i) HEAPF32[(out >> 2) + i] = parseFloat(s[names[i]]) || 0;
+});
+
+// The page's reduced-motion preference: Module.velmoraReducedMotion when the page set it (the
+// shell does, and a test may), else the media query, else false (a browser without it).
+EM_JS(int, velmora_reduced_motion, (), {
+    if (typeof Module.velmoraReducedMotion == 'boolean') return Module.velmoraReducedMotion ? 1 : 0;
+    if (typeof window.matchMedia != 'function') return 0;
+    return window.matchMedia('(prefers-reduced-motion: reduce)').matches ? 1 : 0;
 });
 
 // A new tab without a way back to this page; false when the browser blocked it.
@@ -281,6 +290,7 @@ public:
     bool pollEvents(InputState& input) override;
     void render(Scene& scene) override;
     bool openURL(const std::string& url) override;
+    std::unique_ptr<AudioDevice> openAudio(AudioMixer& mixer, double) override { return openWebAudio(mixer); }
     bool captureScreenshot(const std::string& path) override {
         _screenshotPath = path;
         return true;
@@ -289,6 +299,7 @@ public:
     void keepScreenOn(bool on) override { velmora_wake_lock(on ? 1 : 0); }
     /// The phone's back: a press of the back key now, its release in the next frame.
     void backPressed() { _backPressed = true; }
+    bool prefersReducedMotion() const override { return velmora_reduced_motion() != 0; }
     bool frameInFlight() const {
         return _fence && glClientWaitSync(_fence, 0, 0) == GL_TIMEOUT_EXPIRED;
     }

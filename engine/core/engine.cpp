@@ -4,6 +4,7 @@
 #include <utility>
 
 #include "engine/app/application.h"
+#include "engine/audio/audio.h"
 #include "engine/core/log.h"
 #include "engine/core/main_thread_queue.h"
 #include "engine/core/random.h"
@@ -24,6 +25,8 @@ Engine::Engine(std::unique_ptr<Platform> platform, Options options)
     _prefs->setClock([this] { return _platform->clock().now(); });
     _scene = std::make_unique<Scene>();
     _lastNow = _platform->clock().now();
+    _audio = std::make_unique<AudioMixer>();
+    _audioDevice = _platform->openAudio(*_audio, _lastNow);
 }
 
 Engine::Engine() : Engine(std::make_unique<HeadlessPlatform>(), Options{}) {}
@@ -35,6 +38,7 @@ Engine::~Engine() {
 
 bool Engine::shutdown() {
     _scene.reset();  // components may still read the engine and its systems while they go
+    _audioDevice.reset();
     MainThreadQueue::shared().discard();
     _systems.clear();
     _ownedSystems.clear();
@@ -80,6 +84,7 @@ bool Engine::frame() {
     t.unscaledTime += t.unscaledDeltaTime;
     t.realtimeSinceStartup = now;
     ++t.frameCount;
+    if (_audioDevice) _audioDevice->advanceTo(now);
     _scene->routines().setClock(t.frameCount, t.time, t.realtimeSinceStartup);
 
     _inFrame = true;
@@ -133,6 +138,7 @@ void Engine::setPaused(bool paused) {
     } else if (!_inFrame) {
         _resumedBetweenFrames = true;  // the browser ran no frame meanwhile: no time jump
     }
+    Audio::setPaused(paused, AudioPause::App);  // effects stop, the music holds its place
     onApplicationPause.invoke(paused);
 }
 

@@ -1,7 +1,7 @@
 #pragma once
 /// The engine: owns the platform port, the scene, scenes, input, preferences and the fixed-step
 /// systems (physics), and runs frames in this order:
-///   1 input, then the tasks other threads posted to MainThreadQueue  2 fixed steps (fixedUpdate, systems, triggers)  3 start, update  4 routines
+///   1 sound captured up to now, input, then the tasks other threads posted to MainThreadQueue  2 fixed steps (fixedUpdate, systems, triggers)  3 start, update  4 routines
 ///   5 lateUpdate  6 render  7 end-of-frame routines, destroys, scene load.
 /// While the app is paused (in the background) a frame only reads input and renders: steps 2-5
 /// and 7 wait, and game time, both deltas and the fixed steps stand still.
@@ -12,6 +12,8 @@
 #include <vector>
 
 #include "engine/app/platform.h"
+#include "engine/audio/audio_device.h"
+#include "engine/audio/audio_mixer.h"
 #include "engine/core/event.h"
 #include "engine/core/input.h"
 #include "engine/core/scene.h"
@@ -52,6 +54,9 @@ public:
     InputState& input() { return _input; }
     PreferenceStore& prefs() { return *_prefs; }
     Platform& platform() { return *_platform; }
+    AudioMixer& audio() { return *_audio; }
+    /// The platform's sound output; null when there is none (the mix then goes nowhere).
+    AudioDevice* audioDevice() { return _audioDevice.get(); }
 
     void addInputSource(std::unique_ptr<InputSource> source);
     void addFixedStepSystem(FixedStepSystem* system);
@@ -96,6 +101,8 @@ private:
     void standStill();
     std::unique_ptr<Platform> _platform;
     std::unique_ptr<PreferenceStore> _prefs;
+    std::unique_ptr<AudioMixer> _audio;
+    std::unique_ptr<AudioDevice> _audioDevice;  // pulls _audio: goes first
     std::unique_ptr<Scene> _scene;
     SceneManager _scenes;
     InputState _input;

@@ -4,6 +4,7 @@
 #include <fmt/format.h>
 
 #include <algorithm>
+#include <cmath>
 #include <utility>
 
 #include "engine/assets/assets.h"
@@ -31,6 +32,7 @@
 #include "game/hole/pool_extentions.h"
 #include "game/motion/moves.h"
 #include "game/services/ad_manager.h"
+#include "game/sound/sound.h"
 #include "game/themes/haptic.h"
 #include "game/ui/clock.h"
 #include "game/ui/coin_master.h"
@@ -100,6 +102,7 @@ void Velmora_GameController::start() {
     }
     buildLevels();
     startLevel();
+    Velmora_Sound::Music(Velmora_SoundName::MenuMusic);
     if (detector) detector->onObjectTriggerEnter.add(this, &Velmora_GameController::objectFallen);
     // The clock waits showing the whole time: showing 0 would read as time up before play, and
     // the first touch would make it jump up.
@@ -253,10 +256,12 @@ void Velmora_GameController::startGame() {
         Velmora_Clock::Instance->startTimer(float(bonusTime), [self, bonusTime](float f) {
             if (!self) return;
             self->updateTimer(f);
+            self->tickClock(float(bonusTime) - f);
             if (f == float(bonusTime)) self->bonusEnd();
         });
     }
     engine::Trace::emit("event", "onGameStarted");
+    Velmora_Sound::Music(Velmora_SoundName::PlayMusic);
     onGameStarted.invoke();
 }
 
@@ -273,6 +278,7 @@ void Velmora_GameController::objectFallen(engine::GameObject* obj) {
     const int layer = obj->layer();
     engine::Trace::emit("event", "objectFallen", {{"layer", layer}, {"name", obj->name}});
     if (isKill(layer)) {
+        Velmora_Sound::Swallow();
         if (velmoraLevel->killBricks().empty()) {
             if (isLastLevel())
                 gameWin();
@@ -284,6 +290,7 @@ void Velmora_GameController::objectFallen(engine::GameObject* obj) {
             onObjectFallen.invoke(obj);
         }
     } else if (isSave(layer)) {
+        Velmora_Sound::Play(Velmora_SoundName::Fail);
         engine::Log::info("game over");
         gameOver();
     }
@@ -338,6 +345,7 @@ void Velmora_GameController::gameWin() {
     }
     Velmora_GameConfig::LevelIndex = 0;
     if (confetti) confetti->play();
+    Velmora_Sound::Fanfare(Velmora_SoundName::Win);
     if (detector) detector->onObjectTriggerEnter.clear();
     engine::Trace::emit("event", "onGameWin", {{"levelToOpen", Velmora_GameConfig::LevelToOpen}});
     onGameWin.invoke();
@@ -404,6 +412,14 @@ void Velmora_GameController::bonusEnd() {
     if (detector) detector->onObjectTriggerEnter.clear();
     engine::Trace::emit("event", "onBonusEnd");
     onBonusEnd.invoke();
+}
+
+void Velmora_GameController::tickClock(float secondsLeft) {
+    // One tick for each of the last five whole seconds; the last one higher, as time runs out.
+    const int second = int(std::ceil(secondsLeft));
+    if (second >= _tickedSecond || second > 5 || second < 1) return;
+    _tickedSecond = second;
+    Velmora_Sound::Play(Velmora_SoundName::Tick, second == 1 ? 1.5f : 1.0f);
 }
 
 void Velmora_GameController::updateTimer(float f) {

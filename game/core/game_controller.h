@@ -66,6 +66,8 @@ public:
 
     /// Shows the bonus countdown's rest for f seconds elapsed, the fraction small: "17" ".50".
     void updateTimer(float f);
+    /// The bonus clock's last seconds tick (secondsLeft: what the clock shows).
+    void tickClock(float secondsLeft);
 
     bool over() const { return _over; }
     const std::string& bonusLevelData() const { return _bonusLevelData; }
@@ -108,6 +110,7 @@ private:
     bool _over = false;
     bool _bonusClockStarted = false;
     bool _bonusOver = false;  // the bonus level was lost or its time ran out
+    int _tickedSecond = 6;    // the last second of the bonus clock that ticked
     std::string _bonusLevelData;
     std::string _bonusSecondsShown;
 };

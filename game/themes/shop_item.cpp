@@ -12,6 +12,7 @@
 #include "engine/ui/image.h"
 #include "engine/ui/label.h"
 #include "engine/ui/rect_transform.h"
+#include "game/sound/sound.h"
 #include "game/themes/color_palette.h"
 #include "game/themes/shop_controller.h"
 #include "game/themes/theme_controller.h"
@@ -109,6 +110,7 @@ void Velmora_ShopItem::onConfirmClick() {
         refuse();
         return;
     }
+    Velmora_Sound::Play(Velmora_SoundName::Buy);
     show(confirm, false);
     if (Velmora_ShopController* shop = Velmora_ShopController::Instance) shop->clearPending(this);
     engine::Trace::emit("event", "purchase",

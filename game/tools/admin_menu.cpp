@@ -57,9 +57,10 @@ std::optional<int> Velmora_AdminMenu::parseLevelNumber(std::string_view text) {
     return n;
 }
 
-bool Velmora_AdminMenu::isSafeChain(std::string_view csv) {
+std::optional<std::string> Velmora_AdminMenu::safeChain(std::string_view csv) {
     // Each name becomes "Levels/<name>.txt": a name that is empty, absolute, or holds a
     // separator or a parent step could read a file outside the level folder.
+    std::string chain;
     std::size_t from = 0;
     for (;;) {
         const std::size_t comma = csv.find(',', from);
@@ -68,8 +69,10 @@ bool Velmora_AdminMenu::isSafeChain(std::string_view csv) {
             name.find("..") != std::string_view::npos ||
             name.find('\0') != std::string_view::npos ||
             std::filesystem::path(std::string(name)).is_absolute())
-            return false;
-        if (comma == std::string_view::npos) return true;
+            return std::nullopt;
+        chain += name;
+        if (comma == std::string_view::npos) return chain;
+        chain += ',';
         from = comma + 1;
     }
 }
@@ -145,13 +148,14 @@ void Velmora_AdminMenu::onLevelClicked() {
 
 void Velmora_AdminMenu::goCsv() {
     if (!csvNo) return;
-    if (!isSafeChain(csvNo->text)) {
+    std::optional<std::string> chain = safeChain(csvNo->text);
+    if (!chain) {
         engine::Log::warning(fmt::format(
             "admin: \"{}\" is not a chain of level names (empty names and paths are refused)",
             csvNo->text));
         return;
     }
-    Velmora_GameConfig::CSV = csvNo->text;
+    Velmora_GameConfig::CSV = std::move(*chain);
     engine::SceneManager::loadScene("Game");
 }
 

@@ -12,6 +12,7 @@
 #include "engine/ui/label.h"
 #include "game/core/game_config.h"
 #include "game/core/game_controller.h"
+#include "game/sound/sound.h"
 
 void Velmora_CoinMaster::awake() {
     Instance = this;
@@ -116,6 +117,7 @@ void Velmora_CoinMaster::handleNewGame(Velmora_Level*) {
 void Velmora_CoinMaster::handleObjectFallen(engine::GameObject*) {
     _bonusCoin = plus(_bonusCoin, CoinMultiplier);
     setCounter(bonusCoinText.get(), plus(LastCoins, _bonusCoin));
+    Velmora_Sound::Play(Velmora_SoundName::Coin, 1, 0.7f);
 }
 
 void Velmora_CoinMaster::stopCounting() {
@@ -128,6 +130,7 @@ void Velmora_CoinMaster::handleBonusOver() {
     setCounter(totalBonusCoinText.get(), plus(LastCoins, _bonusCoin));
     LastCoins = plus(LastCoins, _bonusCoin);
     engine::Trace::emit("ui", "coins.banked", {{"coins", _bonusCoin}, {"lastCoins", LastCoins}});
+    if (_bonusCoin > 0) Velmora_Sound::Play(Velmora_SoundName::Coins);
     AddCoin(_bonusCoin);
     // Banked once: a second end of the same countdown must not pay the same coins again.
     _bonusCoin = 0;

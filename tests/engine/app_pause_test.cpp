@@ -8,6 +8,7 @@
 #include <vector>
 
 #include "engine/app/window_presence.h"
+#include "engine/audio/audio.h"
 #include "engine/core/engine.h"
 #include "engine/core/log.h"
 #include "engine/core/scripted_input.h"
@@ -62,6 +63,7 @@ TEST(AppPauseTest, AScriptedBackgroundStopsGameTimeAndFrameWorkUntilTheForegroun
     ASSERT_GT(stepsBefore, 0);
     engine.runFrames(60);  // frames 30 to 89: in the background
     EXPECT_TRUE(engine.paused());
+    EXPECT_TRUE(Audio::paused()) << "sound stops";
     EXPECT_DOUBLE_EQ(Time::state().time, before) << "game time stands still";
     EXPECT_DOUBLE_EQ(Time::state().unscaledTime, unscaledBefore) << "so do the unscaled clocks";
     EXPECT_EQ(counts.steps, stepsBefore) << "no fixed step runs";
@@ -70,6 +72,7 @@ TEST(AppPauseTest, AScriptedBackgroundStopsGameTimeAndFrameWorkUntilTheForegroun
 
     engine.frame();  // frame 90: back, and this frame adds no time either
     EXPECT_FALSE(engine.paused());
+    EXPECT_FALSE(Audio::paused());
     EXPECT_DOUBLE_EQ(Time::state().time, before);
     EXPECT_EQ(spy->updates, updatesBefore + 1);
     engine.frame();

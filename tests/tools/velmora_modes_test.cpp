@@ -195,9 +195,10 @@ TEST_F(VelmoraModes, TheAutopilotLoadsTheNextChainAfterABonusChain) {
 }
 
 // With an advertisement interval of 30 s the second level starts with an interstitial and the
-// store's review sheet together: the autopilot closes both and plays on (the game's time goes
-// on past the moment they came up).
-TEST_F(VelmoraModes, TheAutopilotGetsThroughAnInterstitialUnderTheReviewSheet) {
+// store's review sheet due together: they come one after the other (the interstitial, due first,
+// then the sheet, then the promotion that waited for both), the autopilot closes each, and the
+// game plays on (its time goes on past the moment they came up).
+TEST_F(VelmoraModes, TheAutopilotGetsThroughAnInterstitialAndTheReviewSheetInTurn) {
     const fs::path cloud = dir / "cloud";
     fs::copy(fs::path(VELMORA_SOURCE_DIR) / "assets" / "cloud", cloud, fs::copy_options::recursive);
     std::ofstream(cloud / "adconfig" / "glimvat.json") << "30\n";
@@ -208,19 +209,26 @@ TEST_F(VelmoraModes, TheAutopilotGetsThroughAnInterstitialUnderTheReviewSheet) {
                            "--trace", trace});
     ASSERT_EQ(o.status, 0) << o.err;
     std::ifstream in(trace);
-    std::vector<std::string> presses;
+    std::vector<std::string> presses, shown;  // the autopilot's presses, the overlays' turns
     double reviewAt = -1, lastTime = 0;
     for (std::string line; std::getline(in, line);) {
         const auto j = nlohmann::json::parse(line);
         lastTime = j["time"].get<double>();
+        if (j["kind"] == "ui" && j["name"] == "overlay.show")
+            shown.push_back(j["data"]["overlay"]);
         if (j["kind"] != "autopilot" || j["name"] != "press") continue;
         presses.push_back(j["data"]["button"]);
         if (presses.back() == "review not now") reviewAt = lastTime;
     }
-    const auto review = std::find(presses.begin(), presses.end(), "review not now");
-    ASSERT_NE(review, presses.end()) << "the review sheet did not come up with the interstitial";
-    EXPECT_NE(std::find(review, presses.end(), "ad close"), presses.end())
-        << "the interstitial under the sheet was never closed";
+    const auto ad = std::find(presses.begin(), presses.end(), "ad close");
+    ASSERT_NE(ad, presses.end()) << "the interstitial was never closed";
+    EXPECT_NE(std::find(ad, presses.end(), "review not now"), presses.end())
+        << "the review sheet did not follow the interstitial";
+    const auto first = std::find(shown.begin(), shown.end(), "interstitial");
+    ASSERT_NE(first, shown.end());
+    ASSERT_GE(shown.end() - first, 3);
+    EXPECT_EQ(first[1], "review");
+    EXPECT_EQ(first[2], "promotion");
     EXPECT_GT(lastTime, reviewAt + 5) << "the game's time stood still";
 }
 
@@ -323,7 +331,7 @@ TEST_F(VelmoraModes, AScriptedRunBuysAThemeThatTheNextRunKeeps) {
     std::ofstream(input) << "300 down 970 1720\n302 up\n"    // the shop button
                             "360 down 814 1237\n362 up\n"    // Space's price
                             "400 down 814 1237\n402 up\n"    // confirm
-                            "460 down 988 1950\n462 up\n";   // close
+                            "460 down 988 1880\n462 up\n";   // close
     ASSERT_EQ(run({"--headless", "--frames", "520", "--prefs", prefs, "--input", input.string(),
                    "--trace", first.string()})
                   .status,
@@ -433,6 +441,33 @@ TEST_F(VelmoraModes, OutputThatCannotBeWrittenFailsTheRun) {
         EXPECT_EQ(o.status, 1) << c.args[3] << " " << o.err;
         EXPECT_NE(o.err.find(c.message), std::string::npos) << c.args[3] << ": " << o.err;
     }
+}
+
+TEST_F(VelmoraModes, WithNoAudioDeviceTheWindowedGameStartsAndPlaysSilently) {
+    if (!std::getenv("DISPLAY")) GTEST_SKIP() << "no display to open the window on";
+    const std::string log = (dir / "log.txt").string(), trace = (dir / "trace.jsonl").string();
+    ::setenv("SDL_AUDIODRIVER", "no-such-driver", 1);
+    const Outcome o = run({"--frames", "240", "--width", "270", "--height", "585", "--prefs",
+                           (dir / "prefs.sqlite").string(), "--log", log, "--trace", trace});
+    ::unsetenv("SDL_AUDIODRIVER");
+    ASSERT_EQ(o.status, 0) << o.err;
+    std::ifstream in(log);
+    int soundLines = 0;
+    for (std::string line; std::getline(in, line);)
+        if (line.find("sound:") != std::string::npos) {
+            ++soundLines;
+            EXPECT_NE(line.find("no audio device"), std::string::npos) << line;
+        }
+    EXPECT_EQ(soundLines, 1) << "one line says the game plays silently";
+    // The game went on to its menu and asked for its music all the same.
+    std::ifstream events(trace);
+    bool menu = false, music = false;
+    for (std::string line; std::getline(events, line);) {
+        menu = menu || (line.find("\"scene\"") != std::string::npos && line.find("\"Game\"") != std::string::npos);
+        music = music || line.find("\"music.menu\"") != std::string::npos;
+    }
+    EXPECT_TRUE(menu);
+    EXPECT_TRUE(music);
 }
 
 }  // namespace

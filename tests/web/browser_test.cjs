@@ -1,8 +1,9 @@
 // The web build in a real browser: serves the page over HTTP on loopback, opens it in Debian's
 // Chromium (headless, WebGL 2 through SwiftShader) driven by playwright-core, and plays it:
-// the launch splash and the menu come up, a touch drag moves the hole and it swallows an object,
-// a screenshot shows the scene, the stored progress survives a reload and a closed tab, and a
-// second tab waits for the first, saying so on the page.
+// the launch splash and the menu come up, a touch drag moves the hole and it swallows an object
+// with a pop that reaches the page's audio output, a screenshot shows the scene, the stored
+// progress survives a reload and a closed tab, and a second tab waits for the first, saying so
+// on the page.
 //   node browser_test.cjs SITE_DIR             the test (exit status 0 when it passed)
 //   node browser_test.cjs SITE_DIR --measure   download size, time to the menu, frame rates
 // It then plays the installed app in a profile of its own (installable, offline, back, a hidden
@@ -197,6 +198,19 @@ async function runTest(base, dir) {
     const fallen = await waitForTrace(page, 'a swallowed object', (e) => e.name === 'onObjectFallen');
     assert.ok([9, 12].includes(fallen.data.layer), `a Kill object went down the hole (layer ${fallen.data.layer})`);
 
+    // Sound: the first gesture started the audio context, and the pop of the swallow reached it.
+    const audio = await page.evaluate(async () => {
+      const a = Module.velmoraAudio;
+      if (!a) return null;
+      for (const end = Date.now() + 5000; a.peak < 0.05 && Date.now() < end;) await new Promise((r) => setTimeout(r, 50));
+      return { state: a.context.state, started: a.started(), peak: a.peak, blocks: a.blocks };
+    });
+    assert.ok(audio, 'the page has its sound output');
+    assert.equal(audio.state, 'running', 'the audio context runs after the first touch');
+    assert.ok(audio.started >= 2 && audio.blocks > 0, `the music and the pop were started (${audio.started} voices, ${audio.blocks} blocks)`);
+    assert.ok(audio.peak > 0.05 && audio.peak < 1, `the sound reached the browser's output, under full scale (peak ${audio.peak})`);
+    assert.ok((await trace(page)).some((e) => e.kind === 'audio' && e.name === 'pop'), 'the trace names the pop');
+
     // Kept beside the site folder to look at when a check fails.
     const img = decodePng(await page.screenshot({ path: path.join(path.dirname(dir), 'web-test.png') }));
     assert.deepEqual([img.width, img.height], [WIDTH, HEIGHT]);
@@ -260,7 +274,17 @@ async function runTest(base, dir) {
     if (process.env.VELMORA_WEB_VERBOSE) console.error((await trace(page)).filter((e) => e.kind === 'log').map((e) => e.data).join('\n'), await page.evaluate(() => Module.FS.readdir('/velmora')));
     assert.equal(fresh.data.name, '1', 'a damaged store falls back to the defaults');
     await waitForTrace(page, 'the damage being logged', (e) => e.kind === 'log' && /damaged/.test(e.data));
+    const motion = await waitForTrace(page, 'the options line', (e) => e.kind === 'log' && /^options:/.test(e.data));
+    assert.match(motion.data, /reduce motion off \(the device's preference\)/, 'a device that asks for nothing gets full motion');
     await context.close();
+
+    // A phone that asks for reduced motion: the game follows it while the player has not chosen.
+    const calm = await browser.newContext({ viewport: { width: WIDTH, height: HEIGHT }, deviceScaleFactor: 1, hasTouch: true, isMobile: true, reducedMotion: 'reduce' });
+    const calmPage = await calm.newPage();
+    await openGame(calmPage, base);
+    const calmLine = await waitForTrace(calmPage, 'the options line', (e) => e.kind === 'log' && /^options:/.test(e.data));
+    assert.match(calmLine.data, /reduce motion on \(the device's preference\)/, 'prefers-reduced-motion is the default');
+    await calm.close();
   } finally {
     await browser.close();
   }

@@ -203,15 +203,17 @@ TEST_F(AdminMenuTest, AChainPlaysTypedNamesAndNamesThatLeaveTheLevelFolderAreRef
     buildMenu(true);
     struct Case {
         const char* text;
-        bool accepted;
+        const char* stored;  // null: refused
     };
+    // Names are checked trimmed, so they are stored trimmed: " 2" names no level file.
     const Case cases[] = {
-        {"12,b3,40", true},     {"nosuchlevel", true},
-        {"../secret", false},   {"1,../../etc/passwd", false},
-        {"/etc/passwd", false}, {"", false},
-        {"1,,2", false},        {"1,", false},
-        {"a\\b", false},        {"Levels/1", false},
-        {"..", false},
+        {"12,b3,40", "12,b3,40"}, {"nosuchlevel", "nosuchlevel"},
+        {"1, 2", "1,2"},          {" 7 ,b2\t", "7,b2"},
+        {"../secret", nullptr},   {"1,../../etc/passwd", nullptr},
+        {"/etc/passwd", nullptr}, {"", nullptr},
+        {"1,,2", nullptr},        {"1,", nullptr},
+        {"1, ,2", nullptr},       {"a\\b", nullptr},
+        {"Levels/1", nullptr},    {"..", nullptr},
     };
     for (const Case& c : cases) {
         Velmora_GameConfig::CSV = "earlier";
@@ -220,9 +222,10 @@ TEST_F(AdminMenuTest, AChainPlaysTypedNamesAndNamesThatLeaveTheLevelFolderAreRef
         menu->csvNo->text = c.text;
         menu->goCsv();
         ctx.frame();
-        EXPECT_EQ(Velmora_GameConfig::CSV, c.accepted ? c.text : "earlier") << c.text;
-        EXPECT_EQ(gameLoads, loadsBefore + (c.accepted ? 1 : 0)) << c.text;
-        EXPECT_EQ(log.contains("is not a chain of level names"), !c.accepted) << c.text;
+        const bool accepted = c.stored != nullptr;
+        EXPECT_EQ(Velmora_GameConfig::CSV, accepted ? c.stored : "earlier") << c.text;
+        EXPECT_EQ(gameLoads, loadsBefore + (accepted ? 1 : 0)) << c.text;
+        EXPECT_EQ(log.contains("is not a chain of level names"), !accepted) << c.text;
         if (!Velmora_AdminMenu::Instance) buildMenu(true);
     }
 }
