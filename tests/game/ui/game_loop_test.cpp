@@ -11,6 +11,7 @@
 
 #include "engine/app/application.h"
 #include "engine/assets/assets.h"
+#include "engine/core/log.h"
 #include "engine/core/scene.h"
 #include "engine/core/time.h"
 #include "engine/core/trace.h"
@@ -379,22 +380,22 @@ TEST_F(GameLoopTest, ALongPauseInALevelWaitsForATapAndAShortOneGoesStraightOn) {
 TEST_F(GameLoopTest, APauseDuringAFullScreenAdvertisementKeepsItsCountdown) {
     AdService::install(std::make_unique<StandInAdService>());
     auto& sdk = static_cast<StandInAdService&>(AdService::current());
+    engine::LogCapture log;
     ctx.engine.scenes().loadNow(ctx.scene(), "Game");
     ctx.simulate(1.5);
     fall(game().velmoraLevel->killBricks().front().get());  // play starts
-    AdManager::instance->setInterval(0);
-    ctx.frame();
-    AdManager::instance->Inter();
+    ASSERT_TRUE(sdk.isRewardedVideoAvailable());
+    sdk.showRewardedVideo();
     StandInAdView* view = sdk.view();
     ASSERT_TRUE(view->fullScreenShowing());
     ctx.simulate(2);
     away(30);
     ctx.frame();
     EXPECT_TRUE(view->fullScreenShowing());
-    EXPECT_FALSE(view->closeButton()->activeInHierarchy()) << "the countdown did not run meanwhile";
+    EXPECT_FALSE(log.contains("RewardedVideoAdRewardedEvent")) << "the video did not run meanwhile";
     EXPECT_FALSE(veil().showing()) << "the advertisement holds the screen, not the veil";
-    ctx.simulate(StandInAdView::InterstitialSeconds - 2 - 0.5);
-    EXPECT_FALSE(view->closeButton()->activeInHierarchy());
+    ctx.simulate(StandInAdView::RewardedSeconds - 2 - 0.5);
+    EXPECT_FALSE(log.contains("RewardedVideoAdRewardedEvent"));
     ctx.simulate(1);
-    EXPECT_TRUE(view->closeButton()->activeInHierarchy());
+    EXPECT_TRUE(log.contains("RewardedVideoAdRewardedEvent")) << "it ends on its own time";
 }
