@@ -48,6 +48,7 @@
 #include "game/core/game_config.h"
 #include "game/core/game_controller.h"
 #include "game/ui/interface_controller.h"
+#include "platform/cloud_settings.h"
 #include "platform/overlay_kit.h"
 #include "platform/promo_card.h"
 #include "platform/promo_record.h"
@@ -345,6 +346,13 @@ std::unique_ptr<Engine> gameScene(benchmark::State& state, int w, int h, float s
     }
     Assets::setRoot(VELMORA_ASSETS_DIR);
     Application::setRenderScale(scale);
+    // An empty cloud: no promotion of the game's own pops up at the chain start, so that each
+    // case shows the card it names.
+    static const std::string emptyCloud = [] {
+        char dir[] = "/tmp/velmora-bench-cloud-XXXXXX";
+        return std::string("file://") + (mkdtemp(dir) ? dir : "/nonexistent");
+    }();
+    CloudSettings::setCommandLineAddress(emptyCloud);
     auto e = std::make_unique<Engine>(std::move(p), Engine::Options{});
     scenes::registerAll(e->scenes());
     e->scenes().loadNow(e->scene(), "Game");

@@ -24,8 +24,9 @@ struct RenderStats {
     /// so that a pass's time is its own, the GPU's included).
     double shadowMs = 0, sceneMs = 0, particlesMs = 0, upscaleMs = 0, interfaceMs = 0;
 
-    /// Fragments each pass wrote (past the depth test and any discard), counted only while
-    /// countFragments is on: the machine-independent cost of filling the frame.
+    /// Colour fragments each pass wrote (past the depth test and any discard; the depth-only
+    /// cover of opaque panels is not one), counted only while countFragments is on: the
+    /// machine-independent cost of filling the frame.
     struct Fragments {
         double shadow = 0, scene = 0, particles = 0, upscale = 0, interface = 0;
         double total() const { return shadow + scene + particles + upscale + interface; }

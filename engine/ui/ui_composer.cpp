@@ -226,7 +226,7 @@ void UiComposer::compose(std::vector<UiLayer>& layers, int screenW, int screenH)
                     const PixelRect outer{int(std::floor(plo.x)), int(std::floor(plo.y)),
                                           int(std::ceil(phi.x)), int(std::ceil(phi.y))};
                     const bool big = (phi.x - plo.x) * (phi.y - plo.y) >= kMinSplit;
-                    const auto pieces = subtractRects(outer, holes, big ? 16 : 1);
+                    const auto pieces = subtractRects(outer, holes, big ? 64 : 1);
                     if (pieces.empty()) {
                         ++_cut;
                         continue;

@@ -278,10 +278,8 @@ TEST_F(RenderScaleTest, FragmentsAreCountedPassByPassAndNothingIsDrawnUnderTheOp
     const double panelArea = double(panel.x1 - panel.x0 + 1) * (panel.y1 - panel.y0 + 1);
     for (const RenderStats* s : {&atFull, &atHalf}) {
         ASSERT_EQ(s->fragmentMap.size(), std::size_t(kW) * kH);
-        // Inside the panel, away from its text: the panel's one fragment, and of the 3D pass only
-        // the depth-only cover that keeps the world out (one fragment of the 3D target).
-        const float share = s->renderScale * s->renderScale;
-        EXPECT_FLOAT_EQ(s->fragmentMap[std::size_t(panel.y0 + 4) * kW + panel.x0 + 4], 1 + share);
+        // Inside the panel, away from its text: the panel's one fragment and nothing else.
+        EXPECT_FLOAT_EQ(s->fragmentMap[std::size_t(panel.y0 + 4) * kW + panel.x0 + 4], 1.0f);
         EXPECT_GT(s->fragments.scene, 0.3 * pixels * s->renderScale * s->renderScale);
         EXPECT_GT(s->fragments.shadow, 0);
         EXPECT_GE(s->fragments.interface, panelArea);

@@ -948,7 +948,7 @@ void Renderer::coverOpaque(bool scaled, int width, int height) {
     glUseProgram(_upscaleProgram);
     blend(Blend::Off);
     glDisable(GL_CULL_FACE);
-    if (!_counting) glColorMask(GL_FALSE, GL_FALSE, GL_FALSE, GL_FALSE);
+    glColorMask(GL_FALSE, GL_FALSE, GL_FALSE, GL_FALSE);  // depth only: not a counted fragment
     glDepthFunc(GL_ALWAYS);
     glDrawArrays(GL_TRIANGLES, 0, GLsizei(_quadData.size() / 3));
     ++_stats.drawCalls;
@@ -963,8 +963,16 @@ void Renderer::upscale(int width, int height) {
     glInvalidateFramebuffer(GL_FRAMEBUFFER, 1, &depth);
     glBindFramebuffer(GL_FRAMEBUFFER, GLuint(_targetFramebuffer));
     glViewport(0, 0, width, height);
+    // Around the largest panels only: each one adds a few rectangles to fill.
+    constexpr std::size_t kMostHoles = 16;
+    _holes = _composer.opaque();
+    if (_holes.size() > kMostHoles) {
+        std::nth_element(_holes.begin(), _holes.begin() + kMostHoles, _holes.end(),
+                         [](const PixelRect& a, const PixelRect& b) { return a.area() > b.area(); });
+        _holes.resize(kMostHoles);
+    }
     _quadData.clear();
-    for (const PixelRect& r : subtractRects({0, 0, width, height}, _composer.opaque()))
+    for (const PixelRect& r : subtractRects({0, 0, width, height}, _holes, 256))
         pushRect(_quadData, r, width, height, 0.0f);
     if (_quadData.empty()) return;
     glDisable(GL_DEPTH_TEST);

@@ -179,6 +179,7 @@ private:
     GLuint _upscaleProgram = 0;
     GLuint _quadVao = 0, _quadBuffer = 0;  // screen rectangles: the cover, then the upscale's
     std::vector<float> _quadData;
+    std::vector<PixelRect> _holes;  // the panels the upscale goes around
     int _sceneW = 0, _sceneH = 0;
     int _worldW = 0, _worldH = 0;  // the 3D pass's resolution this frame
     GLuint _shadowCount = 0;       // counting: the shadow map's colour target
