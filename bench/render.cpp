@@ -21,6 +21,7 @@
 // 2 no shadows. The window benchmarks are skipped without a display (run under xvfb-run).
 #include <benchmark/benchmark.h>
 
+#include <algorithm>
 #include <cstdlib>
 #include <ctime>
 
@@ -346,8 +347,8 @@ std::unique_ptr<Engine> gameScene(benchmark::State& state, int w, int h, float s
     }
     Assets::setRoot(VELMORA_ASSETS_DIR);
     Application::setRenderScale(scale);
-    // An empty cloud: no promotion of the game's own pops up at the chain start, so that each
-    // case shows the card it names.
+    // An empty cloud: no promotion of the game's own pops up at the chain start (whether one
+    // does is left to chance), so that each case shows the card it names.
     static const std::string emptyCloud = [] {
         char dir[] = "/tmp/velmora-bench-cloud-XXXXXX";
         return std::string("file://") + (mkdtemp(dir) ? dir : "/nonexistent");
@@ -376,6 +377,13 @@ std::unique_ptr<Engine> gameScene(benchmark::State& state, int w, int h, float s
             ui->gameOverPopup->setActive(true);
     }
     e->runFrames(240);  // the confetti fills the air and any automatic choice has settled
+    const auto cards = e->scene().findObjectsOfType<PromoCard>();
+    const auto shown = std::count_if(cards.begin(), cards.end(),
+                                     [](PromoCard* c) { return c->visible(); });
+    if (shown != (card == Card::Promo ? 1 : 0)) {
+        state.SkipWithError("the cross-promotion cards on screen are not the case's");
+        return nullptr;
+    }
     return e;
 }
 

@@ -146,28 +146,33 @@ void UiComposer::compose(std::vector<UiLayer>& layers, int screenW, int screenH)
     }
     _fold = f;
 
-    // Opaque panels: a single quad, every corner at full alpha, plain or a filled rounded shape
+    // Opaque panels: quads with every corner at full alpha, plain or of a filled rounded shape
     // (its inside: the cross between the corners and the box inset past the corner arcs, less
     // the pixel the edge is smoothed over).
     for (std::size_t p = 0; p < all.size(); ++p) {
         const UiElement& e = element(all[p]);
         const UiMesh& m = *all[p].layer->mesh;
-        std::uint32_t v[4];
-        if (dropped[p] || e.indexCount != 6 || (e.pass != UiPass::Solid && e.pass != UiPass::Shape) ||
-            !quadAt(m, e.firstIndex, e.firstIndex + 6, v))
-            continue;
-        const UiVertex &a = m.vertices[v[0]], &c = m.vertices[v[2]];
-        if (std::any_of(v, v + 4, [&](std::uint32_t i) { return m.vertices[i].color[3] != 255; }))
-            continue;
+        if (dropped[p] || (e.pass != UiPass::Solid && e.pass != UiPass::Shape)) continue;
         const Vec2 ppu = all[p].layer->pixelsPerUnit;
-        const int before = int(_occluders.size());
-        auto add = [&](Vec2 lo, Vec2 hi) {
-            const PixelRect r = inside(lo, hi, ppu, screenW, screenH);
-            if (r.area() >= kMinOccluder) _occluders.push_back({r, p});
-        };
-        if (e.pass == UiPass::Solid || (a.shape.z <= 0 && a.shape.w <= 0)) {
-            add(a.position, c.position);
-        } else if (a.shape.w <= 0) {
+        const std::size_t end = std::size_t(e.firstIndex) + e.indexCount;
+        for (std::size_t at = e.firstIndex; at < end; at += 6) {
+            std::uint32_t v[4];
+            if (!quadAt(m, at, end, v)) break;
+            const UiVertex &a = m.vertices[v[0]], &c = m.vertices[v[2]];
+            if (std::any_of(v, v + 4, [&](std::uint32_t i) { return m.vertices[i].color[3] != 255; }))
+                continue;
+            auto add = [&](Vec2 lo, Vec2 hi) {
+                const PixelRect r = inside(lo, hi, ppu, screenW, screenH);
+                if (r.area() >= kMinOccluder) {
+                    _occluders.push_back({r, p});
+                    _opaque.push_back(r);
+                }
+            };
+            if (e.pass == UiPass::Solid || (a.shape.z <= 0 && a.shape.w <= 0)) {
+                add(a.position, c.position);
+                continue;
+            }
+            if (a.shape.w > 0) continue;  // a ring
             // Local (shape) units to canvas units, per axis, from the quad's corners.
             const Vec2 span = c.local - a.local;
             if (span.x <= 0 || span.y <= 0) continue;
@@ -185,9 +190,6 @@ void UiComposer::compose(std::vector<UiLayer>& layers, int screenW, int screenH)
             const Vec2 inset = Vec2(r * (1 - 0.70710678f)) + margin;
             box(-half + inset, half - inset);
         }
-        if (int(_occluders.size()) > before)
-            for (auto it = _occluders.begin() + before; it != _occluders.end(); ++it)
-                _opaque.push_back(it->rect);
     }
 
     // What later opaque panels hide is cut away: quads hidden whole are dropped, large ones

@@ -105,8 +105,9 @@ TEST_F(UiComposerTest, AScreenDimIsFoldedIntoWhatLiesUnderItAcrossCanvases) {
 
     EXPECT_EQ(composer.foldedDims(), 1);
     // The dim is gone from the drawing, the card above it is untouched.
-    ASSERT_EQ(meshes[1].elements.size(), 1u);
-    EXPECT_EQ(drawn(1, 0).r, 1.0f);
+    ASSERT_FALSE(meshes[1].elements.empty());
+    for (std::size_t e = 0; e < meshes[1].elements.size(); ++e)
+        EXPECT_EQ(drawn(1, e), Color::white());
     // The button under it is drawn already dimmed, so blending it gives the same pixel.
     const Vec3 want = blendedUnderDim({1, 0.5f, 0.2f}, {0.1f, 0.2f, 0.4f}, 0.6f);
     const Color got = drawn(0, 0);
@@ -203,6 +204,48 @@ TEST_F(UiComposerTest, TranslucentOrLaterPanelsHideNothing) {
     EXPECT_TRUE(composer.opaque().size() == 1);  // the first one only
     EXPECT_EQ(composer.cutQuads(), 0);
     EXPECT_DOUBLE_EQ(coveredArea(0), 600.0 * 600 + 800.0 * 800);
+}
+
+// Large rounded panels are drawn as a plain inside (the cheapest program) and a shaped frame
+// around it; small ones, rings and partly filled ones stay one shape.
+TEST_F(UiComposerTest, ALargeRoundedImageIsAPlainInsideInAShapedFrame) {
+    Canvas* c = canvas();
+    image(c, {0, 0}, {600, 400}, {1, 1, 1, 0.5f}, ImageShape::RoundedRectangle, 40);
+    image(c, {-400, 800}, {60, 60}, Color::white(), ImageShape::RoundedRectangle, 20);
+    Image* ring = image(c, {300, 800}, {200, 200}, Color::white(), ImageShape::Ring);
+    Image* bar = image(c, {0, -700}, {600, 100}, Color::white(), ImageShape::RoundedRectangle, 20);
+    bar->fillMethod = FillMethod::Horizontal;
+    bar->fillAmount = 0.5f;
+    (void)ring;
+    std::vector<UiNode> nodes;
+    collectUiNodes(*c, nodes);
+    UiMesh mesh;
+    for (const UiNode& n : nodes)
+        for (const auto& comp : n.object->components())
+            if (auto* g = dynamic_cast<Graphic*>(comp.get())) g->populate(mesh, n, n.alpha);
+    ASSERT_EQ(mesh.elements.size(), 5u);
+    EXPECT_EQ(mesh.elements[0].pass, UiPass::Solid);
+    EXPECT_EQ(mesh.elements[1].pass, UiPass::Shape);
+    for (std::size_t e = 2; e < 5; ++e) EXPECT_EQ(mesh.elements[e].pass, UiPass::Shape);
+    // The inside is the box inset by the corner radius; inside and frame cover the box once,
+    // all in the panel's colour, with the whole box's shape so the corners round as before.
+    const UiElement &inside = mesh.elements[0], &frame = mesh.elements[1];
+    EXPECT_EQ(inside.min, Vec2(540 - 260, 960 - 160));
+    EXPECT_EQ(inside.max, Vec2(540 + 260, 960 + 160));
+    double area = 0;
+    for (const UiElement* e : {&inside, &frame})
+        for (std::uint32_t i = e->firstIndex; i < e->firstIndex + e->indexCount; i += 3) {
+            const Vec2 a = mesh.vertices[mesh.indices[i]].position,
+                       b = mesh.vertices[mesh.indices[i + 1]].position,
+                       d = mesh.vertices[mesh.indices[i + 2]].position;
+            area += std::abs((b.x - a.x) * (d.y - a.y) - (d.x - a.x) * (b.y - a.y)) * 0.5;
+            for (std::uint32_t k : {mesh.indices[i], mesh.indices[i + 1], mesh.indices[i + 2]}) {
+                EXPECT_EQ(mesh.vertices[k].shape, Vec4(300, 200, 40, 0));
+                EXPECT_EQ(mesh.vertices[k].color[3], 128);
+                EXPECT_EQ(mesh.vertices[k].local, mesh.vertices[k].position - Vec2(540, 960));
+            }
+        }
+    EXPECT_DOUBLE_EQ(area, 600.0 * 400);
 }
 
 TEST(SubtractRects, LeavesDisjointPiecesOfTheRightArea) {
