@@ -2,6 +2,7 @@
 
 #include <fmt/format.h>
 
+#include <algorithm>
 #include <cctype>
 #include <charconv>
 
@@ -29,7 +30,6 @@ CloudRead toRead(std::string path, HttpResult&& http) {
     CloudRead read;
     read.path = std::move(path);
     read.seconds = http.seconds;
-    read.reachedServer = http.reachedServer;
     if (http.outcome == HttpResult::Outcome::NotFound) {
         read.outcome = CloudRead::Outcome::Missing;
         read.error = http.error;
@@ -59,8 +59,7 @@ bool isNetworkAddress(const std::string& base) {
     return base.rfind("http", 0) == 0;
 }
 
-void deliver(const CloudRead& read, const CloudDatabase::Handler& onDone, bool network) {
-    if (network) ReachabilityService::current().reportRequestOutcome(read.reachedServer);
+void deliver(const CloudRead& read, const CloudDatabase::Handler& onDone) {
     engine::Trace::emit(
         "cloud", "read",
         {{"path", read.path}, {"outcome", outcomeName(read.outcome)}, {"seconds", read.seconds}});
@@ -102,6 +101,12 @@ std::optional<long long> CloudDatabase::wholeNumber(const nlohmann::json& value)
     return n;
 }
 
+float CloudDatabase::retryDelay(int failures) {
+    float delay = RetryFirstSeconds;
+    for (int i = 1; i < failures && delay < RetryLongestSeconds; ++i) delay *= 2;
+    return std::min(delay, RetryLongestSeconds);
+}
+
 void CloudDatabase::read(const std::string& path, Handler onDone) {
     const bool network = isNetworkAddress(_base);
     const bool offline = network && !ReachabilityService::current().hasConnection();
@@ -110,14 +115,14 @@ void CloudDatabase::read(const std::string& path, Handler onDone) {
         refused.path = path;
         refused.error = offline ? "the device reports no connection" : "not a database path";
         engine::MainThreadQueue::shared().post(
-            [refused, onDone = std::move(onDone)] { deliver(refused, onDone, false); });
+            [refused, onDone = std::move(onDone)] { deliver(refused, onDone); });
         return;
     }
     _http->fetch(
         fmt::format("{}/{}.json", _base, path),
-        [path, network, onDone = std::move(onDone)](HttpResult&& http) mutable {
+        [path, onDone = std::move(onDone)](HttpResult&& http) mutable {
             auto read = std::make_shared<CloudRead>(toRead(path, std::move(http)));
             engine::MainThreadQueue::shared().post(
-                [read, network, onDone = std::move(onDone)] { deliver(*read, onDone, network); });
+                [read, onDone = std::move(onDone)] { deliver(*read, onDone); });
         });
 }

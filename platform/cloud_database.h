@@ -5,8 +5,10 @@
 /// (path, outcome, seconds) and a failed one a single log line. The base is http(s):// or
 /// file:// (the embedded tree under assets/). Reads still in flight when the database goes are
 /// dropped; a handler already queued still runs, so handlers hold weak references (Ref).
-/// Reads of an http(s) base report whether a server answered to the reachability service, and
-/// fail at once, without a request, while it says the device is offline.
+/// Reads of an http(s) base fail at once, without a request, while the reachability service
+/// says the device has no connection; a read that fails tells that service nothing (a server
+/// that is down says nothing about the device). The caller retries a failed read after
+/// retryDelay().
 #include <functional>
 #include <memory>
 #include <nlohmann/json.hpp>
@@ -25,7 +27,6 @@ struct CloudRead {
     std::string text;      ///< the value's JSON text (Ok only)
     std::string error;     ///< Missing and Failed
     double seconds = 0;
-    bool reachedServer = false;
     bool ok() const { return outcome == Outcome::Ok; }
 };
 
@@ -44,6 +45,11 @@ public:
     std::size_t pending() const { return _http->pending(); }
     /// The client, for downloads beside the reads (promotion images).
     HttpClient& http() { return *_http; }
+
+    /// Seconds to wait before reading again after `failures` failed reads in a row (1 or
+    /// more): 30 s, doubling up to 10 min.
+    static constexpr float RetryFirstSeconds = 30, RetryLongestSeconds = 600;
+    static float retryDelay(int failures);
 
     static bool isValidPath(std::string_view path);
     /// A whole decimal number stored as a JSON integer or as text of decimal digits.

@@ -7,6 +7,7 @@
 #include <sys/socket.h>
 #include <unistd.h>
 
+#include <charconv>
 #include <chrono>
 #include <cstdlib>
 #include <random>
@@ -50,9 +51,24 @@ void PushService::install(std::unique_ptr<PushService> service) {
     installed() = std::move(service);
 }
 
+std::optional<int> LoopbackPushService::portSetting(std::string_view text) {
+    int port = 0;
+    const char* end = text.data() + text.size();
+    const auto [p, ec] = std::from_chars(text.data(), end, port);
+    if (ec != std::errc() || p != end || port < 1 || port > 65535) return std::nullopt;
+    return port;
+}
+
 LoopbackPushService::LoopbackPushService(int port) : _token(randomToken()) {
     if (port == 0)
-        if (const char* p = std::getenv(PortVariable)) port = std::atoi(p);
+        if (const char* p = std::getenv(PortVariable); p && *p) {
+            if (auto setting = portSetting(p))
+                port = *setting;
+            else
+                logOnMain(fmt::format("push: {} '{}' is not a port (1 to 65535); a free port is "
+                                      "taken instead",
+                                      PortVariable, p));
+        }
     if (port < 0 || port > 65535) port = 0;
 #ifdef __EMSCRIPTEN__
     // A page can neither listen on a port nor run a thread: it gets its token and no messages.
@@ -144,8 +160,21 @@ void LoopbackPushService::run(int wantedPort) {
     _ready = true;
     logOnMain(fmt::format("push: listening on 127.0.0.1:{}", _port.load()));
     char buffer[MaxDatagram + 1];
+    // Dropped datagrams are counted and reported at most once a second, so a flood cannot
+    // flood the log too.
+    using Clock = std::chrono::steady_clock;
+    int unreported = 0;
+    Clock::time_point lastReport = Clock::now() - DropReportPeriod;
+    const auto reportDrops = [&](bool force) {
+        if (unreported == 0 || (!force && Clock::now() - lastReport < DropReportPeriod)) return;
+        logOnMain(fmt::format("push: {} datagram{} dropped: not a message", unreported,
+                              unreported == 1 ? "" : "s"));
+        unreported = 0;
+        lastReport = Clock::now();
+    };
     while (!_stop) {
         raiseToken();
+        reportDrops(false);
         pollfd p{fd, POLLIN, 0};
         if (::poll(&p, 1, 50) <= 0) continue;
         sockaddr_in peer{};
@@ -159,7 +188,9 @@ void LoopbackPushService::run(int wantedPort) {
         if (loopback && std::size_t(n) <= MaxDatagram)
             message = parse(std::string_view(buffer, std::size_t(n)));
         if (!message) {
-            logOnMain("push: a datagram that is not a message was dropped");
+            ++_dropped;
+            ++unreported;
+            reportDrops(false);
             continue;
         }
         std::vector<MessageHandler> handlers;
@@ -170,5 +201,6 @@ void LoopbackPushService::run(int wantedPort) {
         }
         for (auto& h : handlers) h("loopback", *message);
     }
+    reportDrops(true);
     ::close(fd);
 }

@@ -3,9 +3,11 @@
 /// VELMORA_PUSH_PORT, else a free one, logged at start) for datagrams of JSON
 /// {"from": sender, "message_id": id, "data": {...}} up to 4 KiB, and raises them as messages.
 /// The registration token is random per run, raised on the same thread, and never logged. Only
-/// the loopback interface is bound, so no other host can send; a datagram that is not such an
-/// object is dropped with a log line (written on the main thread).
+/// the loopback interface is bound, so no other host can send; datagrams that are not such an
+/// object are dropped and counted, in one log line a second at most (written on the main
+/// thread). A VELMORA_PUSH_PORT that is not a whole port number is refused with a log line.
 #include <atomic>
+#include <chrono>
 #include <mutex>
 #include <optional>
 #include <string_view>
@@ -18,6 +20,7 @@ class LoopbackPushService : public PushService {
 public:
     static constexpr std::size_t MaxDatagram = 4096;
     static constexpr const char* PortVariable = "VELMORA_PUSH_PORT";
+    static constexpr std::chrono::seconds DropReportPeriod{1};
 
     /// port 0: VELMORA_PUSH_PORT, else a free port.
     explicit LoopbackPushService(int port = 0);
@@ -32,8 +35,13 @@ public:
     /// Blocks until the thread listens or gave up; true when listening.
     bool waitListening() const;
 
+    /// Datagrams dropped so far. Any thread.
+    int dropped() const { return _dropped.load(); }
+
     /// Parses a datagram; nullopt when it is not a message object with a sender.
     static std::optional<PushMessage> parse(std::string_view datagram);
+    /// The port a setting names: decimal digits only, 1 to 65535; else nullopt.
+    static std::optional<int> portSetting(std::string_view text);
 
 private:
     struct Subscriber {
@@ -50,6 +58,7 @@ private:
     int _nextId = 1;
     std::string _token;
     std::atomic<int> _port{0};
+    std::atomic<int> _dropped{0};
     std::atomic<bool> _ready{false};
     std::atomic<bool> _stop{false};
     std::thread _thread;

@@ -1,9 +1,10 @@
 #pragma once
-/// Internet reachability: whether the device has a connection. The answer follows a real signal:
-/// the outcome of the last network request a client reported (a server answered: online; none
-/// could be reached: offline); before any report, whether a network interface other than
-/// loopback is up with an address. Forcing the device offline (the --offline flag) overrides
-/// both. One service is current at a time; install it on the main thread while no request runs.
+/// Internet reachability: whether the device has a connection. The answer follows the device,
+/// never the health of one server: a network interface other than loopback up with an address
+/// (the browser's own answer in a page), asked afresh each time, so a connection that drops
+/// and comes back is seen both ways. A server that cannot be reached says nothing about the
+/// device. Forcing the device offline (the --offline flag) overrides the answer. One service is
+/// current at a time; install it on the main thread while no request runs.
 #include <memory>
 
 class ReachabilityService {
@@ -11,10 +12,7 @@ public:
     virtual ~ReachabilityService() = default;
     /// Main thread.
     virtual bool hasConnection() const = 0;
-    /// A network client reports how its last request ended: true when a server answered (any
-    /// HTTP status), false when none was reached (name lookup, connect, time-out). Any thread.
-    virtual void reportRequestOutcome(bool reachedServer) = 0;
-    /// True makes hasConnection false whatever the signal says; false lets the signal decide.
+    /// True makes hasConnection false whatever the device says; false lets the device decide.
     virtual void setForcedOffline(bool offline) = 0;
 
     static ReachabilityService& current();

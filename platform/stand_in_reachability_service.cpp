@@ -27,21 +27,7 @@ void ReachabilityService::install(std::unique_ptr<ReachabilityService> service) 
 }
 
 bool StandInReachabilityService::hasConnection() const {
-    if (_forcedOffline.load()) return false;
-    switch (_last.load()) {
-        case Reached:
-            return true;
-        case Unreached:
-            return false;
-        default:
-            return interfaceUp();
-    }
-}
-
-void StandInReachabilityService::reportRequestOutcome(bool reachedServer) {
-    const int now = reachedServer ? Reached : Unreached;
-    // The log is main-thread only, so a report from a worker thread changes the answer silently.
-    _last.exchange(now);
+    return !_forcedOffline.load() && _probe && _probe();
 }
 
 void StandInReachabilityService::setForcedOffline(bool offline) {

@@ -23,10 +23,59 @@ LogState& state() {
     return s;
 }
 
+// The length of the well-formed UTF-8 sequence at the start of `s`, or 0.
+std::size_t utf8Length(std::string_view s) {
+    const auto byte = [&](std::size_t i) { return static_cast<unsigned char>(s[i]); };
+    const unsigned char lead = byte(0);
+    const std::size_t n = lead >= 0xf0 ? 4 : lead >= 0xe0 ? 3 : lead >= 0xc2 ? 2 : 0;
+    if (n == 0 || lead > 0xf4 || s.size() < n) return 0;
+    for (std::size_t i = 1; i < n; ++i)
+        if ((byte(i) & 0xc0) != 0x80) return 0;
+    if (lead == 0xe0 && byte(1) < 0xa0) return 0;  // overlong
+    if (lead == 0xed && byte(1) >= 0xa0) return 0;  // a surrogate
+    if (lead == 0xf0 && byte(1) < 0x90) return 0;  // overlong
+    if (lead == 0xf4 && byte(1) >= 0x90) return 0;  // beyond U+10FFFF
+    return n;
+}
+
 }  // namespace
 
-void Log::write(LogLevel level, std::string_view line) {
+std::string Log::escaped(std::string_view line) {
+    std::string out;
+    out.reserve(line.size());
+    for (std::size_t i = 0; i < line.size();) {
+        const auto c = static_cast<unsigned char>(line[i]);
+        if (c >= 0x20 && c < 0x7f) {
+            out += char(c);
+            ++i;
+            continue;
+        }
+        if (c == '\n' || c == '\r' || c == '\t') {
+            out += c == '\n' ? "\\n" : c == '\r' ? "\\r" : "\\t";
+            ++i;
+            continue;
+        }
+        const std::size_t n = c >= 0x80 ? utf8Length(line.substr(i)) : 0;
+        // C1 controls (U+0080..U+009F, lead byte C2) act on terminals as C0 ones do.
+        if (n > 0 && !(c == 0xc2 && static_cast<unsigned char>(line[i + 1]) < 0xa0)) {
+            out.append(line.substr(i, n));
+            i += n;
+            continue;
+        }
+        const std::size_t bytes = n > 0 ? n : 1;
+        for (std::size_t k = 0; k < bytes; ++k)
+            out += fmt::format("\\x{:02x}", static_cast<unsigned char>(line[i + k]));
+        i += bytes;
+    }
+    return out;
+}
+
+void Log::write(LogLevel level, std::string_view raw) {
     auto& s = state();
+    // Lines carry text from outside (cloud records, the store, level names, addresses): no
+    // control character may reach a terminal, split a line or forge one.
+    const std::string text = escaped(raw);
+    const std::string_view line = text;
     std::vector<std::pair<int, Listener>> snapshot;
     {
         std::lock_guard lock(s.mutex);

@@ -1,6 +1,8 @@
 #pragma once
 /// The engine log: plain lines to stderr, optionally a file, and any number of listeners
-/// (the trace and tests capture lines through them). Main thread unless noted.
+/// (the trace and tests capture lines through them). Every line is written escaped (see
+/// escaped()), so text from outside cannot act on a terminal or forge a line. Main thread
+/// unless noted.
 #include <cstdio>
 #include <fmt/format.h>
 #include <functional>
@@ -30,6 +32,9 @@ public:
     /// Closes the file; false when any line since it was opened did not reach it.
     static bool closeFile();
     static void setEchoToStderr(bool echo);
+    /// The line as it is written: control characters (C0, DEL, C1) and bytes that are not
+    /// UTF-8 become \n, \r, \t or \xNN; other text is kept as it is.
+    static std::string escaped(std::string_view line);
 };
 
 /// Collects log lines while alive: for tests.

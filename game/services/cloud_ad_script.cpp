@@ -6,7 +6,6 @@
 
 #include "engine/core/game_object.h"
 #include "engine/core/log.h"
-#include "engine/core/random.h"
 #include "engine/core/scene.h"
 #include "engine/core/trace.h"
 #include "engine/prefs/preferences.h"
@@ -14,10 +13,11 @@
 #include "platform/cloud_database.h"
 #include "platform/cloud_settings.h"
 #include "platform/cross_promo_service.h"
+#include "platform/reachability_service.h"
 
 namespace {
 
-// Counts and the interval are whole numbers of zero or more.
+// The interval is a whole number of seconds, zero or more.
 std::optional<int> countValue(const CloudRead& read) {
     const auto n = CloudDatabase::wholeNumber(read.value);
     if (!n || *n < 0 || *n > 1'000'000) return std::nullopt;
@@ -58,45 +58,95 @@ void CloudAdScript::start() {
     uri = CloudSettings::databaseAddress();
     _db = std::make_unique<CloudDatabase>(uri, limits);
     LoadAdCountServer();
-    startRoutine(GetButtonAndImages());
+    redraw();
 }
 
 void CloudAdScript::LoadAdCountServer() {
+    readCounts(0);
+    readInterval(0);
+}
+
+void CloudAdScript::readCounts(int failures) {
+    // Both counts settle together: the draw needs both, and a retry reads both again.
+    struct Round {
+        int answered = 0;
+        bool failed = false, changed = false;
+    };
+    auto round = std::make_shared<Round>();
     engine::Ref<CloudAdScript> self = this;
-    _db->read("addtype/native", [self](const CloudRead& r) {
+    const auto settle = [self, round, failures](const CloudRead& r, bool changed) {
+        round->failed |= r.outcome == CloudRead::Outcome::Failed;
+        round->changed |= changed;
+        if (++round->answered < 2) return;
+        self->_countsSettled = true;
+        if (failures > 0 && round->changed) self->redraw();
+        if (round->failed)
+            self->retryLater(failures + 1, [self, failures] {
+                if (self) self->readCounts(failures + 1);
+            });
+    };
+    _db->read("addtype/native", [self, settle, failures](const CloudRead& r) {
         if (!self) return;
-        self->handleCount(r, LastNativesKey, self->natives);
-        self->_nativesSettled = true;
+        settle(r, self->handleCount(r, LastNativesKey, MaxNatives, self->natives, failures == 0));
     });
-    _db->read("addtype/numofads", [self](const CloudRead& r) {
+    _db->read("addtype/numofads", [self, settle, failures](const CloudRead& r) {
         if (!self) return;
-        self->handleCount(r, LastNumOfAdsKey, self->numOfAds);
-        self->_numOfAdsSettled = true;
-    });
-    _db->read("adconfig/glimvat", [self](const CloudRead& r) {
-        if (self) self->handleInterval(r);
+        settle(r, self->handleCount(r, LastNumOfAdsKey, MaxOffered, self->numOfAds, failures == 0));
     });
 }
 
-void CloudAdScript::handleCount(const CloudRead& read, const char* cacheKey, int& field) {
+void CloudAdScript::readInterval(int failures) {
+    engine::Ref<CloudAdScript> self = this;
+    _db->read("adconfig/glimvat", [self, failures](const CloudRead& r) {
+        if (!self) return;
+        self->handleInterval(r, failures == 0);
+        if (r.outcome == CloudRead::Outcome::Failed)
+            self->retryLater(failures + 1, [self, failures] {
+                if (self) self->readInterval(failures + 1);
+            });
+    });
+}
+
+void CloudAdScript::retryLater(int failures, std::function<void()> again) {
+    const bool deviceOffline = !ReachabilityService::current().hasConnection();
+    startRoutine([](float delay, bool deviceOffline,
+                    std::function<void()> again) -> engine::Routine {
+        for (float waited = 0; waited < delay; waited += 1) {
+            co_await engine::realSeconds(std::min(1.0f, delay - waited));
+            if (deviceOffline && ReachabilityService::current().hasConnection()) break;
+        }
+        again();
+    }(CloudDatabase::retryDelay(failures), deviceOffline, std::move(again)));
+}
+
+// True when the field took a value from the database (not a stand-in).
+bool CloudAdScript::handleCount(const CloudRead& read, const char* cacheKey, int bound,
+                                int& field, bool firstAttempt) {
     if (read.ok()) {
-        if (auto n = countValue(read)) {
-            field = *n;
-            nowLoad = true;
-            engine::Prefs::setInt(cacheKey, *n);
-        } else {
+        const auto n = CloudDatabase::wholeNumber(read.value);
+        if (!n || *n < 0) {
             engine::Log::warning(
                 fmt::format("cloud value at '{}' is not a whole number: {}", read.path, read.text));
+            return false;
         }
-    } else if (read.outcome == CloudRead::Outcome::Failed && engine::Prefs::has(cacheKey)) {
-        // The database could not be reached: the last good value stands in.
-        field = engine::Prefs::getInt(cacheKey, field);
+        if (*n > bound)
+            engine::Log::warning(fmt::format("cloud value at '{}' is {}; {} is the most taken",
+                                             read.path, *n, bound));
+        field = int(std::min<long long>(*n, bound));
+        nowLoad = true;
+        engine::Prefs::setInt(cacheKey, field);
+        return true;
+    }
+    if (firstAttempt && read.outcome == CloudRead::Outcome::Failed && engine::Prefs::has(cacheKey)) {
+        // The database could not be reached: the last good value stands in until it can.
+        field = std::clamp(engine::Prefs::getInt(cacheKey, field), 0, bound);
         nowLoad = true;
         noteFallback(read.path);
     }
+    return false;
 }
 
-void CloudAdScript::handleInterval(const CloudRead& read) {
+void CloudAdScript::handleInterval(const CloudRead& read, bool firstAttempt) {
     std::optional<int> seconds;
     if (read.ok()) {
         seconds = countValue(read);
@@ -105,7 +155,8 @@ void CloudAdScript::handleInterval(const CloudRead& read) {
         else
             engine::Log::warning(
                 fmt::format("cloud value at '{}' is not a whole number: {}", read.path, read.text));
-    } else if (read.outcome == CloudRead::Outcome::Failed && engine::Prefs::has(LastIntervalKey)) {
+    } else if (firstAttempt && read.outcome == CloudRead::Outcome::Failed &&
+               engine::Prefs::has(LastIntervalKey)) {
         seconds = engine::Prefs::getInt(LastIntervalKey, 0);
         noteFallback(read.path);
     }
@@ -114,19 +165,38 @@ void CloudAdScript::handleInterval(const CloudRead& read) {
 }
 
 std::optional<int> CloudAdScript::UniqueNativeInt(int min, int max) {
-    std::vector<int> free;
-    for (int n = min; n < max; ++n)
-        if (std::find(usedN.begin(), usedN.end(), n) == usedN.end()) free.push_back(n);
-    if (free.empty()) return std::nullopt;
-    const int n = free[engine::Random::range(0, int(free.size()))];
-    usedN.push_back(n);
-    return n;
+    if (!_draw || _drawMin != min || _draw->count() != max - min) {
+        // A new range: numbers already in usedN are skipped as the draw meets them.
+        _draw.emplace(max - min);
+        _drawMin = min;
+        _usedBeforeDraw = {usedN.begin(), usedN.end()};
+    }
+    while (const auto k = _draw->next()) {
+        const int n = min + *k;
+        if (_usedBeforeDraw.contains(n)) continue;
+        usedN.push_back(n);
+        return n;
+    }
+    return std::nullopt;
+}
+
+void CloudAdScript::redraw() {
+    if (_drawing) {
+        _redrawDue = true;
+        return;
+    }
+    _drawing = true;
+    startRoutine(GetButtonAndImages());
 }
 
 engine::Routine CloudAdScript::GetButtonAndImages() {
     // Both counts first (answered, failed or replaced by their last good value): the loop then
     // knows how many nodes exist and fetches at most that many.
-    while (!(_nativesSettled && _numOfAdsSettled)) co_await engine::nextFrame();
+    while (!_countsSettled) co_await engine::nextFrame();
+    ++_drawNumber;  // reads still retrying for an earlier draw are dropped
+    usedN.clear();
+    _draw.reset();
+    _offered.clear();
     CrossPromoService::current().clearRecords();
     for (int i = 0; i < std::min(numOfAds, natives); ++i) {
         const auto n = UniqueNativeInt(1, natives + 1);
@@ -142,26 +212,44 @@ engine::Routine CloudAdScript::CreateFetchedObject() {
     // a read that cannot come.
     while (_recordsOutstanding > 0) co_await engine::nextFrame();
     _refreshed = true;
+    publish();
     CrossPromoService::current().refresh();
+    _drawing = false;
+    if (std::exchange(_redrawDue, false)) redraw();
 }
 
 void CloudAdScript::LoadNativeDataFromServer(const std::string& node) {
     ++_recordsOutstanding;
+    readRecord(node, _drawNumber, 0);
+}
+
+void CloudAdScript::readRecord(const std::string& node, int draw, int failures) {
     engine::Ref<CloudAdScript> self = this;
-    _db->read(node, [self, node](const CloudRead& r) {
-        if (!self) return;
-        self->handleRecord(node, r);
-        --self->_recordsOutstanding;
+    _db->read(node, [self, node, draw, failures](const CloudRead& r) {
+        if (!self || draw != self->_drawNumber) return;
+        self->handleRecord(node, r, failures == 0);
+        if (failures == 0) --self->_recordsOutstanding;
+        if (r.outcome == CloudRead::Outcome::Failed) {
+            self->retryLater(failures + 1, [self, node, draw, failures] {
+                if (self && draw == self->_drawNumber) self->readRecord(node, draw, failures + 1);
+            });
+        } else if (failures > 0) {
+            // A record that came late: the package takes it at once.
+            self->publish();
+            CrossPromoService::current().refresh();
+        }
     });
 }
 
-void CloudAdScript::handleRecord(const std::string& node, const CloudRead& read) {
+void CloudAdScript::handleRecord(const std::string& node, const CloudRead& read,
+                                 bool firstAttempt) {
     const std::string cacheKey = LastRecordKeyPrefix + node;
     if (read.ok()) {
         takeRecord(node, read.text);
     } else if (read.outcome == CloudRead::Outcome::Missing) {
         engine::Prefs::deleteKey(cacheKey);  // the database says it is gone
-    } else if (engine::Prefs::has(cacheKey)) {
+        std::erase_if(_offered, [&](const auto& entry) { return entry.first == node; });
+    } else if (firstAttempt && engine::Prefs::has(cacheKey)) {
         noteFallback(read.path);
         takeRecord(node, engine::Prefs::getString(cacheKey));
     }
@@ -181,9 +269,22 @@ void CloudAdScript::takeRecord(const std::string& node, const std::string& text)
     }
     record->m_ImageUrls = images;
     Jsons.push_back(text);
-    CrossPromoService::current().addRecord(*record, true);
     // Kept with its image addresses resolved, so that it still finds them if the database
     // address changes before it has to stand in.
     engine::Prefs::setString(LastRecordKeyPrefix + node, record->toJson().dump());
+    // A record read again (it came late, after its last good one stood in) takes its place.
+    const auto same = std::find_if(_offered.begin(), _offered.end(),
+                                   [&](const auto& entry) { return entry.first == node; });
+    if (same != _offered.end())
+        same->second = std::move(*record);
+    else
+        _offered.emplace_back(node, std::move(*record));
+    publish();
     engine::Log::info(text);
+}
+
+void CloudAdScript::publish() {
+    CrossPromoService& package = CrossPromoService::current();
+    package.clearRecords();
+    for (const auto& [node, record] : _offered) package.addRecord(record, true);
 }

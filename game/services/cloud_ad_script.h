@@ -5,16 +5,23 @@
 /// then asks it to refresh. The same start-up reads the interstitial interval
 /// ("adconfig"/"glimvat") for the ad front. Every completion runs on the main thread (the
 /// client queues it there). The last good values are kept in the preference store and used when
-/// the database cannot be reached. The first instance survives scene loads; a later one removes
-/// itself, so the fetch runs once per app run.
+/// the database cannot be reached; a read that failed is read again after a wait that doubles
+/// from 30 s to 10 min, and its value is taken when it comes (counts that come late draw the
+/// games again). Counts are bounded: at most MaxNatives nodes and MaxOffered games. The first
+/// instance survives scene loads; a later one removes itself, so the fetch runs once per run.
+#include <functional>
 #include <memory>
 #include <optional>
 #include <string>
+#include <unordered_set>
+#include <utility>
 #include <vector>
 
 #include "engine/core/component.h"
 #include "engine/core/object.h"
+#include "engine/core/unique_draw.h"
 #include "platform/http_client.h"
+#include "platform/promo_record.h"
 
 class CloudDatabase;
 struct CloudRead;
@@ -27,6 +34,8 @@ public:
     static constexpr const char* LastNumOfAdsKey = "cloud_numofads";
     static constexpr const char* LastIntervalKey = "cloud_glimvat";
     static constexpr const char* LastRecordKeyPrefix = "cloud_record_";
+    /// Bounds of the counts: larger values are taken as these, with a log line.
+    static constexpr int MaxNatives = 10000, MaxOffered = 20;
 
     std::string nativeName = "native";
     std::vector<std::string> Jsons;
@@ -56,19 +65,36 @@ protected:
 
 private:
     /// A node number from min (inclusive) to max (exclusive) not in usedN, appended to it;
-    /// nullopt once every number is used (the draw never repeats or spins).
+    /// nullopt once every number is used. O(1) whatever the range (the draw never spins).
     std::optional<int> UniqueNativeInt(int min, int max);
-    void handleCount(const CloudRead& read, const char* cacheKey, int& field);
-    void handleInterval(const CloudRead& read);
-    void handleRecord(const std::string& node, const CloudRead& read);
+    void readCounts(int failures);
+    void readInterval(int failures);
+    void readRecord(const std::string& node, int draw, int failures);
+    /// Calls `again` after the wait for `failures` failed reads, or within a second of the
+    /// device coming back when it had no connection at the failure.
+    void retryLater(int failures, std::function<void()> again);
+    bool handleCount(const CloudRead& read, const char* cacheKey, int bound, int& field,
+                     bool firstAttempt);
+    void handleInterval(const CloudRead& read, bool firstAttempt);
+    void handleRecord(const std::string& node, const CloudRead& read, bool firstAttempt);
     void takeRecord(const std::string& node, const std::string& text);
+    /// Draws again once the running draw (if any) has ended.
+    void redraw();
+    /// The package's list: the records of this draw, in order of arrival.
+    void publish();
 
     bool nowLoad = false;
     int numOfAds = 3;
     std::string uri;
-    bool _nativesSettled = false, _numOfAdsSettled = false;
+    bool _countsSettled = false;
     int _recordsOutstanding = 0;
     bool _refreshed = false;
+    bool _drawing = false, _redrawDue = false;
+    int _drawNumber = 0;
+    std::optional<engine::UniqueDraw> _draw;
+    int _drawMin = 0;
+    std::unordered_set<int> _usedBeforeDraw;
+    std::vector<std::pair<std::string, PromoRecord>> _offered;
     std::unique_ptr<CloudDatabase> _db;
     static inline engine::Ref<CloudAdScript> _live;
 };

@@ -1,15 +1,18 @@
 #pragma once
 // The loopback servers the cloud_servers ctest fixture starts: nginx with the generated tree
-// (base ".../db") and the misbehaving server (base ".../<fault>"). Also a pump that drains the
-// main-thread queue until a condition holds or a real-time deadline passes.
+// (base ".../db") and the misbehaving server (base ".../<fault>"), which also runs hosts that
+// are down until the test brings them up. Also a pump that drains the main-thread queue until a
+// condition holds or a real-time deadline passes.
 #include <chrono>
 #include <fstream>
 #include <functional>
+#include <future>
 #include <string>
 #include <thread>
 
 #include "engine/core/main_thread_queue.h"
-#include "platform/reachability_service.h"
+#include "platform/http_client.h"
+#include "platform/stand_in_reachability_service.h"
 
 namespace cloudtest {
 
@@ -31,12 +34,31 @@ inline bool serversUp() {
     return !port("nginx").empty() && !port("misbehaving").empty();
 }
 
-/// A fresh reachability signal that starts online: loopback servers are reachable whether or
-/// not the machine has another network interface, and an earlier case's failure is forgotten.
+/// The reachability stand-in on a device that is online: loopback servers are reachable
+/// whether or not the machine has another network interface.
 inline void startOnline() {
-    ReachabilityService::install(nullptr);
-    ReachabilityService::current().reportRequestOutcome(true);
+    ReachabilityService::install(
+        std::make_unique<StandInReachabilityService>([] { return true; }));
 }
+
+/// The body of a GET to the misbehaving server, empty when it failed.
+inline std::string askMisbehaving(const std::string& path) {
+    HttpClient client;
+    std::promise<std::string> body;
+    client.fetch("http://127.0.0.1:" + port("misbehaving") + path,
+                 [&](HttpResult&& r) { body.set_value(r.ok() ? r.body : ""); });
+    return body.get_future().get();
+}
+
+/// A host of its own that is down (connections refused) until lateHostUp; its base address
+/// serves `fault` as the misbehaving server does.
+struct LateHost {
+    std::string port = askMisbehaving("/late-host/open");
+    std::string base(const std::string& fault) const {
+        return "http://127.0.0.1:" + port + "/" + fault;
+    }
+    bool up() const { return askMisbehaving("/late-host/up/" + port) == "true"; }
+};
 
 /// Drains the main-thread queue until done() or the deadline; true when done() held.
 inline bool pumpUntil(const std::function<bool()>& done, double seconds = 10) {

@@ -1,6 +1,7 @@
 // The loopback push client: messages sent to its port arrive on its own thread, the token comes
-// once to every token subscriber (also a late one), and anything that is not a message is
-// dropped with a line on the main thread.
+// once to every token subscriber (also a late one), anything that is not a message is dropped
+// and counted in a line a second at most, on the main thread, and a port setting that is not a
+// port is refused.
 #include <arpa/inet.h>
 #include <gtest/gtest.h>
 #include <netinet/in.h>
@@ -8,13 +9,29 @@
 #include <unistd.h>
 
 #include <atomic>
+#include <cstdlib>
 #include <mutex>
+#include <regex>
 
 #include "engine/core/log.h"
 #include "platform/loopback_push_service.h"
 #include "tests/platform/cloud_test_servers.h"
 
 namespace {
+
+/// Adds up the dropped datagrams the log reports ("push: N datagrams dropped: ..."), and its
+/// lines; the listener may run on the client's thread.
+struct DropLines {
+    std::atomic<int> lines{0}, total{0};
+    int id = engine::Log::addListener([this](engine::LogLevel, std::string_view line) {
+        static const std::regex pattern(R"(^push: (\d+) datagrams? dropped)");
+        std::match_results<std::string_view::const_iterator> m;
+        if (!std::regex_search(line.begin(), line.end(), m, pattern)) return;
+        ++lines;
+        total += std::stoi(m[1].str());
+    });
+    ~DropLines() { engine::Log::removeListener(id); }
+};
 
 void sendDatagram(int port, const std::string& text) {
     const int fd = ::socket(AF_INET, SOCK_DGRAM, 0);
@@ -43,15 +60,8 @@ TEST(LoopbackPush, MessagesAndTheTokenArriveOnTheClientsThread) {
         std::lock_guard lock(m);
         tokens.push_back(token);
     });
-    // Counted before the first datagram, so that no refusal is logged before anyone listens; the
-    // listener runs on the client's thread, hence the atomic.
-    std::atomic<int> droppedLines{0};
-    struct Listening {
-        int id;
-        ~Listening() { engine::Log::removeListener(id); }
-    } listening{engine::Log::addListener([&](engine::LogLevel, std::string_view line) {
-        if (line.find("not a message was dropped") != std::string_view::npos) ++droppedLines;
-    })};
+    // Counted before the first datagram, so that no refusal is logged before anyone listens.
+    DropLines dropLines;
     sendDatagram(push.port(),
                  R"({"from": "campaign-7", "message_id": "m1", "data": {"coins": 5}})");
     sendDatagram(push.port(), "not json");
@@ -63,11 +73,12 @@ TEST(LoopbackPush, MessagesAndTheTokenArriveOnTheClientsThread) {
         return v.size();
     };
     ASSERT_TRUE(cloudtest::pumpUntil([&] { return count(senders) == 1 && count(tokens) == 1; }, 5));
-    cloudtest::pumpUntil([&] { return droppedLines >= 4; }, 2);
+    cloudtest::pumpUntil([&] { return dropLines.total >= 4; }, 3);
     EXPECT_EQ(senders, std::vector<std::string>{"campaign-7"});
     EXPECT_EQ(tokens[0].size(), 32u);
     EXPECT_TRUE(offMain);
-    EXPECT_EQ(droppedLines, 4);
+    EXPECT_EQ(push.dropped(), 4);
+    EXPECT_EQ(dropLines.total, 4);
 
     // A late token subscriber still gets the same token once; an unsubscribed one gets nothing.
     std::vector<std::string> late;
@@ -82,6 +93,61 @@ TEST(LoopbackPush, MessagesAndTheTokenArriveOnTheClientsThread) {
     sendDatagram(push.port(), R"({"from": "campaign-8"})");
     ASSERT_TRUE(cloudtest::pumpUntil([&] { return count(senders) == 2; }, 5));
     EXPECT_EQ(late[0], tokens[0]);
+}
+
+// A flood of datagrams that are not messages: every one is counted, in a line a second.
+TEST(LoopbackPush, AFloodOfDroppedDatagramsIsCountedInALineASecond) {
+    LoopbackPushService push;
+    ASSERT_TRUE(push.waitListening());
+    DropLines dropLines;
+    const int flood = 3000;
+    const auto start = std::chrono::steady_clock::now();
+    for (int i = 0; i < flood; ++i) {
+        sendDatagram(push.port(), "junk " + std::to_string(i));
+        // Paced so that the socket's buffer never overflows: the kernel would drop the rest
+        // before the client could count them.
+        if (i % 50 == 49)
+            for (int w = 0; w < 200 && push.dropped() < i - 100; ++w)
+                std::this_thread::sleep_for(std::chrono::milliseconds(1));
+    }
+    ASSERT_TRUE(cloudtest::pumpUntil([&] { return dropLines.total == flood; }, 10))
+        << dropLines.total << " of " << flood << " reported, " << push.dropped() << " counted";
+    const double seconds =
+        std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
+    EXPECT_EQ(push.dropped(), flood);
+    EXPECT_LE(dropLines.lines, int(seconds) + 2) << "at most one line a second";
+    EXPECT_GE(dropLines.lines, 1);
+}
+
+TEST(LoopbackPush, APortSettingIsDigitsOnlyWithinThePortRange) {
+    struct Case {
+        const char* text;
+        std::optional<int> port;
+    };
+    for (const Case& c : {Case{"18950", 18950}, Case{"1", 1}, Case{"65535", 65535},
+                          Case{"18950junk", {}}, Case{" 18950", {}}, Case{"+18950", {}},
+                          Case{"-1", {}}, Case{"0", {}}, Case{"65536", {}}, Case{"0x4a06", {}},
+                          Case{"99999999999999999999", {}}, Case{"", {}}}) {
+        SCOPED_TRACE(c.text);
+        EXPECT_EQ(LoopbackPushService::portSetting(c.text), c.port);
+    }
+}
+
+// A setting with junk after the digits is refused with a line, and a free port is taken.
+TEST(LoopbackPush, ARefusedPortSettingTakesAFreePort) {
+    ::setenv(LoopbackPushService::PortVariable, "18950junk", 1);
+    engine::LogCapture log;
+    int port = 0;
+    {
+        LoopbackPushService push;
+        ASSERT_TRUE(push.waitListening());
+        port = push.port();
+        cloudtest::pumpUntil([&] { return log.contains("listening"); }, 2);
+    }
+    ::unsetenv(LoopbackPushService::PortVariable);
+    EXPECT_NE(port, 18950);
+    EXPECT_GT(port, 0);
+    EXPECT_TRUE(log.contains("VELMORA_PUSH_PORT '18950junk' is not a port")) << "refused aloud";
 }
 
 TEST(LoopbackPush, ParsesOnlyMessageObjectsWithAPlainSender) {

@@ -7,6 +7,7 @@
 
 #include <algorithm>
 #include <chrono>
+#include <filesystem>
 #include <set>
 #include <thread>
 
@@ -18,6 +19,7 @@
 #include "game/services/ad_manager.h"
 #include "game/services/fake_services.h"
 #include "platform/cloud_settings.h"
+#include "platform/promo_package.h"
 #include "platform/reachability_service.h"
 #include "tests/platform/cloud_test_servers.h"
 
@@ -54,6 +56,18 @@ struct CloudGame {
             std::this_thread::sleep_for(std::chrono::milliseconds(1));
         }
         return done();
+    }
+    /// Runs frames up to `t` seconds of the virtual clock, or until done(); the clock stands
+    /// still while a read is in flight, so the network answers as if at once.
+    bool runTo(double t, const std::function<bool()>& done = {}) {
+        while (engine::Time::realtimeSinceStartup() < t) {
+            const auto end = std::chrono::steady_clock::now() + std::chrono::seconds(5);
+            while (script->pendingReads() > 0 && std::chrono::steady_clock::now() < end)
+                std::this_thread::sleep_for(std::chrono::microseconds(200));
+            engine.frame();
+            if (done && done()) return true;
+        }
+        return !done || done();
     }
     /// Until the refresh was asked for and every read has been delivered (a finished transfer's
     /// completion may still wait in the main-thread queue for the next frame).
@@ -187,7 +201,8 @@ TEST(CloudAdScript, UnreachableDatabaseFallsBackToTheLastGoodValues) {
             EXPECT_EQ(g.script->natives, 1);
             EXPECT_EQ(g.script->numOfAdsValue(), 1);
             EXPECT_FLOAT_EQ(g.front->intervalTime, 33);
-            EXPECT_GT(g.front->timer, 30);
+            EXPECT_GT(g.front->timer, 33 - engine::Time::time() - 0.1)
+                << "the pause restarted when the last good value stood in";
             EXPECT_EQ(g.names(), std::vector<std::string>{"Cached Comet"});
             for (const char* path :
                  {"'addtype/native'", "'addtype/numofads'", "'adconfig/glimvat'"})
@@ -254,6 +269,124 @@ TEST(CloudAdScript, ASecondLoaderRemovesItselfAndTheFirstSurvivesSceneLoads) {
     ASSERT_TRUE(g.settle());
     EXPECT_EQ(g.services.promo.list.size(), 3u)
         << "the embedded tree offers three of its five games";
+}
+
+// The cloud host is down at start and comes up 60 s later: the device stays online, so
+// interstitials still show; the failed reads are made again 30 s, then 60 s later, and the
+// values are taken when they come: the interval paces the next interstitial and the promoted
+// games replace what stood in for them.
+TEST(CloudAdScript, AHostDownAtStartIsReadAgainAndItsValuesAreTakenWhenItComesUp) {
+    REQUIRE_CLOUD_SERVERS();
+    for (const bool lastGood : {false, true}) {
+        SCOPED_TRACE(lastGood ? "with last good values" : "first run");
+        cloudtest::LateHost host;
+        ASSERT_FALSE(host.port.empty());
+        CloudGame g(host.base("late"));
+        if (lastGood) {
+            engine::Prefs::setInt(CloudAdScript::LastNativesKey, 1);
+            engine::Prefs::setInt(CloudAdScript::LastNumOfAdsKey, 1);
+            engine::Prefs::setInt(CloudAdScript::LastIntervalKey, 33);
+            engine::Prefs::setString(std::string(CloudAdScript::LastRecordKeyPrefix) + "native1",
+                                     R"({"m_Name":"Cached Comet","m_ChanceWeight":2})");
+        }
+        engine::LogCapture log;
+        g.start();
+        g.runTo(59);
+        EXPECT_EQ(linesWith(log, "'addtype/native' failed"), 2) << "read at 0 s and 30 s";
+        EXPECT_EQ(linesWith(log, "'native1' failed"), lastGood ? 2 : 0);
+        EXPECT_TRUE(ReachabilityService::current().hasConnection());
+        EXPECT_EQ(g.names(), lastGood ? std::vector<std::string>{"Cached Comet"}
+                                      : std::vector<std::string>{});
+        EXPECT_FLOAT_EQ(g.front->intervalTime, lastGood ? 33 : 30);
+        const int shownWhileDown = g.services.ads.interstitials;
+        g.front->Inter();
+        EXPECT_EQ(g.services.ads.interstitials, shownWhileDown + 1)
+            << "a host that is down does not turn advertisements off";
+
+        ASSERT_TRUE(host.up());
+        // The third read, 60 s after the second, finds the host up.
+        ASSERT_TRUE(g.runTo(100, [&] { return g.names().size() == 2; }));
+        EXPECT_NEAR(engine::Time::realtimeSinceStartup(), 90, 1.5);
+        auto names = g.names();
+        std::sort(names.begin(), names.end());
+        EXPECT_EQ(names, (std::vector<std::string>{"Late 1", "Late 2"}));
+        EXPECT_FLOAT_EQ(g.front->intervalTime, 20);
+        EXPECT_EQ(engine::Prefs::getInt(CloudAdScript::LastNativesKey), 2);
+
+        // The interval that came paces the next interstitial.
+        const double arrived = engine::Time::realtimeSinceStartup();
+        const int shown = g.services.ads.interstitials;
+        g.runTo(arrived + 18);
+        const int refreshes = g.services.promo.refreshed;
+        EXPECT_GE(refreshes, 2) << "the package refreshed with the games that came";
+        g.front->Inter();
+        EXPECT_EQ(g.services.ads.interstitials, shown) << "not before the 20 s interval";
+        g.runTo(arrived + 21);
+        g.front->Inter();
+        EXPECT_EQ(g.services.ads.interstitials, shown + 1) << "shown once due";
+
+        // Nothing is read again once everything came.
+        g.runTo(arrived + 200);
+        EXPECT_EQ(linesWith(log, "cloud read '"), lastGood ? 8 : 6) << "no read failed after";
+        EXPECT_EQ(g.services.promo.refreshed, refreshes);
+        EXPECT_EQ(g.script->pendingReads(), 0u);
+    }
+}
+
+// Reads refused while the device had no connection are made within a second of its return,
+// not after the whole wait.
+TEST(CloudAdScript, ReadsRefusedOfflineAreMadeSoonAfterTheDeviceIsBack) {
+    REQUIRE_CLOUD_SERVERS();
+    CloudGame g(cloudtest::nginxBase());
+    bool deviceUp = false;
+    ReachabilityService::install(
+        std::make_unique<StandInReachabilityService>([&] { return deviceUp; }));
+    g.start();
+    g.runTo(10);
+    EXPECT_EQ(g.script->natives, 0);
+    deviceUp = true;
+    ASSERT_TRUE(g.runTo(20, [&] { return g.names().size() == 3; }));
+    EXPECT_LT(engine::Time::realtimeSinceStartup(), 11.5);
+    EXPECT_EQ(g.script->natives, 5);
+    EXPECT_FLOAT_EQ(g.front->intervalTime, 45);
+}
+
+// A million nodes and a million games offered: the counts are bounded, the draw stays quick
+// and never repeats, and only the bounded number of records is read.
+TEST(CloudAdScript, HugeCountsAreBoundedAndDrawnWithoutRepeats) {
+    REQUIRE_CLOUD_SERVERS();
+    CloudGame g(cloudtest::faultBase("hugecount"));
+    engine::LogCapture log;
+    g.start();
+    ASSERT_TRUE(g.settle());
+    EXPECT_EQ(g.script->natives, CloudAdScript::MaxNatives);
+    EXPECT_EQ(g.script->numOfAdsValue(), CloudAdScript::MaxOffered);
+    const std::set<int> used(g.script->usedN.begin(), g.script->usedN.end());
+    EXPECT_EQ(g.script->usedN.size(), std::size_t(CloudAdScript::MaxOffered));
+    EXPECT_EQ(used.size(), g.script->usedN.size()) << "no number drawn twice";
+    EXPECT_GE(*used.begin(), 1);
+    EXPECT_LE(*used.rbegin(), CloudAdScript::MaxNatives);
+    EXPECT_EQ(g.names().size(), std::size_t(CloudAdScript::MaxOffered));
+    EXPECT_TRUE(log.contains("'addtype/native' is 1000000; 10000 is the most taken"));
+    EXPECT_TRUE(log.contains("'addtype/numofads' is 1000000; 20 is the most taken"));
+}
+
+// A record's name made to clear the terminal and forge a line reaches the log escaped, as one
+// line, when the package shows it.
+TEST(CloudAdScript, AForgedRecordNameReachesTheLogEscaped) {
+    REQUIRE_CLOUD_SERVERS();
+    CloudGame g(cloudtest::faultBase("forged"));
+    const auto cache = std::filesystem::temp_directory_path() / "velmora-forged-images";
+    CrossPromoService::install(std::make_unique<PromoPackage>(cache.string()));
+    engine::LogCapture log;
+    g.start();
+    ASSERT_TRUE(g.settle());
+    CrossPromoService::current().showPromotionNow();
+    g.engine.frame();
+    EXPECT_TRUE(log.contains("showing \\x1b[2J\\x1b[31mRED\\nwarning: forged line"));
+    for (const auto& line : log.lines())
+        for (unsigned char c : line) EXPECT_TRUE(c >= 0x20 && c != 0x7f) << line;
+    CrossPromoService::current().closePromotion();
 }
 
 }  // namespace

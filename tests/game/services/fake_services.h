@@ -71,7 +71,6 @@ public:
         ++asked;
         return online;
     }
-    void reportRequestOutcome(bool reachedServer) override { online = reachedServer; }
     void setForcedOffline(bool offline) override { online = !offline; }
     static FakeReachability& install() {
         auto fake = std::make_unique<FakeReachability>();

@@ -1,11 +1,17 @@
 #!/usr/bin/env python3
 """A cloud database that misbehaves on purpose, on loopback. The first path segment picks the
-fault: slow, stall, e500, garbage, truncated, huge, nonnumeric, overcount, empty. Writes its port
-to the file named on the command line and serves until killed."""
+fault: slow, stall, e500, garbage, truncated, huge, nonnumeric, overcount, empty, hugecount,
+forged. Writes its port to the file named on the command line and serves until killed.
+
+A host that is down and comes up later: GET /late-host/open answers the number of a port of
+its own that refuses connections (bound, not listening); GET /late-host/up/<port> makes it
+serve the same faults from then on."""
 import http.server
 import json
+import re
 import socketserver
 import sys
+import threading
 import time
 
 RECORD = {"m_Name": "Loop Lagoon", "m_Color": "#2bb5c9", "m_Description": "A record served by the test server.",
@@ -23,6 +29,26 @@ def value_for(fault, path):
             return counts[path]
         if path in ("native1", "native2", "native3"):
             return json.dumps(dict(RECORD, m_Name="Node " + path[6:]))
+        return "null"
+    if fault == "hugecount":
+        # A million nodes, a million offered: every node holds a record.
+        counts = {"addtype/native": "1000000", "addtype/numofads": "1000000", "adconfig/glimvat": "30"}
+        if path in counts:
+            return counts[path]
+        if re.fullmatch(r"native[1-9][0-9]*", path):
+            return json.dumps(dict(RECORD, m_Name="Node " + path[6:]))
+        return "null"
+    if fault == "forged":
+        # A name that would clear a terminal, colour it and forge a log line of its own.
+        counts = {"addtype/native": "1", "addtype/numofads": "1", "adconfig/glimvat": "30"}
+        forged = dict(RECORD, m_Name="\u001b[2J\u001b[31mRED\nwarning: forged line")
+        return counts.get(path, json.dumps(forged) if path == "native1" else "null")
+    if fault == "late":
+        counts = {"addtype/native": "2", "addtype/numofads": "2", "adconfig/glimvat": "20"}
+        if path in counts:
+            return counts[path]
+        if path in ("native1", "native2"):
+            return json.dumps(dict(RECORD, m_Name="Late " + path[6:]))
         return "null"
     if fault == "empty":
         counts = {"addtype/native": "3", "addtype/numofads": "3", "adconfig/glimvat": "30"}
@@ -50,6 +76,8 @@ class Handler(http.server.BaseHTTPRequestHandler):
         self.wfile.flush()
 
     def do_GET(self):
+        if self.path.startswith("/late-host/"):
+            return self.late(self.path[len("/late-host/"):])
         parts = self.path.lstrip("/").split("/", 1)
         fault = parts[0]
         node = parts[1][:-5] if len(parts) > 1 and parts[1].endswith(".json") else ""
@@ -81,10 +109,32 @@ class Handler(http.server.BaseHTTPRequestHandler):
             pass
 
 
+    def late(self, command):
+        if command == "open":
+            server = Server(("127.0.0.1", 0), Handler, bind_and_activate=False)
+            server.server_bind()  # bound, not listening: a connection is refused
+            port = server.server_address[1]
+            with LATE_LOCK:
+                LATE[port] = server
+            return self.send(200, str(port).encode())
+        match = re.fullmatch(r"up/([0-9]+)", command)
+        with LATE_LOCK:
+            server = LATE.pop(int(match.group(1)), None) if match else None
+        if server is None:
+            return self.send(404, b"null")
+        server.server_activate()
+        threading.Thread(target=server.serve_forever, daemon=True).start()
+        return self.send(200, b"true")
+
+
 class Server(socketserver.ThreadingMixIn, http.server.HTTPServer):
     daemon_threads = True
     allow_reuse_address = True
     request_queue_size = 256  # many tests connect at once
+
+
+LATE = {}
+LATE_LOCK = threading.Lock()
 
 
 def main():
