@@ -411,6 +411,7 @@ void BM_GameScene(benchmark::State& state) {
         sum.particlesMs += f.particlesMs;
         sum.upscaleMs += f.upscaleMs;
         sum.interfaceMs += f.interfaceMs;
+        sum.prepareMs += f.prepareMs;
     }
     RenderStats::timePasses = false;
     Application::setRenderScale(0);
@@ -419,6 +420,7 @@ void BM_GameScene(benchmark::State& state) {
     state.counters["particles_ms"] = sum.particlesMs / kSample;
     state.counters["upscale_ms"] = sum.upscaleMs / kSample;
     state.counters["interface_ms"] = sum.interfaceMs / kSample;
+    state.counters["engine_cpu_ms"] = sum.prepareMs / kSample;  // culling, batching, interface
 }
 BENCHMARK(BM_GameScene)
     ->ArgNames({"w", "h", "scale%", "card"})  // scale 0: automatic; card: none, promo, game over
@@ -426,6 +428,7 @@ BENCHMARK(BM_GameScene)
     ->Args({1080, 2340, 0, 1})
     ->Args({1080, 2340, 0, 2})
     ->Args({540, 1170, 0, 0})
+    ->Args({824, 1830, 0, 0})  // the web build's measured size
     ->Args({1080, 2340, 100, 0})
     ->Args({540, 1170, 100, 0})
     ->Unit(benchmark::kMillisecond)
