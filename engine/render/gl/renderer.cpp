@@ -120,7 +120,7 @@ void Renderer::blend(Blend mode) {
     }
 }
 
-void Renderer::countPass(double& into, int w, int h) {
+void Renderer::countPass(double& into, int w, int h, bool onScreenMap) {
     if (!_counting) return;
     _countPixels.resize(std::size_t(w) * std::size_t(h) * 4);
     glPixelStorei(GL_PACK_ALIGNMENT, 1);
@@ -133,7 +133,7 @@ void Renderer::countPass(double& into, int w, int h) {
     double sum = 0;
     for (int y = 0; y < h; ++y)
         for (int x = 0; x < w; ++x) sum += _countPixels[(std::size_t(y) * w + x) * 4];
-    if (onScreen || world)
+    if (onScreenMap && (onScreen || world))
         for (int y = 0; y < sh; ++y)
             for (int x = 0; x < sw; ++x) {
                 const int tx = onScreen ? x : std::min(w - 1, x * w / sw);
@@ -668,7 +668,7 @@ void Renderer::shadowPass(const Light& light, const Camera& camera, int viewW, i
     }
     _currentProgram = nullptr;
     glDisable(GL_POLYGON_OFFSET_FILL);
-    countPass(_stats.fragments.shadow, size, size);
+    countPass(_stats.fragments.shadow, size, size, false);
     glBindFramebuffer(GL_FRAMEBUFFER, _worldFramebuffer);
 }
 

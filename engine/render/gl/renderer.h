@@ -122,8 +122,9 @@ private:
     /// to `pass` (null starts a new span).
     void markPass(double* pass);
     /// Counting: adds the fragments drawn into the bound w x h target since its last count to
-    /// `into` (and to the screen's fragment map), then clears the counts.
-    void countPass(double& into, int w, int h);
+    /// `into` (and, for the screen or the 3D target, to the screen's fragment map), then clears
+    /// the counts.
+    void countPass(double& into, int w, int h, bool onScreenMap = true);
     enum class Blend { Off, Alpha, Additive };
     /// The blend state of the draws that follow (a counting renderer always adds).
     void blend(Blend mode);
