@@ -192,9 +192,10 @@ private:
     void writeScreenshot();
     /// The render scale of the frame: a fixed one, else the measured choice.
     void applyRenderScale();
-    /// Waits for the GPU to finish the frame just drawn, so that a busy GPU slows the frame
-    /// (and shows in its busy time) instead of costing whole display refreshes.
-    void finishFrame();
+    /// Before drawing, waits for the GPU to finish the last frame, so that a busy GPU slows the
+    /// frame (and shows in its busy time) instead of costing whole display refreshes, and frames
+    /// never queue up behind it.
+    void waitForLastFrame();
     /// Feeds the frame's busy time (from the callback's start to the end of its work, the GPU's
     /// part included) to the render scaler.
     void measureFrame(int targetFrameRate);
@@ -383,9 +384,9 @@ bool WebPlatform::pollEvents(InputState& input) {
 void WebPlatform::render(Scene& scene) {
     glBindFramebuffer(GL_FRAMEBUFFER, 0);
     applyRenderScale();
+    waitForLastFrame();
     _renderer->render(scene, _width, _height);
     if (!_screenshotPath.empty()) writeScreenshot();
-    finishFrame();
 }
 
 void WebPlatform::applyRenderScale() {
@@ -393,10 +394,12 @@ void WebPlatform::applyRenderScale() {
     _renderer->setRenderScale(fixed > 0 ? fixed : _scaler.scale());
 }
 
-void WebPlatform::finishFrame() {
+void WebPlatform::waitForLastFrame() {
     // Measured against skipping the display refreshes while a fence says the GPU is still busy:
     // waiting gave more frames (a skipped refresh loses a whole period, a wait only what is
-    // left of the GPU's work). WebGL cannot wait on a fence; reading a pixel back waits.
+    // left of the GPU's work), and waiting here, after the frame's update ran beside the GPU's
+    // work on the last one, more than waiting at the end of each frame. WebGL cannot wait on a
+    // fence; reading a pixel back waits.
     std::uint8_t pixel[4];
     glReadPixels(0, 0, 1, 1, GL_RGBA, GL_UNSIGNED_BYTE, pixel);
 }
