@@ -165,8 +165,10 @@ Renderer::~Renderer() {
     glDeleteRenderbuffers(1, &_sceneDepth);
     glDeleteRenderbuffers(1, &_shadowCount);
     glDeleteProgram(_upscaleProgram);
-    glDeleteVertexArrays(1, &_quadVao);
-    glDeleteBuffers(1, &_quadBuffer);
+    for (Rects* r : {&_cover, &_pieces}) {
+        glDeleteVertexArrays(1, &r->vao);
+        glDeleteBuffers(1, &r->buffer);
+    }
 }
 
 void Renderer::setRenderScale(float scale) {
@@ -247,12 +249,14 @@ bool Renderer::init() {
         glUseProgram(_upscaleProgram);
         glUniform1i(glGetUniformLocation(_upscaleProgram, "uScene"), 0);
     }
-    glGenVertexArrays(1, &_quadVao);
-    glBindVertexArray(_quadVao);
-    glGenBuffers(1, &_quadBuffer);
-    glBindBuffer(GL_ARRAY_BUFFER, _quadBuffer);
-    glEnableVertexAttribArray(0);
-    glVertexAttribPointer(0, 3, GL_FLOAT, GL_FALSE, 3 * sizeof(float), nullptr);
+    for (Rects* r : {&_cover, &_pieces}) {
+        glGenVertexArrays(1, &r->vao);
+        glBindVertexArray(r->vao);
+        glGenBuffers(1, &r->buffer);
+        glBindBuffer(GL_ARRAY_BUFFER, r->buffer);
+        glEnableVertexAttribArray(0);
+        glVertexAttribPointer(0, 3, GL_FLOAT, GL_FALSE, 3 * sizeof(float), nullptr);
+    }
 
     glGenBuffers(1, &_instanceBuffer);
     const std::uint8_t white[4] = {255, 255, 255, 255};
@@ -924,10 +928,21 @@ void pushRect(std::vector<float>& out, const PixelRect& r, int w, int h, float z
 }
 }  // namespace
 
+GLsizei Renderer::Rects::bind() {
+    glBindVertexArray(vao);
+    if (data != uploaded) {
+        glBindBuffer(GL_ARRAY_BUFFER, buffer);
+        glBufferData(GL_ARRAY_BUFFER, GLsizeiptr(data.size() * sizeof(float)), data.data(),
+                     GL_STATIC_DRAW);
+        uploaded = data;
+    }
+    return GLsizei(data.size() / 3);
+}
+
 void Renderer::coverOpaque(bool scaled, int width, int height) {
     const auto& rects = _composer.opaque();
     if (rects.empty() || !_upscaleProgram) return;
-    _quadData.clear();
+    _cover.data.clear();
     const float sx = float(_worldW) / float(width), sy = float(_worldH) / float(height);
     for (const PixelRect& r : rects) {
         // Stretched, a texel is read by the screen pixels up to one texel away: only texels whose
@@ -938,19 +953,16 @@ void Renderer::coverOpaque(bool scaled, int width, int height) {
                                int(std::floor(float(r.x1) * sx)) - 1,
                                int(std::floor(float(r.y1) * sy)) - 1}
                    : r;
-        if (!t.empty()) pushRect(_quadData, t, _worldW, _worldH, -1.0f);
+        if (!t.empty()) pushRect(_cover.data, t, _worldW, _worldH, -1.0f);
     }
-    if (_quadData.empty()) return;
-    glBindVertexArray(_quadVao);
-    glBindBuffer(GL_ARRAY_BUFFER, _quadBuffer);
-    glBufferData(GL_ARRAY_BUFFER, GLsizeiptr(_quadData.size() * sizeof(float)), _quadData.data(),
-                 GL_STREAM_DRAW);
+    if (_cover.data.empty()) return;
+    const GLsizei vertices = _cover.bind();
     glUseProgram(_upscaleProgram);
     blend(Blend::Off);
     glDisable(GL_CULL_FACE);
     glColorMask(GL_FALSE, GL_FALSE, GL_FALSE, GL_FALSE);  // depth only: not a counted fragment
     glDepthFunc(GL_ALWAYS);
-    glDrawArrays(GL_TRIANGLES, 0, GLsizei(_quadData.size() / 3));
+    glDrawArrays(GL_TRIANGLES, 0, vertices);
     ++_stats.drawCalls;
     glDepthFunc(GL_LEQUAL);
     glColorMask(GL_TRUE, GL_TRUE, GL_TRUE, GL_TRUE);
@@ -971,22 +983,19 @@ void Renderer::upscale(int width, int height) {
                          [](const PixelRect& a, const PixelRect& b) { return a.area() > b.area(); });
         _holes.resize(kMostHoles);
     }
-    _quadData.clear();
+    _pieces.data.clear();
     for (const PixelRect& r : subtractRects({0, 0, width, height}, _holes, 256))
-        pushRect(_quadData, r, width, height, 0.0f);
-    if (_quadData.empty()) return;
+        pushRect(_pieces.data, r, width, height, 0.0f);
+    if (_pieces.data.empty()) return;
     glDisable(GL_DEPTH_TEST);
     blend(Blend::Off);
     glDisable(GL_CULL_FACE);
     glDepthMask(GL_FALSE);
     glUseProgram(_upscaleProgram);
-    glBindVertexArray(_quadVao);
-    glBindBuffer(GL_ARRAY_BUFFER, _quadBuffer);
-    glBufferData(GL_ARRAY_BUFFER, GLsizeiptr(_quadData.size() * sizeof(float)), _quadData.data(),
-                 GL_STREAM_DRAW);
+    const GLsizei vertices = _pieces.bind();
     glActiveTexture(GL_TEXTURE0);
     glBindTexture(GL_TEXTURE_2D, _sceneColor);
-    glDrawArrays(GL_TRIANGLES, 0, GLsizei(_quadData.size() / 3));
+    glDrawArrays(GL_TRIANGLES, 0, vertices);
     ++_stats.drawCalls;
     glDepthMask(GL_TRUE);
     glEnable(GL_DEPTH_TEST);

@@ -178,8 +178,15 @@ private:
     float _renderScale = 1;
     GLuint _sceneFbo = 0, _sceneColor = 0, _sceneDepth = 0;  // colour a texture, depth a buffer
     GLuint _upscaleProgram = 0;
-    GLuint _quadVao = 0, _quadBuffer = 0;  // screen rectangles: the cover, then the upscale's
-    std::vector<float> _quadData;
+    /// Screen rectangles in a vertex buffer of their own, uploaded only when they change (the
+    /// panels rarely move: a buffer re-made while the GPU still reads it would stall the frame).
+    struct Rects {
+        GLuint vao = 0, buffer = 0;
+        std::vector<float> data, uploaded;
+        /// Binds them, uploading `data` if it is new; the vertex count.
+        GLsizei bind();
+    };
+    Rects _cover, _pieces;  // the panels' depth cover; the upscale around them
     std::vector<PixelRect> _holes;  // the panels the upscale goes around
     int _sceneW = 0, _sceneH = 0;
     int _worldW = 0, _worldH = 0;  // the 3D pass's resolution this frame
