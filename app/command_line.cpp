@@ -24,7 +24,7 @@ const char* usage() {
 usage:
   velmora [options]                 open the game window
   velmora --headless [options]      run the same scenes without a window, on a virtual clock
-  velmora prefs list|get KEY|set KEY VALUE [--string]|delete KEY|reset [--prefs PATH]
+  velmora prefs list|keys|get KEY|set KEY VALUE [--string]|delete KEY|reset [--prefs PATH]
                                     read and edit the preference store (progress, coins, ...);
                                     exits 1 when nothing could be read or written, and set
                                     refuses a value that does not fit the key's type
@@ -55,6 +55,8 @@ options:
                        FRAME keyup NAME | FRAME text STRING      (pixels, origin bottom-left)
   --trace FILE       JSON lines {frame,time,kind,name,data}: game events, log lines, scene loads
   --log FILE         also append log lines to FILE
+  --sound-capture FILE   headless: the game's sound, as it would have played, to a WAV file
+                     (48 kHz mono)
   --scene NAME       start in this scene instead of build index 0
   --width W --height H   window or virtual screen size in pixels (default: phone portrait)
   --safe-area X,Y,W,H    virtual safe area in pixels (headless)
@@ -92,7 +94,7 @@ std::optional<Options> parseCommandLine(const std::vector<std::string>& args, st
                 o.prefsCommand.push_back(args[i]);
         }
         if (o.prefsCommand.empty()) {
-            error = "prefs: say list, get, set, delete or reset";
+            error = "prefs: say list, keys, get, set, delete or reset";
             return std::nullopt;
         }
         return o;
@@ -144,7 +146,7 @@ std::optional<Options> parseCommandLine(const std::vector<std::string>& args, st
             o.renderScale = scale;
         } else if (a == "--prefs" || a == "--input" || a == "--trace" || a == "--log" ||
                    a == "--scene" || a == "--screenshot" || a == "--overdraw" || a == "--safe-area" ||
-                   a == "--cloud-url") {
+                   a == "--cloud-url" || a == "--sound-capture") {
             if (!value(v)) return fail("needs a value");
             if (a == "--prefs") o.prefsPath = v;
             if (a == "--input") o.inputPath = v;
@@ -155,6 +157,7 @@ std::optional<Options> parseCommandLine(const std::vector<std::string>& args, st
             if (a == "--overdraw") o.overdrawPath = v;
             if (a == "--safe-area") o.safeArea = v;
             if (a == "--cloud-url") o.cloudUrl = v;
+            if (a == "--sound-capture") o.soundCapturePath = v;
         } else {
             o.extra.push_back(a);  // the game's own modes read these (and their values)
         }

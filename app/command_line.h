@@ -19,6 +19,7 @@ struct Options {
     std::string prefsPath;  // empty: the user's data directory
     std::string inputPath;
     std::string tracePath;
+    std::string soundCapturePath;
     std::string logPath;
     std::string scene;  // empty: build index 0
     int width = 0, height = 0;

@@ -1,7 +1,10 @@
 // velmora: the game's program. Opens the window, or runs the same scenes headless, or edits the
 // preference store (see usage()).
+#include <fmt/format.h>
+
 #include <cstdio>
 #include <iostream>
+#include <optional>
 #include <sstream>
 
 #include "app/command_line.h"
@@ -10,14 +13,17 @@
 #include "engine/app/application.h"
 #include "engine/app/platform.h"
 #include "engine/app/png_file.h"
+#include "engine/audio/capture_audio_device.h"
 #include "engine/core/engine.h"
 #include "engine/core/log.h"
 #include "engine/core/scripted_input.h"
 #include "engine/core/trace.h"
 #include "engine/prefs/preferences.h"
+#include "engine/prefs/store_lock.h"
 #include "engine/render/overdraw_map.h"
 #include "engine/render/render_stats.h"
 #include "game/tools/admin_menu.h"
+#include "game/ui/save_notice.h"
 #include "platform/cloud_settings.h"
 #include "platform/reachability_service.h"
 #include "platform/stand_in_ad_service.h"
@@ -138,9 +144,30 @@ int main(int argc, char** argv) {
                            : app::runPreview(o, *mode);
         return closeOutputs(o, rc);
     }
+    // One game per store: a second would write over the first one's progress.
+    std::optional<engine::StoreLock> lock;
+    if (prefsPath != ":memory:") {
+        lock.emplace(prefsPath);
+        if (lock->state() == engine::StoreLock::State::Taken) {
+            engine::Log::error(fmt::format(
+                "velmora: already running with this store ('{}'); close the other game, or give "
+                "--prefs another store",
+                prefsPath));
+            return closeOutputs(o, 1);
+        }
+    }
     auto platform = makePlatform(o);
     if (!platform) return 1;
     engine::Engine engine(std::move(platform), {prefsPath, o.seed});
+    if (!o.soundCapturePath.empty()) {
+        auto* capture = dynamic_cast<engine::CaptureAudioDevice*>(engine.audioDevice());
+        if (!capture) {
+            std::fprintf(stderr, "velmora: --sound-capture needs --headless\n");
+            return 2;
+        }
+        if (!capture->writeWav(o.soundCapturePath)) return 1;
+    }
+    Velmora_SaveNotice::watch(engine.prefs());
     // The 3D pass's resolution: the flag, else the player's setting in percent (0: automatic).
     engine::Application::setRenderScale(
         o.renderScale ? *o.renderScale : float(engine::Prefs::getInt("render_scale", 0)) / 100.0f);
@@ -171,10 +198,14 @@ int main(int argc, char** argv) {
         if (!engine.frame()) break;
     }
     engine::RenderStats::countFragments = false;
-    if (overdraw && !writeOverdraw(o.overdrawPath)) return closeOutputs(o, 1);
+    int status = 0;
+    if (overdraw && !writeOverdraw(o.overdrawPath)) status = 1;
     if (screenshot && !engine::Application::screenshotWritten()) {
-        std::fprintf(stderr, "velmora: the screenshot '%s' was not written\n", o.screenshotPath.c_str());
-        return closeOutputs(o, 1);
+        engine::Log::error(
+            fmt::format("velmora: the screenshot '{}' was not written", o.screenshotPath));
+        status = 1;
     }
-    return closeOutputs(o, 0);
+    // The store says what it could not write while the log and the trace are still open.
+    if (!engine.shutdown()) status = 1;
+    return closeOutputs(o, status);
 }

@@ -1,5 +1,7 @@
 #include "app/prefs_command.h"
 
+#include <fmt/format.h>
+
 #include <charconv>
 #include <optional>
 #include <ostream>
@@ -7,6 +9,7 @@
 
 #include "engine/core/log.h"
 #include "engine/prefs/preferences.h"
+#include "engine/prefs/store_lock.h"
 #include "game/core/pref_keys.h"
 
 namespace app {
@@ -71,21 +74,41 @@ int written(PreferenceStore& store, std::ostream& err) {
 int runPrefsCommand(const std::string& path, const std::vector<std::string>& args,
                     std::ostream& out, std::ostream& err) {
     const std::string& verb = args.at(0);
+    if (verb == "keys" && args.size() == 1) {
+        for (const auto& k : Velmora_PrefKeys::all())
+            out << fmt::format("{:<18} {:<6} {}\n", k.name,
+                               k.type == Velmora_PrefKeys::Type::Int ? "int" : "string", k.meaning);
+        return 0;
+    }
     const bool reads = (verb == "list" && args.size() == 1) || (verb == "get" && args.size() == 2);
     const bool writes =
         (verb == "set" && (args.size() == 3 || (args.size() == 4 && args[3] == "--string"))) ||
         (verb == "delete" && args.size() == 2) || (verb == "reset" && args.size() == 1);
     if (!reads && !writes) {
-        err << "usage: velmora prefs list | get KEY | set KEY VALUE [--string] | delete KEY | "
-               "reset [--prefs PATH]\n";
+        err << "usage: velmora prefs list | keys | get KEY | set KEY VALUE [--string] | "
+               "delete KEY | reset [--prefs PATH]\n";
         return 2;
     }
     // The store's own lines speak of the game ("progress will not be saved"): this command says
     // what it did itself.
     engine::Log::setEchoToStderr(false);
+    // A running game keeps its own view of the store and writes it: a change made beside it
+    // would be overwritten or would overwrite its progress. Held until the command ends, so that
+    // no game starts in the middle of it.
+    std::optional<engine::StoreLock> lock;
+    if (writes && path != ":memory:") {
+        lock.emplace(path);
+        if (lock->state() == engine::StoreLock::State::Taken) {
+            err << "velmora prefs: a game is running with the store '" << path
+                << "'; close it before changing the store (get and list work while it runs); "
+                   "nothing was written\n";
+            return 1;
+        }
+    }
     PreferenceStore::Options options;
     options.access =
         writes ? PreferenceStore::Access::ReadWrite : PreferenceStore::Access::ReadOnly;
+    options.journal = false;  // a write that cannot be made is reported, not kept for later
     PreferenceStore store(path, options);
     const bool unusable =
         writes ? store.status() != PreferenceStore::Status::Writable
@@ -125,6 +148,9 @@ int runPrefsCommand(const std::string& path, const std::vector<std::string>& arg
             err << "velmora prefs: " << why << "; nothing was written\n";
             return 1;
         }
+        if (!Velmora_PrefKeys::typeOf(args[1]))
+            err << "velmora prefs: warning: the game does not read '" << args[1]
+                << "' (velmora prefs keys lists the keys it reads)\n";
         if (const int* i = std::get_if<int>(&*value))
             store.setInt(args[1], *i);
         else

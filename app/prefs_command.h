@@ -1,5 +1,6 @@
 #pragma once
-/// `velmora prefs list|get|set|delete|reset`: reads and edits the preference store.
+/// `velmora prefs list|keys|get|set|delete|reset`: reads and edits the preference store; `keys`
+/// lists the keys the game reads.
 #include <iosfwd>
 #include <string>
 #include <vector>

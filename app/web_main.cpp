@@ -14,6 +14,7 @@
 #include "engine/core/log.h"
 #include "engine/core/trace.h"
 #include "engine/prefs/preferences.h"
+#include "game/ui/save_notice.h"
 #include "scenes/scenes.h"
 
 EM_JS(int, velmora_page_asks, (const char* flag),
@@ -64,6 +65,7 @@ void start() {
         std::move(platform), engine::Engine::Options{std::string(kStoreDir) + "/prefs.sqlite"});
     // Every write is copied to IndexedDB at once, so a reload or a closed tab keeps it.
     e->prefs().setWriteListener(engine::persistWebStorage);
+    Velmora_SaveNotice::watch(e->prefs());
     scenes::registerAll(e->scenes());
     e->scenes().loadNow(e->scene(), 0);
     engine::Application::deviceId();

@@ -50,8 +50,9 @@ BENCHMARK(BM_LoadBodies)
     ->Unit(benchmark::kMillisecond)
     ->Iterations(3);
 
-// The case that showed it: the game scene building a chain of N level names (the shipped levels
-// 1 to 200 over and over) before its first frame.
+// The case that showed it: the game scene loading a chain of N level names (the shipped levels
+// 1 to 200 over and over) up to its first frame. Only the platforms around the first level are
+// built, so the load (and the objects counter) is the same for every N.
 void BM_LoadChain(benchmark::State& state) {
     const int n = static_cast<int>(state.range(0));
     std::string chain;
@@ -67,7 +68,6 @@ void BM_LoadChain(benchmark::State& state) {
         const double seconds = std::chrono::duration<double>(std::chrono::steady_clock::now() - t0).count();
         state.SetIterationTime(seconds);
         state.counters["objects"] = double(engine.scene().objectCount());
-        state.counters["ms_per_level"] = seconds * 1e3 / n;
     }
     Velmora_GameConfig::CSV.clear();
 }

@@ -2,13 +2,19 @@
 // and with 100 reads pending on a server that accepts and never answers; the frames of the
 // start-up fetch when the database claims a million games; the draw of distinct node numbers
 // from ranges up to a billion. Also the decoding of a promotion image (which runs on the
-// network thread, never on the main thread).
+// network thread, never on the main thread), and the cloud loader and the promotion package
+// against each hostile mode of the misbehaving test server: the main-thread time of the worst
+// frame (every frame there is cloud work alone) and the process's peak resident memory.
 #include <benchmark/benchmark.h>
 #include <netinet/in.h>
 #include <poll.h>
+#include <time.h>
+#include <signal.h>
 #include <sys/socket.h>
+#include <sys/wait.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <atomic>
 #include <chrono>
 #include <filesystem>
@@ -16,15 +22,23 @@
 #include <thread>
 #include <vector>
 
+#include "engine/app/platform.h"
 #include "engine/assets/assets.h"
 #include "engine/core/engine.h"
+#include "engine/core/game_object.h"
+#include "engine/core/log.h"
+#include "engine/core/main_thread_queue.h"
 #include "engine/core/scene.h"
 #include "engine/core/unique_draw.h"
 #include "game/core/game_config.h"
+#include "game/services/ad_manager.h"
 #include "game/services/cloud_ad_script.h"
 #include "platform/cloud_database.h"
 #include "platform/cloud_settings.h"
 #include "platform/promo_images.h"
+#include "platform/promo_package.h"
+#include "platform/reachability_service.h"
+#include "platform/stand_in_reachability_service.h"
 #include "scenes/game_scene.h"
 
 namespace {
@@ -165,5 +179,146 @@ void BM_PromotionImageDecode(benchmark::State& state) {
     for (auto _ : state) benchmark::DoNotOptimize(PromoImages::decode(bytes));
 }
 BENCHMARK(BM_PromotionImageDecode)->Unit(benchmark::kMicrosecond);
+
+namespace fs = std::filesystem;
+
+// The tests' misbehaving server, run for the benchmarks of this program.
+class MisbehavingServer {
+public:
+    MisbehavingServer() {
+        const fs::path portFile = fs::temp_directory_path() /
+                                  ("velmora-bench-port-" + std::to_string(::getpid()));
+        _pid = ::fork();
+        if (_pid == 0) {
+            const std::string script =
+                std::string(VELMORA_SOURCE_DIR) + "/tests/platform/servers/misbehaving_server.py";
+            ::execlp("python3", "python3", script.c_str(), portFile.c_str(), nullptr);
+            ::_exit(127);
+        }
+        for (int i = 0; i < 200 && _port.empty(); ++i) {
+            std::this_thread::sleep_for(std::chrono::milliseconds(25));
+            std::ifstream(portFile) >> _port;
+        }
+        fs::remove(portFile);
+    }
+    ~MisbehavingServer() {
+        ::kill(_pid, SIGTERM);
+        ::waitpid(_pid, nullptr, 0);
+    }
+    std::string base(const std::string& mode) const {
+        return "http://127.0.0.1:" + _port + "/" + mode;
+    }
+
+private:
+    pid_t _pid = -1;
+    std::string _port;
+};
+
+MisbehavingServer& server() {
+    static MisbehavingServer s;
+    return s;
+}
+
+double residentMegabytes() {
+    std::ifstream statm("/proc/self/statm");
+    long pages = 0, resident = 0;
+    statm >> pages >> resident;
+    return double(resident) * double(::sysconf(_SC_PAGESIZE)) / (1024.0 * 1024.0);
+}
+
+// The main thread's own time: a frame's cost without the moments the machine gave it to others.
+double threadCpuMs() {
+    timespec t{};
+    ::clock_gettime(CLOCK_THREAD_CPUTIME_ID, &t);
+    return double(t.tv_sec) * 1e3 + double(t.tv_nsec) / 1e6;
+}
+
+struct FrameCosts {
+    double worstMs = 0, p99Ms = 0, peakRssMb = 0;
+    std::size_t frames = 0;
+};
+
+// Frames of a scene holding only the cloud loader, the ad front and the promotion package (its
+// card shown once the records are in), with a store on disk as the game keeps it, until the
+// loader and the images have settled.
+FrameCosts cloudFrames(const std::string& base, int extraImageRecords) {
+    const fs::path dir =
+        fs::temp_directory_path() / ("velmora-bench-cloud-" + std::to_string(::getpid()));
+    fs::remove_all(dir);
+    fs::create_directories(dir);
+    engine::Log::setEchoToStderr(false);
+    FrameCosts costs;
+    std::vector<double> ms;
+    {
+        engine::Engine engine(std::make_unique<engine::HeadlessPlatform>(),
+                              {.prefsPath = (dir / "prefs.sqlite").string()});
+        auto* package = new PromoPackage((dir / "images").string());
+        CrossPromoService::install(std::unique_ptr<CrossPromoService>(package));
+        ReachabilityService::install(
+            std::make_unique<StandInReachabilityService>([] { return true; }));
+        CloudSettings::setCommandLineAddress(base);
+        engine.scene().createObject("ads")->addComponent<AdManager>();
+        auto* script = engine.scene().createObject("cloud")->addComponent<CloudAdScript>();
+        for (int i = 0; i < extraImageRecords; ++i) {
+            PromoRecord r;
+            r.m_Name = "Picture " + std::to_string(i);
+            r.m_ImageUrls = base + "/images/many-" + std::to_string(i) + ".png";
+            package->addRecord(r, false);
+        }
+        if (extraImageRecords) package->refresh();
+        bool shown = false;
+        int showings = extraImageRecords ? 50 : 1;
+        const auto end = std::chrono::steady_clock::now() + std::chrono::seconds(120);
+        while (std::chrono::steady_clock::now() < end) {
+            const double start = threadCpuMs();
+            engine.frame();
+            ms.push_back(threadCpuMs() - start);
+            costs.peakRssMb = std::max(costs.peakRssMb, residentMegabytes());
+            if (script->refreshRequested() && !shown) {
+                package->showPromotionNow();
+                shown = true;
+            }
+            if (shown && package->images().pending() == 0 && script->pendingReads() == 0 &&
+                engine::MainThreadQueue::shared().pending() == 0) {
+                if (--showings == 0) break;
+                package->closePromotion();  // the next card, most likely of another image
+                package->showPromotionNow();
+            }
+            std::this_thread::sleep_for(std::chrono::milliseconds(1));
+        }
+        CloudSettings::setCommandLineAddress("");
+        CrossPromoService::install(nullptr);
+        ReachabilityService::install(nullptr);
+    }
+    fs::remove_all(dir);
+    costs.frames = ms.size();
+    std::sort(ms.begin(), ms.end());
+    if (!ms.empty()) {
+        costs.worstMs = ms.back();
+        costs.p99Ms = ms[std::min(ms.size() - 1, ms.size() * 99 / 100)];
+    }
+    return costs;
+}
+
+// One pass per hostile mode: the worst frame's main-thread milliseconds, the 99th percentile,
+// the frames it took and the peak RSS. "images600" adds 600 records of distinct 1024 x 1024
+// images to the package besides the loader's, and shows 50 cards in turn.
+void BM_HostileCloudFrames(benchmark::State& state, const char* mode, int extraImageRecords) {
+    FrameCosts costs;
+    for (auto _ : state) costs = cloudFrames(server().base(mode), extraImageRecords);
+    state.counters["worst_frame_ms"] = costs.worstMs;
+    state.counters["p99_frame_ms"] = costs.p99Ms;
+    state.counters["frames"] = double(costs.frames);
+    state.counters["peak_rss_mb"] = costs.peakRssMb;
+}
+BENCHMARK_CAPTURE(BM_HostileCloudFrames, deep, "deep", 0)->Iterations(1)->Unit(benchmark::kMillisecond);
+BENCHMARK_CAPTURE(BM_HostileCloudFrames, localfile, "localfile", 0)
+    ->Iterations(1)
+    ->Unit(benchmark::kMillisecond);
+BENCHMARK_CAPTURE(BM_HostileCloudFrames, burst, "burst", 0)->Iterations(1)->Unit(benchmark::kMillisecond);
+BENCHMARK_CAPTURE(BM_HostileCloudFrames, images, "images", 0)->Iterations(1)->Unit(benchmark::kMillisecond);
+BENCHMARK_CAPTURE(BM_HostileCloudFrames, images600, "images", 600)
+    ->Iterations(1)
+    ->Unit(benchmark::kMillisecond);
 
 }  // namespace

@@ -51,8 +51,9 @@ void BM_PreferenceWrite(benchmark::State& state) {
 }
 BENCHMARK(BM_PreferenceWrite)->Unit(benchmark::kMicrosecond);
 
-// A write while another connection holds a write transaction: kept for later, never a wait for
-// the busy time-out.
+// A write while another connection holds a write transaction: appended to the side journal and
+// kept for later (the retries back off, so most writes do not even try the store), never a wait
+// for the busy time-out.
 void BM_PreferenceWriteWhileBusy(benchmark::State& state) {
     const auto path = std::filesystem::temp_directory_path() / "velmora-bench-prefs-busy.sqlite";
     std::filesystem::remove(path);

@@ -1,5 +1,6 @@
 // The playable core's costs on the real Game scene: one frame (logic and physics) on a level of
-// 300 objects with the hole among them, and building a two-platform chain of 300 objects each.
+// 300 objects with the hole among them, the same on a chain of 10,000 names, and building a
+// two-platform chain of 300 objects each.
 #include <benchmark/benchmark.h>
 #include <unistd.h>
 
@@ -57,6 +58,24 @@ void BM_GameFrame300Objects(benchmark::State& state) {
 BENCHMARK(BM_GameFrame300Objects)
     ->ArgName("theme")
     ->DenseRange(0, 4)
+    ->Unit(benchmark::kMicrosecond)
+    ->Iterations(1200);
+
+// A frame on the first level of a chain of N names: only the platforms around the level in play
+// exist, so 10,000 names cost a frame what 2 do.
+void BM_GameFrameLongChain(benchmark::State& state) {
+    BenchGame game;
+    std::string chain = "dense";
+    for (int i = 1; i < state.range(0); ++i) chain += ",dense";
+    game.load(chain.c_str());
+    game.engine.runFrames(120);
+    for (auto _ : state) game.engine.frame();
+    state.counters["objects"] = double(game.engine.scene().objectCount());
+}
+BENCHMARK(BM_GameFrameLongChain)
+    ->ArgName("names")
+    ->Arg(2)
+    ->Arg(10000)
     ->Unit(benchmark::kMicrosecond)
     ->Iterations(1200);
 

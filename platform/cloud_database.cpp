@@ -9,6 +9,7 @@
 #include "engine/core/log.h"
 #include "engine/core/main_thread_queue.h"
 #include "engine/core/trace.h"
+#include "platform/bounded_json.h"
 #include "platform/reachability_service.h"
 
 const char* outcomeName(CloudRead::Outcome outcome) {
@@ -24,36 +25,6 @@ const char* outcomeName(CloudRead::Outcome outcome) {
 }
 
 namespace {
-
-// Runs on the network thread: the JSON is parsed there, never on the main thread.
-CloudRead toRead(std::string path, HttpResult&& http) {
-    CloudRead read;
-    read.path = std::move(path);
-    read.seconds = http.seconds;
-    if (http.outcome == HttpResult::Outcome::NotFound) {
-        read.outcome = CloudRead::Outcome::Missing;
-        read.error = http.error;
-        return read;
-    }
-    if (!http.ok()) {
-        read.error = http.error.empty() ? outcomeName(http.outcome) : http.error;
-        return read;
-    }
-    read.value = nlohmann::json::parse(http.body, nullptr, false);
-    if (read.value.is_discarded()) {
-        read.value = nullptr;
-        read.error = "the reply is not JSON";
-        return read;
-    }
-    if (read.value.is_null()) {
-        read.outcome = CloudRead::Outcome::Missing;
-        read.error = "no such node";
-        return read;
-    }
-    read.text = read.value.dump();
-    read.outcome = CloudRead::Outcome::Ok;
-    return read;
-}
 
 bool isNetworkAddress(const std::string& base) {
     return base.rfind("http", 0) == 0;
@@ -71,8 +42,39 @@ void deliver(const CloudRead& read, const CloudDatabase::Handler& onDone) {
 
 }  // namespace
 
+// Runs on the network thread: the JSON is parsed there, never on the main thread.
+CloudRead CloudDatabase::interpret(std::string path, HttpResult&& http) {
+    CloudRead read;
+    read.path = std::move(path);
+    read.seconds = http.seconds;
+    if (http.outcome == HttpResult::Outcome::NotFound) {
+        read.outcome = CloudRead::Outcome::Missing;
+        read.error = http.error;
+        return read;
+    }
+    if (!http.ok()) {
+        read.error = http.error.empty() ? outcomeName(http.outcome) : http.error;
+        return read;
+    }
+    std::string why;
+    read.value = BoundedJson::parse(http.body, &why);
+    if (read.value.is_discarded()) {
+        read.value = nullptr;
+        read.error = "the reply is " + why;
+        return read;
+    }
+    if (read.value.is_null()) {
+        read.outcome = CloudRead::Outcome::Missing;
+        read.error = "no such node";
+        return read;
+    }
+    read.text = read.value.dump();  // the depth is bounded: the serialiser's recursion too
+    read.outcome = CloudRead::Outcome::Ok;
+    return read;
+}
+
 CloudDatabase::CloudDatabase(std::string baseAddress, HttpLimits limits)
-    : _base(std::move(baseAddress)), _http(std::make_unique<HttpClient>(limits)) {
+    : _base(std::move(baseAddress)), _limits(limits), _http(std::make_unique<HttpClient>(limits)) {
     while (!_base.empty() && _base.back() == '/') _base.pop_back();
 }
 
@@ -108,6 +110,10 @@ float CloudDatabase::retryDelay(int failures) {
 }
 
 void CloudDatabase::read(const std::string& path, Handler onDone) {
+    read(path, _limits.maxBytes, std::move(onDone));
+}
+
+void CloudDatabase::read(const std::string& path, std::size_t maxBytes, Handler onDone) {
     const bool network = isNetworkAddress(_base);
     const bool offline = network && !ReachabilityService::current().hasConnection();
     if (!isValidPath(path) || offline) {
@@ -118,10 +124,12 @@ void CloudDatabase::read(const std::string& path, Handler onDone) {
             [refused, onDone = std::move(onDone)] { deliver(refused, onDone); });
         return;
     }
+    HttpLimits limits = _limits;
+    limits.maxBytes = std::min(maxBytes, _limits.maxBytes);
     _http->fetch(
-        fmt::format("{}/{}.json", _base, path),
+        fmt::format("{}/{}.json", _base, path), limits,
         [path, onDone = std::move(onDone)](HttpResult&& http) mutable {
-            auto read = std::make_shared<CloudRead>(toRead(path, std::move(http)));
+            auto read = std::make_shared<CloudRead>(interpret(path, std::move(http)));
             engine::MainThreadQueue::shared().post(
                 [read, onDone = std::move(onDone)] { deliver(*read, onDone); });
         });

@@ -1,6 +1,6 @@
 #pragma once
 /// The cloud realtime database, read once per call: `GET <base>/<path>.json`, the reply's text
-/// parsed as JSON on the network thread. Each read's handler runs on the main thread, at a
+/// parsed as JSON on the network thread (a reply nested deeper than BoundedJson::MaxDepth fails). Each read's handler runs on the main thread, at a
 /// later frame, through the engine's main-thread queue; every read leaves a "cloud" trace entry
 /// (path, outcome, seconds) and a failed one a single log line. The base is http(s):// or
 /// file:// (the embedded tree under assets/). Reads still in flight when the database goes are
@@ -41,6 +41,9 @@ public:
     /// Reads the node at `path` ("addtype/numofads": names of letters, digits, '_' and '-'
     /// joined by '/'); a path of any other shape fails at once without a request.
     void read(const std::string& path, Handler onDone);
+    /// As read, with a cap of its own on the reply's size (a record is far smaller than the
+    /// client's cap).
+    void read(const std::string& path, std::size_t maxBytes, Handler onDone);
     /// Reads queued or in flight.
     std::size_t pending() const { return _http->pending(); }
     /// The client, for downloads beside the reads (promotion images).
@@ -52,11 +55,15 @@ public:
     static float retryDelay(int failures);
 
     static bool isValidPath(std::string_view path);
+    /// A transfer's result as a read of `path`: the reply parsed as JSON, refused when it is not
+    /// JSON or nests too deeply. Any thread.
+    static CloudRead interpret(std::string path, HttpResult&& http);
     /// A whole decimal number stored as a JSON integer or as text of decimal digits.
     static std::optional<long long> wholeNumber(const nlohmann::json& value);
 
 private:
     std::string _base;
+    HttpLimits _limits;
     std::unique_ptr<HttpClient> _http;
 };
 

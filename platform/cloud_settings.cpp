@@ -53,6 +53,9 @@ std::string CloudSettings::databaseAddress() {
 }
 
 std::string CloudSettings::resolve(const std::string& base, const std::string& reference) {
+    // A local file is named only by a local tree: a remote record cannot make the game read
+    // the device's own files.
+    if (startsWith(reference, "file://") && !startsWith(base, "file://")) return {};
     if (isAcceptable(reference)) return reference;
     if (reference.empty() || reference.find("://") != std::string::npos) return {};
     std::string b = base;

@@ -18,6 +18,7 @@ public:
     static std::string embeddedAddress();
     static bool isAcceptable(std::string_view address);
     /// "https://host/x" for a relative reference "x" against a base (an image beside the
-    /// database); absolute http(s) and file addresses are returned as they are.
+    /// database); absolute http(s) addresses are returned as they are, file addresses only
+    /// against a file:// base; anything else is empty.
     static std::string resolve(const std::string& base, const std::string& reference);
 };

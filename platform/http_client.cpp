@@ -5,6 +5,8 @@
 #include <chrono>
 #include <unordered_map>
 
+#include "platform/file_url.h"
+
 namespace {
 
 double secondsSince(std::chrono::steady_clock::time_point start) {
@@ -47,7 +49,7 @@ struct HttpClient::Request {
         easy = curl_easy_init();
         if (!easy) return false;
         curl_easy_setopt(easy, CURLOPT_URL, url.c_str());
-        curl_easy_setopt(easy, CURLOPT_PROTOCOLS_STR, "http,https,file");
+        curl_easy_setopt(easy, CURLOPT_PROTOCOLS_STR, "http,https");
         curl_easy_setopt(easy, CURLOPT_REDIR_PROTOCOLS_STR, "http,https");
         curl_easy_setopt(easy, CURLOPT_FOLLOWLOCATION, 1L);
         curl_easy_setopt(easy, CURLOPT_MAXREDIRS, 3L);
@@ -89,9 +91,6 @@ struct HttpClient::Request {
         } else if (code == CURLE_OPERATION_TIMEDOUT) {
             r.outcome = HttpResult::Outcome::TimedOut;
             r.error = errorText[0] ? errorText : curl_easy_strerror(code);
-        } else if (code == CURLE_FILE_COULDNT_READ_FILE) {
-            r.outcome = HttpResult::Outcome::NotFound;
-            r.error = "no such file";
         } else {
             r.outcome = HttpResult::Outcome::Failed;
             r.error = errorText[0] ? errorText : curl_easy_strerror(code);
@@ -155,6 +154,12 @@ void HttpClient::run() {
             fresh.swap(_queued);
         }
         for (auto& r : fresh) {
+            if (r->url.rfind("file://", 0) == 0) {  // local files are ours, not curl's
+                HttpResult read = FileUrl::read(r->url, r->limits.maxBytes);
+                read.seconds = secondsSince(r->start);
+                complete(*r, std::move(read));
+                continue;
+            }
             if (!r->prepare()) {
                 HttpResult failed;
                 failed.error = "cannot create a transfer";

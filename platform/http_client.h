@@ -1,5 +1,5 @@
 #pragma once
-/// HTTP(S) and file:// reads through libcurl: one worker thread drives one multi handle, so any
+/// HTTP(S) reads through libcurl and file:// reads of regular files (FileUrl): one worker thread drives one multi handle, so any
 /// number of reads in flight cost the caller nothing. Certificates are always verified; every
 /// read has a connect and a total time-out and a cap on the body's size. fetch() may be called
 /// from any thread; its completion runs on the worker thread, exactly once, unless the client

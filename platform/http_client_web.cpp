@@ -9,9 +9,9 @@
 #include <chrono>
 #include <cstdint>
 #include <cstring>
-#include <fstream>
 #include <unordered_map>
 
+#include "platform/file_url.h"
 #include "platform/http_client.h"
 
 struct HttpClient::Request {
@@ -72,24 +72,7 @@ HttpResult fromBrowser(const HttpClientWeb::Request& r, const emscripten_fetch_t
 }
 
 HttpResult fromFile(const HttpClientWeb::Request& r) {
-    HttpResult out;
-    const std::string path = r.url.substr(7);  // after "file://"
-    std::ifstream in(path, std::ios::binary);
-    if (!in) {
-        out.outcome = HttpResult::Outcome::NotFound;
-        out.error = "no such file";
-    } else {
-        out.body.resize(r.limits.maxBytes + 1);
-        in.read(out.body.data(), std::streamsize(out.body.size()));
-        out.body.resize(std::size_t(in.gcount()));
-        if (out.body.size() > r.limits.maxBytes) {
-            out.body.clear();
-            out.outcome = HttpResult::Outcome::TooLarge;
-            out.error = "reply larger than " + std::to_string(r.limits.maxBytes) + " bytes";
-        } else {
-            out.outcome = HttpResult::Outcome::Ok;
-        }
-    }
+    HttpResult out = FileUrl::read(r.url, r.limits.maxBytes);
     out.seconds = secondsSince(r.start);
     return out;
 }

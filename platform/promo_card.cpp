@@ -101,8 +101,7 @@ void PromoCard::present(const PromoRecord& record) {
 
     GameObject* tile = node(card, "picture", {0.5f, 1}, {0, -60}, {360, 360}, {0.5f, 1});
     _picture = rounded(tile, tone, 72);
-    _imageUrl.clear();
-    if (!record.imageUrls().empty()) _imageUrl = record.imageUrls().front();
+    _imageUrl = record.imageUrl();
 
     label(node(card, "caption", {0.5f, 1}, {0, -510}, {760, 50}, {0.5f, 1}), "NEW GAME FOR YOU", 32,
           kMist, true, false);

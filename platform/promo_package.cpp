@@ -16,6 +16,8 @@
 #include "engine/prefs/preferences.h"
 #include "engine/ui/canvas.h"
 #include "engine/ui/rect_transform.h"
+#include "platform/bounded_json.h"
+#include "platform/overlay_queue.h"
 #include "platform/promo_card.h"
 #include "platform/reachability_service.h"
 
@@ -36,11 +38,17 @@ void CrossPromoService::install(std::unique_ptr<CrossPromoService> service) {
     installed() = std::move(service);
 }
 
-PromoPackage::PromoPackage(std::string imageCacheDirectory)
-    : _images(std::make_unique<PromoImages>(std::move(imageCacheDirectory))) {}
+PromoPackage::PromoPackage(std::string imageCacheDirectory, PromoImages::Budget imageBudget)
+    : _images(std::make_unique<PromoImages>(std::move(imageCacheDirectory), imageBudget)) {}
 
 PromoPackage::~PromoPackage() {
     if (PromoCard* c = card()) c->package = nullptr;
+    if (OverlayQueue* q = OverlayQueue::existing()) q->cancel(OverlayQueue::Kind::Promotion);
+}
+
+bool PromoPackage::scheduled() const {
+    const OverlayQueue* q = OverlayQueue::existing();
+    return _showAt.has_value() || (q && q->waiting(OverlayQueue::Kind::Promotion));
 }
 
 PromoCard* PromoPackage::card() const {
@@ -68,7 +76,7 @@ PromoCard& PromoPackage::ensureCard() {
 }
 
 void PromoPackage::newPromotion() {
-    if (_showAt || _shown) return;
+    if (scheduled() || _shown) return;
     ensureCard();
     _showAt = engine::Time::realtimeSinceStartup() + showDelay;
 }
@@ -76,22 +84,41 @@ void PromoPackage::newPromotion() {
 void PromoPackage::showPromotionNow() {
     if (_shown) return;
     _showAt.reset();
+    OverlayQueue& queue = OverlayQueue::current();
+    queue.cancel(OverlayQueue::Kind::Promotion);
     ensureCard();
-    show();
+    show();  // the player asked: at once, and the other screens wait for it
+    engine::Ref<PromoCard> card = _card;
+    if (_shown) queue.opened(OverlayQueue::Kind::Promotion, [card] { return card && card->visible(); });
 }
 
 void PromoPackage::tick() {
     if (_showAt && engine::Time::realtimeSinceStartup() >= *_showAt) {
         _showAt.reset();
-        show();
+        queueShow();
     }
+}
+
+void PromoPackage::queueShow() {
+    engine::Ref<PromoCard> card = _card;
+    OverlayQueue::current().request(
+        OverlayQueue::Kind::Promotion,
+        [this] {
+            show();
+            return _shown.has_value();
+        },
+        [card] { return card && card->visible(); });
+}
+
+bool PromoPackage::mayShow(const PromoRecord& record) {
+    return record.m_ChanceWeight > 0 && record.m_PackageID != engine::Application::identifier();
 }
 
 void PromoPackage::show() {
     // Weighted pick among the games that are not this app.
     float total = 0;
     for (const PromoRecord& r : _records)
-        if (r.m_PackageID != engine::Application::identifier()) total += r.m_ChanceWeight;
+        if (mayShow(r)) total += r.m_ChanceWeight;
     if (total <= 0) {
         engine::Log::info("cross-promotion: no promoted game to show");
         return;
@@ -99,13 +126,13 @@ void PromoPackage::show() {
     float pick = engine::Random::range(0.0f, total);
     const PromoRecord* chosen = nullptr;
     for (const PromoRecord& r : _records) {
-        if (r.m_PackageID == engine::Application::identifier() || r.m_ChanceWeight <= 0) continue;
+        if (!mayShow(r)) continue;
         chosen = &r;
         if (pick < r.m_ChanceWeight) break;
         pick -= r.m_ChanceWeight;
     }
     _shown = *chosen;
-    for (const std::string& url : _shown->imageUrls()) _images->request(url);
+    _images->request(_shown->imageUrl(), PromoImages::Priority::Now);
     ensureCard().present(*_shown);
     engine::Trace::emit("promo", "shown", {{"name", _shown->m_Name}});
     engine::Log::info(fmt::format("cross-promotion: showing {}", _shown->m_Name));
@@ -113,11 +140,13 @@ void PromoPackage::show() {
 
 void PromoPackage::closePromotion() {
     _showAt.reset();
+    if (OverlayQueue* q = OverlayQueue::existing()) q->cancel(OverlayQueue::Kind::Promotion);
     if (_shown) {
         engine::Trace::emit("promo", "closed", {{"name", _shown->m_Name}});
         _shown.reset();
     }
     if (PromoCard* c = card()) c->hide();
+    if (OverlayQueue* q = OverlayQueue::existing()) q->pump();  // the next screen's turn
     if (autoShow) newPromotion();
 }
 
@@ -137,11 +166,16 @@ void PromoPackage::open() {
 
 void PromoPackage::addRecord(PromoRecord record, bool save) {
     if (save && engine::Engine::hasCurrent()) {
-        auto names =
-            nlohmann::json::parse(engine::Prefs::getString(SavedNamesKey, "[]"), nullptr, false);
+        // The store's copy may be anything: one that is not a short list of names starts afresh.
+        const std::string saved = engine::Prefs::getString(SavedNamesKey, "[]");
+        auto names = saved.size() <= MaxSavedNames * (PromoRecord::MaxNameBytes + 8)
+                         ? BoundedJson::parse(saved)
+                         : nlohmann::json();
         if (!names.is_array()) names = nlohmann::json::array();
         if (std::find(names.begin(), names.end(), record.m_Name) == names.end()) {
             names.push_back(record.m_Name);
+            // The newest names are kept.
+            while (names.size() > MaxSavedNames) names.erase(names.begin());
             engine::Prefs::setString(SavedNamesKey, names.dump());
         }
     }
@@ -151,16 +185,18 @@ void PromoPackage::addRecord(PromoRecord record, bool save) {
 void PromoPackage::refresh() {
     const bool online = ReachabilityService::current().hasConnection();
     int started = 0, waiting = 0;
-    for (const PromoRecord& r : _records)
-        for (const std::string& url : r.imageUrls()) {
-            const bool local = url.rfind("file://", 0) == 0;
-            if (_images->texture(url) || _images->failed(url)) continue;
-            if (!local && !online && !std::filesystem::exists(_images->cachePath(url))) {
-                ++waiting;
-                continue;
-            }
-            _images->request(url);
-            ++started;
+    // One image per record, and only for the records that may be shown.
+    for (const PromoRecord& r : _records) {
+        const std::string url = r.imageUrl();
+        if (!mayShow(r) || url.empty() || _images->known(url)) continue;
+        const bool local = url.rfind("file://", 0) == 0;
+        std::error_code ec;
+        if (!local && !online && !std::filesystem::exists(_images->cachePath(url), ec)) {
+            ++waiting;
+            continue;
         }
+        _images->request(url);
+        ++started;
+    }
     engine::Trace::emit("promo", "refresh", {{"images", started}, {"offline", waiting}});
 }

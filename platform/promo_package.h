@@ -4,7 +4,9 @@
 /// and refreshes the games' images. The card (PromoCard) lives on an object that survives scene
 /// loads and is created in the current scene on first need. A tap opens the game's store
 /// address only when it is http(s) or a store scheme, through the application's openURL (SDL,
-/// never a shell). Trace: "promo" shown / closed / opened / refresh. Main thread only.
+/// never a shell). A card that falls due while another screen is up (a hint, an advertisement,
+/// the review sheet) waits its turn in the overlay queue. Trace: "promo" shown / closed /
+/// opened / refresh. Main thread only.
 #include <memory>
 #include <optional>
 #include <string>
@@ -19,8 +21,11 @@ class PromoCard;
 class PromoPackage : public CrossPromoService {
 public:
     static constexpr const char* SavedNamesKey = "crosspromo_names";
+    /// The saved names are the newest this many.
+    static constexpr std::size_t MaxSavedNames = 64;
 
-    explicit PromoPackage(std::string imageCacheDirectory = PromoImages::defaultCacheDirectory());
+    explicit PromoPackage(std::string imageCacheDirectory = PromoImages::defaultCacheDirectory(),
+                          PromoImages::Budget imageBudget = {});
     ~PromoPackage() override;
 
     /// Seconds of real time between a request and the card.
@@ -36,13 +41,16 @@ public:
     void addRecord(PromoRecord record, bool save) override;
     const std::vector<PromoRecord>& records() const override { return _records; }
 
-    bool scheduled() const { return _showAt.has_value(); }
+    /// A showing is on its way: its delay runs, or it is due and waits its turn.
+    bool scheduled() const;
     /// The record on screen, or null.
     const PromoRecord* showing() const;
     PromoImages& images() { return *_images; }
     /// The card's host in the current scene, or null before the first request.
     PromoCard* card() const;
 
+    /// Not this app, and of some chance weight.
+    static bool mayShow(const PromoRecord& record);
     /// Called by the card each frame: shows the scheduled promotion when its time has come.
     void tick();
     /// The card was tapped: opens the store address when it is safe, then closes.
@@ -51,6 +59,8 @@ public:
 private:
     PromoCard& ensureCard();
     void show();
+    /// Asks the overlay queue for the card's turn.
+    void queueShow();
 
     std::vector<PromoRecord> _records;
     std::optional<float> _showAt;

@@ -11,6 +11,7 @@
 #include "engine/core/time.h"
 #include "engine/core/trace.h"
 #include "engine/prefs/preferences.h"
+#include "platform/overlay_queue.h"
 #include "platform/reachability_service.h"
 #include "platform/stand_in_ad_view.h"
 
@@ -44,6 +45,7 @@ void AdService::install(std::unique_ptr<AdService> service) {
 StandInAdService::StandInAdService() = default;
 
 StandInAdService::~StandInAdService() {
+    if (OverlayQueue* q = OverlayQueue::existing()) q->cancel(OverlayQueue::Kind::Interstitial);
     if (!engine::Engine::hasCurrent()) return;
     if (StandInAdView* v = _view.get()) {
         v->reset();
@@ -71,6 +73,7 @@ StandInAdView* StandInAdService::view() {
     // A full-screen advertisement on a view that went with its engine was closed with it.
     if (_inter == Unit::Showing) _inter = Unit::None;
     if (_video == Unit::Showing) _video = Unit::None;
+    if (OverlayQueue* q = OverlayQueue::existing()) q->cancel(OverlayQueue::Kind::Interstitial);
     engine::GameObject* o = engine::Engine::current().scene().createObject("ad sdk");
     StandInAdView* v = o->addComponent<StandInAdView>();
     v->onFrame = [this] { pump(); };
@@ -156,6 +159,23 @@ void StandInAdService::showInterstitial() {
         return;
     }
     _inter = Unit::Showing;
+    // Shown when no other screen is up; it keeps its place until then.
+    engine::Ref<StandInAdView> ref = v;
+    OverlayQueue::current().request(
+        OverlayQueue::Kind::Interstitial, [this] { return putUpInterstitial(); },
+        [ref] { return ref && ref->fullScreenShowing(); });
+}
+
+bool StandInAdService::putUpInterstitial() {
+    StandInAdView* v = view();
+    if (_inter != Unit::Showing || !v || v->fullScreenShowing()) {
+        if (_inter == Unit::Showing) _inter = Unit::Ready;
+        trace("interstitial.show_failed");
+        after(0, [this] {
+            onInterstitialAdShowFailed(AdError{ShowFailed, "No interstitial loaded"});
+        });
+        return false;
+    }
     trace("interstitial.show");
     v->showFullScreen({false, [this] { after(0, [this] { onInterstitialAdClicked(); }); }, nullptr,
                        [this] {
@@ -167,6 +187,7 @@ void StandInAdService::showInterstitial() {
         onInterstitialAdOpened();
         onInterstitialAdShowSucceeded();
     });
+    return true;
 }
 
 void StandInAdService::loadVideo() {

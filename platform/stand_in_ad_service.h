@@ -50,7 +50,8 @@ public:
     void pump();
 
 private:
-    enum class Unit { None, Loading, Ready, Showing };
+    enum class Unit { None, Loading, Ready, Showing };  // Showing: up, or waiting its turn
+    bool putUpInterstitial();
     void after(float seconds, std::function<void()> fn);
     /// The outcome of a load that ends now: no error, or why it failed.
     std::optional<AdError> loadOutcome();

@@ -17,6 +17,7 @@
 #include "engine/ui/label.h"
 #include "engine/ui/rect_transform.h"
 #include "platform/overlay_kit.h"
+#include "platform/overlay_queue.h"
 
 namespace {
 
@@ -144,7 +145,52 @@ void StandInAdView::build() {
     _closeIcon = icon(node(s, "icon", &close->transform(), {0.5f, 0.5f}, {0, 0}, {56, 56}),
                       engine::Icon::Cross, kInk);
     _close = close;
+    buildConfirm(&full->transform());
     full->setActive(false);
+}
+
+void StandInAdView::buildConfirm(engine::Transform* full) {
+    engine::Scene& s = scene();
+    // Over the whole advertisement: a dim that takes every press, and a small dialog.
+    GameObject* confirm = stretched(s, "ad close confirm", full);
+    overlay::paint(confirm, {0, 0, 0, 0.55f}, engine::ImageShape::Rectangle, 0, true);
+    GameObject* box = node(s, "dialog", &confirm->transform(), {0.5f, 0.5f}, {0, 0}, {860, 560});
+    overlay::paint(box, kWhite, engine::ImageShape::RoundedRectangle, 56, true);
+    engine::Transform* b = &box->transform();
+    text(node(s, "question", b, {0.5f, 1}, {0, -120}, {760, 90}), "Close the video?", 64, kInk);
+    text(node(s, "detail", b, {0.5f, 1}, {0, -215}, {760, 80}), "You won't get the reward.", 46,
+         kSlate, false);
+    auto answer = [&](const char* name, float x, Color face, Color ink, const char* caption,
+                      bool close) {
+        GameObject* o = node(s, name, b, {0.5f, 0}, {x, 120}, {340, 140});
+        overlay::paint(o, face, engine::ImageShape::RoundedRectangle, 70, true);
+        o->addComponent<engine::Button>()->onClick.add([this, close] { answerConfirm(close); });
+        text(stretched(s, "caption", &o->transform()), caption, 56, ink);
+        return o;
+    };
+    // Resume is the strong answer: the player came for the reward.
+    _resume = answer("ad resume", 190, kYellow, kWhite, "RESUME", false);
+    _confirmClose = answer("ad close", -190, {0.93f, 0.94f, 0.96f, 1}, kInk, "CLOSE", true);
+    confirm->setActive(false);
+    _confirm = confirm;
+}
+
+bool StandInAdView::confirmingClose() const {
+    return fullScreenShowing() && _confirm && _confirm->activeSelf();
+}
+
+void StandInAdView::askToClose() {
+    if (_ad.rewarded && !_ended) {
+        if (_confirm) _confirm->setActive(true);
+        return;
+    }
+    closeFullScreen();
+}
+
+void StandInAdView::answerConfirm(bool close) {
+    if (!confirmingClose()) return;
+    _confirm->setActive(false);
+    if (close) closeFullScreen();
 }
 
 void StandInAdView::layout() {
@@ -176,6 +222,15 @@ void StandInAdView::update() {
     layout();
     if (!fullScreenShowing()) return;
     pauseGame();
+    engine::InputState& input = engine::Input::state();
+    if (confirmingClose()) {
+        // The video holds while the player decides; back means "resume", as on a phone.
+        if (input.keyDown(engine::Key::Escape)) {
+            input.useKey(engine::Key::Escape);
+            answerConfirm(false);
+        }
+        return;
+    }
     _elapsed += engine::Time::unscaledDeltaTime();
     const float length = _ad.rewarded ? RewardedSeconds : InterstitialSeconds;
     const float left = std::max(0.0f, length - _elapsed);
@@ -197,13 +252,13 @@ void StandInAdView::update() {
         _close->setActive(left <= 0);
         _countdown->gameObject().setActive(left > 0);
     }
-    // The back key closes the advertisement once it may be closed, as on a phone. The press is
-    // the advertisement's either way: the game behind it never sees it.
+    // The back key closes the advertisement once it may be closed, as on a phone (a rewarded
+    // video not yet watched asks first). The press is the advertisement's either way: the game
+    // behind it never sees it.
     const bool closable = _ad.rewarded || left <= 0;
-    engine::InputState& input = engine::Input::state();
     if (input.keyDown(engine::Key::Escape)) {
         input.useKey(engine::Key::Escape);
-        if (closable) closeFullScreen();
+        if (closable) askToClose();
     }
 }
 
@@ -225,7 +280,13 @@ void StandInAdView::showFullScreen(FullScreen ad) {
     _close->setActive(_ad.rewarded);
     _countdown->gameObject().setActive(!_ad.rewarded);
     _countdown->text = std::to_string(int(InterstitialSeconds));
+    if (_confirm) _confirm->setActive(false);
     full->setActive(true);
+    // The other screens wait while it is up (an interstitial came through the queue already).
+    engine::Ref<StandInAdView> self = this;
+    OverlayQueue::current().opened(
+        _ad.rewarded ? OverlayQueue::Kind::Video : OverlayQueue::Kind::Interstitial,
+        [self] { return self && self->fullScreenShowing(); });
     engine::Input::setCaptured(true);
     pauseGame();
     layout();
@@ -239,7 +300,7 @@ bool StandInAdView::fullScreenShowing() const {
 void StandInAdView::press(bool closeButton) {
     if (!fullScreenShowing()) return;
     if (closeButton)
-        closeFullScreen();
+        askToClose();
     else if (_ad.onClicked)
         _ad.onClicked();
 }
@@ -252,6 +313,7 @@ void StandInAdView::closeFullScreen() {
     auto closed = std::exchange(_ad.onClosed, nullptr);
     _ad = {};
     if (closed) closed();
+    if (OverlayQueue* q = OverlayQueue::existing()) q->pump();  // the next screen's turn
 }
 
 void StandInAdView::reset() {

@@ -1,7 +1,8 @@
 #pragma once
 /// What the stand-in advertising SDK puts on screen: a full-screen test interstitial with a
 /// countdown before its close button, a full-screen test rewarded video that must run to its end
-/// to earn the reward (closing it early forfeits it), and a banner at the bottom of the safe
+/// to earn the reward (closing it early, by its button or the back key, first asks "Close the
+/// video? You won't get the reward." with Resume / Close, the video held meanwhile), and a banner at the bottom of the safe
 /// area. It draws on a canvas of its own above the game's, holds the game's input while a
 /// full-screen advertisement is up, and survives scene loads. Main thread only.
 /// A full-screen advertisement pauses the game as it does on a phone (its activity is covered):
@@ -43,6 +44,10 @@ public:
     /// The close button of the full-screen advertisement (hidden during an interstitial's
     /// countdown).
     engine::GameObject* closeButton() const { return _close.get(); }
+    /// Whether the early-close question of a rewarded video is up, and its two answers.
+    bool confirmingClose() const;
+    engine::GameObject* resumeButton() const { return _resume.get(); }
+    engine::GameObject* confirmCloseButton() const { return _confirmClose.get(); }
     /// The banner's rectangle in screen pixels (origin bottom-left); empty when hidden.
     engine::Rect bannerPixels() const;
 
@@ -60,12 +65,17 @@ protected:
 private:
     void build();
     void layout();
+    void buildConfirm(engine::Transform* full);
     void closeFullScreen();
     void press(bool closeButton);
+    /// A close asked for: a rewarded video not yet watched asks first.
+    void askToClose();
+    void answerConfirm(bool close);
     void pauseGame();
     void resumeGame();
 
-    engine::Ref<engine::GameObject> _canvas, _safe, _full, _banner, _close;
+    engine::Ref<engine::GameObject> _canvas, _safe, _full, _banner, _close, _confirm, _resume,
+        _confirmClose;
     engine::Ref<engine::Image> _closeFace, _closeIcon, _progress, _ring;
     engine::Ref<engine::Label> _countdown, _status;
     FullScreen _ad;

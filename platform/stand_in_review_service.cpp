@@ -1,9 +1,12 @@
 #include "platform/stand_in_review_service.h"
 
+#include <memory>
+
 #include "engine/core/engine.h"
 #include "engine/core/game_object.h"
 #include "engine/core/scene.h"
 #include "engine/core/trace.h"
+#include "platform/overlay_queue.h"
 #include "platform/reachability_service.h"
 #include "platform/stand_in_review_sheet.h"
 
@@ -25,6 +28,7 @@ void ReviewService::install(std::unique_ptr<ReviewService> service) {
 }
 
 StandInReviewService::~StandInReviewService() {
+    if (OverlayQueue* q = OverlayQueue::existing()) q->cancel(OverlayQueue::Kind::Review);
     if (!engine::Engine::hasCurrent()) return;
     if (StandInReviewSheet* s = _sheet.get()) {
         s->onFrame = nullptr;
@@ -54,10 +58,24 @@ void StandInReviewService::requestReviewFlow(RequestDone done) {
 
 void StandInReviewService::launchReviewFlow(const ReviewInfo&, LaunchDone done) {
     StandInReviewSheet* s = sheet();
-    if (!s || s->showing()) {
+    OverlayQueue& queue = OverlayQueue::current();
+    if (!s || s->showing() || queue.waiting(OverlayQueue::Kind::Review)) {
         _deliveries.after(0, std::move(done));
         return;
     }
-    engine::Trace::emit("review", "launch");
-    s->open([this, done = std::move(done)]() mutable { _deliveries.after(0, std::move(done)); });
+    engine::Ref<StandInReviewSheet> ref = s;
+    auto shared = std::make_shared<LaunchDone>(std::move(done));
+    queue.request(
+        OverlayQueue::Kind::Review,
+        [this, ref, shared] {
+            StandInReviewSheet* sheet = ref.get();
+            if (!sheet) {
+                _deliveries.after(0, std::move(*shared));
+                return false;
+            }
+            engine::Trace::emit("review", "launch");
+            sheet->open([this, shared] { _deliveries.after(0, std::move(*shared)); });
+            return true;
+        },
+        [ref] { return ref && ref->showing(); });
 }

@@ -2,7 +2,8 @@
 /// The store review without a store: a request completes a moment later with NoError, or with
 /// NetworkError when the device is offline; launching shows the in-game review sheet
 /// (StandInReviewSheet) and completes when the player submits or dismisses it. A launch while
-/// the sheet is up completes at once and shows nothing more.
+/// the sheet is up completes at once and shows nothing more; one while another screen is up (a
+/// hint, an advertisement, a promotion) waits its turn in the overlay queue.
 #include "engine/core/object.h"
 #include "platform/delivery_queue.h"
 #include "platform/review_service.h"

@@ -15,6 +15,7 @@
 #include "engine/ui/label.h"
 #include "engine/ui/rect_transform.h"
 #include "platform/overlay_kit.h"
+#include "platform/overlay_queue.h"
 
 namespace {
 
@@ -158,4 +159,5 @@ void StandInReviewSheet::close(bool submitted) {
     engine::Log::info(submitted ? "review (stand-in): review submitted to the store"
                                 : "review (stand-in): review sheet dismissed");
     if (auto done = std::exchange(_done, nullptr)) done();
+    if (OverlayQueue* q = OverlayQueue::existing()) q->pump();  // the next screen's turn
 }

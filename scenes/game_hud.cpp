@@ -1,5 +1,6 @@
 #include "scenes/game_hud.h"
 
+#include <algorithm>
 #include <cmath>
 #include <utility>
 
@@ -7,6 +8,7 @@
 #include "engine/core/log.h"
 #include "engine/core/scene.h"
 #include "engine/core/time.h"
+#include "engine/render/camera.h"
 #include "engine/ui/button.h"
 #include "engine/ui/canvas.h"
 #include "engine/ui/canvas_group.h"
@@ -25,6 +27,8 @@
 #include "game/themes/nimb_canvas_scaler.h"
 #include "game/themes/quality_tester.h"
 #include "game/themes/settings_menu.h"
+#include "game/core/level.h"
+#include "game/hole/player_controller.h"
 #include "game/ui/back_button_controller.h"
 #include "game/ui/click_listener.h"
 #include "game/ui/clock.h"
@@ -33,6 +37,7 @@
 #include "game/ui/progress_bar.h"
 #include "game/ui/save_hint.h"
 #include "game/ui/toast.h"
+#include "platform/overlay_queue.h"
 #include "scenes/game_hud_parts.h"
 #include "scenes/ui_kit.h"
 
@@ -54,9 +59,26 @@ public:
     std::vector<engine::Ref<engine::Image>> followers;
     engine::Ref<engine::Label> text, textShadow;
     engine::Ref<engine::Image> pill;
+    /// The whole hint: hidden while a card that came by itself is up, so no card covers it.
+    engine::Ref<engine::CanvasGroup> group;
+    /// The hint's place in the safe area, and the canvas that converts the hole's pixels.
+    engine::Ref<engine::RectTransform> place, safeArea;
+    engine::Ref<engine::Canvas> canvas;
+
+    // The hint's content reaches this far above and below its centre (canvas units), its default
+    // centre above the safe area's bottom, and the lowest its bottom may go (over the banner).
+    static constexpr float Above = 104, Below = 224, DefaultY = 420, Floor = 170, RimGap = 24;
+
+private:
+    void keepBelowTheHole();
 
 protected:
     void update() override {
+        if (group) {
+            const OverlayQueue* overlays = OverlayQueue::existing();
+            group->alpha = overlays && !overlays->free() ? 0.0f : 1.0f;
+        }
+        keepBelowTheHole();
         if (!hand || !mover) return;
         const float phase = engine::Time::time() * 2.4f;
         mover->getComponent<engine::RectTransform>()->anchoredPosition.x = 170 * std::sin(phase);
@@ -74,6 +96,29 @@ protected:
         }
     }
 };
+
+// On a screen where the hole sits low (a 4:3 tablet), the hint moves down and shrinks so that its
+// track never crosses the hole.
+void SwipeHintMotion::keepBelowTheHole() {
+    const Velmora_PlayerController* player = Velmora_PlayerController::Instance;
+    engine::Camera* camera = engine::Camera::main();
+    if (!place || !safeArea || !canvas || !player || !player->hole || !camera) return;
+    const engine::Vec3 centre = player->hole->position();
+    const float radius =
+        player->right ? glm::length(player->right->position() - centre) : 0.272f;
+    // The rim nearest the camera is the lowest point of the hole on the screen.
+    const engine::Vec3 rim = camera->worldToScreenPoint(centre - engine::Vec3(0, 0, radius));
+    if (rim.z <= 0) return;
+    const float scale = canvas->scaleFactor();
+    if (scale <= 0) return;
+    const float holeBottom =
+        rim.y / scale - safeArea->canvasBox().min.y - RimGap;  // in the safe area's units
+    const float room = holeBottom - Floor;
+    const float k = std::clamp(room / (Above + Below), 0.6f, 1.0f);
+    const float y = std::min(DefaultY, holeBottom - Above * k);
+    place->anchoredPosition.y = std::max(y, Floor + Below * k);
+    place->transform().setLocalScale({k, k, 1});
+}
 
 GameObject* iconIn(engine::Scene& s, engine::Transform* parent, engine::Icon i, engine::Color col,
                    Vec2 at, float size) {
@@ -266,6 +311,11 @@ void buildSwipeHint(engine::Scene& s, engine::Transform* t, const hud::Systems& 
     // reads on every theme's platform, on its rim and on the bonus platform alike.
     GameObject* hint = ui::node(s, "swipe hint", t, {{0.5f, 0}, {0, 420}, {600, 400}});
     auto* motion = hint->addComponent<SwipeHintMotion>();
+    motion->group = hint->addComponent<engine::CanvasGroup>();
+    motion->place = hint->getComponent<engine::RectTransform>();
+    motion->safeArea = t->gameObject().getComponent<engine::RectTransform>();
+    for (engine::Transform* up = t; up; up = up->parent())
+        if (auto* c = up->gameObject().getComponent<engine::Canvas>()) motion->canvas = c;
     motion->followers.push_back(ui::rounded(
         ui::node(s, "track edge", &hint->transform(), {{0.5f, 0.5f}, {0, 90}, {432, 28}}), c::ink,
         14));

@@ -2,6 +2,7 @@
 // The pieces of the game's heads-up interface, built by game_hud.cpp (the always-visible part
 // and the wiring) and game_hud_popups.cpp (the popups).
 #include <functional>
+#include <vector>
 
 #include "engine/core/math.h"
 #include "engine/core/object.h"
@@ -65,6 +66,18 @@ engine::GameObject* pillButton(engine::Scene& s, const char* name, engine::Trans
 /// units, at most `limit` characters (0: no limit).
 engine::InputField* textField(engine::Scene& s, const char* name, engine::Transform* parent,
                               const ui::Place& p, const char* hint, float fontSize, int limit);
+/// Switches a row of the settings card holds, and the card's switch grid: the rows' centre, the
+/// spacing in a row and between rows, the face's scale (of its 260-unit drawing) and the caption's
+/// box under it, all between the title (below TitleBottom) and the rate button (above RateTop).
+inline constexpr int SwitchesPerRow = 3;
+inline constexpr float SwitchGridCentreY = 100, SwitchPitchX = 250, SwitchPitchY = 280,
+                       SwitchScale = 0.66f, SwitchCaptionGap = 52;
+inline constexpr engine::Vec2 SwitchCaptionSize{240, 90};
+inline constexpr float SettingsTitleBottom = 400, SettingsRateTop = -235;
+/// Centres of `count` switches in rows of SwitchesPerRow, `pitchX` apart in a row and `pitchY`
+/// between rows, the rows centred on `centreY` and a short last row centred in the card.
+std::vector<engine::Vec2> switchGrid(int count, float centreY, float pitchX, float pitchY);
+
 /// A small round close button (a cross) at the top-right corner of a card.
 engine::GameObject* closeButton(engine::Scene& s, engine::Transform* cardTransform,
                                 const char* name, std::function<void()> action);

@@ -1,6 +1,8 @@
 // The popups of the game's heads-up interface. Distances are canvas units of the 1080 x 1920
 // reference; cards are centred, so they fit every phone the canvas is fitted to.
+#include <algorithm>
 #include <string>
+#include <vector>
 
 #include "engine/core/game_object.h"
 #include "engine/core/scene.h"
@@ -16,6 +18,7 @@
 #include "game/motion/popup_controller.h"
 #include "game/services/rate_us.h"
 #include "game/themes/settings_menu.h"
+#include "game/themes/shape_cue.h"
 #include "game/ui/click_listener.h"
 #include "game/ui/coin_master.h"
 #include "game/ui/interface_controller.h"
@@ -206,13 +209,13 @@ void buildGameOverPopup(engine::Scene& s, engine::Transform* canvas, const Syste
 
 void buildBonusPopup(engine::Scene& s, engine::Transform* canvas, const Systems& sys) {
     GameObject* root = popupRoot(s, canvas, "bonus popup");
-    GameObject* box = card(s, popupHolder(root), 860, 1000);
+    GameObject* box = card(s, popupHolder(root), 860, 920);
     engine::Transform* t = &box->transform();
-    GameObject* winText = title(s, t, "time up", "TIME'S UP!", 370, c::pink, 110);
-    GameObject* lostText = title(s, t, "lost", "OOPS!", 370, c::pink, 120);
+    GameObject* winText = title(s, t, "time up", "TIME'S UP!", 330, c::pink, 110);
+    GameObject* lostText = title(s, t, "lost", "OOPS!", 330, c::pink, 120);
     lostText->setActive(false);
 
-    GameObject* coins = ui::node(s, "coins", t, {{0.5f, 0.5f}, {0, 110}, {640, 220}});
+    GameObject* coins = ui::node(s, "coins", t, {{0.5f, 0.5f}, {0, 80}, {640, 220}});
     ui::rounded(coins, {1, 0.7647f, 0.0039f, 0.16f}, 110);
     iconAt(s, &coins->transform(), engine::Icon::Coin, c::yellow, {-180, 0}, 160);
     GameObject* totalObject =
@@ -221,7 +224,7 @@ void buildBonusPopup(engine::Scene& s, engine::Transform* canvas, const Systems&
 
     engine::Ref<Velmora_ClickListener> clicks = sys.clicks;
     GameObject* next =
-        pillButton(s, "bonus next", t, {0, -200}, c::yellow, "NEXT", engine::Icon::Arrow, [clicks] {
+        pillButton(s, "bonus next", t, {0, -250}, c::yellow, "NEXT", engine::Icon::Arrow, [clicks] {
             if (clicks) clicks->onNextLevelClicked();
         });
     GameObject* lost = ui::node(s, "bonus retry group", t, {{0.5f, 0.5f}, {0, -200}, {600, 170}});
@@ -258,59 +261,154 @@ void phoneIcon(engine::Scene& s, engine::Transform* parent, engine::Color disc, 
     }
 }
 
+// A speaker with two sound waves, or a music note, in white, on the 260-unit switch face.
+void speakerIcon(engine::Scene& s, engine::Transform* parent, engine::Color, bool) {
+    ui::rounded(ui::node(s, "speaker", parent, {{0.5f, 0.5f}, {-52, 0}, {40, 60}}), c::white, 8);
+    ui::rounded(ui::node(s, "cone", parent, {{0.5f, 0.5f}, {-19, 0}, {46, 114}}), c::white, 14);
+    ui::rounded(ui::node(s, "wave", parent, {{0.5f, 0.5f}, {30, 0}, {16, 54}}), c::white, 8);
+    ui::rounded(ui::node(s, "wave", parent, {{0.5f, 0.5f}, {62, 0}, {16, 92}}), c::white, 8);
+}
+
+void noteIcon(engine::Scene& s, engine::Transform* parent, engine::Color, bool) {
+    ui::circle(ui::node(s, "note", parent, {{0.5f, 0.5f}, {-19, -40}, {70, 62}}), c::white);
+    ui::rounded(ui::node(s, "stem", parent, {{0.5f, 0.5f}, {8, 19}, {16, 130}}), c::white, 8);
+    GameObject* flag = ui::node(s, "flag", parent, {{0.5f, 0.5f}, {35, 59}, {62, 19}});
+    ui::rounded(flag, c::white, 9);
+    flag->transform().setLocalEulerAngles({0, 0, -35});
+}
+
+// A pink ball with the Save objects' dark band (when `banded`), as the platform shows them.
+void bandedBallIcon(engine::Scene& s, engine::Transform* parent, engine::Color, bool banded) {
+    ui::circle(ui::node(s, "edge", parent, {{0.5f, 0.5f}, {0, 0}, {150, 150}}), c::white);
+    engine::Image* ball = ui::circle(ui::node(s, "ball", parent, {{0.5f, 0.5f}, {0, 0}, {130, 130}}),
+                                     c::pink);
+    if (banded) ball->texture = Velmora_ShapeCue::band();
+}
+
+// A ball with speed lines behind it: motion.
+void motionIcon(engine::Scene& s, engine::Transform* parent, engine::Color, bool) {
+    ui::circle(ui::node(s, "ball", parent, {{0.5f, 0.5f}, {40, 0}, {110, 110}}), c::white);
+    const float lines[][2] = {{34, 74}, {-2, 100}, {-38, 74}};  // y, length
+    for (const auto& l : lines)
+        ui::rounded(ui::node(s, "speed line", parent,
+                             {{0.5f, 0.5f}, {-40 - l[1] / 2, l[0]}, {l[1], 16}}),
+                    c::white, 8);
+}
+
+// One switch of the settings card: a round face, yellow with its icon while on, grey with its
+// icon struck out while off, and a caption below.
+struct SwitchSpec {
+    const char* name;
+    const char* caption;
+    void (*icon)(engine::Scene&, engine::Transform*, engine::Color disc, bool on);
+    std::function<void()> press;
+};
+
+Velmora_SettingsMenu::SwitchGraphics settingsSwitch(engine::Scene& s, engine::Transform* t,
+                                                    Vec2 at, float scale, const SwitchSpec& spec) {
+    // The face is drawn at 260 units and scaled, so every icon keeps its proportions.
+    GameObject* toggle = ui::node(s, spec.name, t, {{0.5f, 0.5f}, at, {260, 260}});
+    toggle->transform().setLocalScale({scale, scale, 1});
+    ui::circle(toggle, {1, 1, 1, 0})->raycastTarget = true;
+    ui::onPress(toggle->addComponent<engine::Button>(), spec.name, spec.press);
+    GameObject* on = ui::stretched(s, std::string(spec.name) + " on", &toggle->transform());
+    ui::circle(on, c::yellow);
+    spec.icon(s, &on->transform(), c::yellow, true);
+    GameObject* off = ui::stretched(s, std::string(spec.name) + " off", &toggle->transform());
+    ui::circle(off, c::mist);
+    spec.icon(s, &off->transform(), c::mist, false);
+    GameObject* line = ui::node(s, std::string(spec.name) + " line", &toggle->transform(),
+                                {{0.5f, 0.5f}, {0, 0}, {250, 24}});
+    ui::rounded(line, c::pink, 12);
+    line->transform().setLocalEulerAngles({0, 0, 45});
+    GameObject* caption =
+        ui::node(s, std::string(spec.name) + " caption", t,
+                 {{0.5f, 0.5f}, {at.x, at.y - 130 * scale - SwitchCaptionGap}, SwitchCaptionSize});
+    ui::text(caption, spec.caption, 34, c::ink)->wrap = true;  // two words: two lines
+    return {on, off, line};
+}
+
 }  // namespace
+
+std::vector<Vec2> switchGrid(int count, float centreY, float pitchX, float pitchY) {
+    std::vector<Vec2> at;
+    const int rows = (count + SwitchesPerRow - 1) / SwitchesPerRow;
+    for (int i = 0; i < count; ++i) {
+        const int row = i / SwitchesPerRow;
+        const int inRow = std::min(SwitchesPerRow, count - row * SwitchesPerRow);
+        const float x = (float(i % SwitchesPerRow) - float(inRow - 1) / 2) * pitchX;
+        const float y = centreY + (float(rows - 1) / 2 - float(row)) * pitchY;
+        at.push_back({x, y});
+    }
+    return at;
+}
 
 void buildSettingsPanel(engine::Scene& s, engine::Transform* canvas, const Systems& sys) {
     GameObject* panel = ui::stretched(s, "settings panel", canvas);
-    GameObject* box = card(s, &panel->transform(), 820, 1020);
+    GameObject* box = card(s, &panel->transform(), 820, 1120);
     engine::Transform* t = &box->transform();
-    iconAt(s, t, engine::Icon::Gear, c::ink, {-230, 410}, 90);
-    ui::text(ui::node(s, "title", t, {{0.5f, 0.5f}, {50, 410}, {460, 120}}), "SETTINGS", 72,
+    iconAt(s, t, engine::Icon::Gear, c::ink, {-230, 460}, 90);
+    ui::text(ui::node(s, "title", t, {{0.5f, 0.5f}, {50, 460}, {460, 120}}), "SETTINGS", 72,
              c::ink);
     engine::Ref<Velmora_ClickListener> clicks = sys.clicks;
     closeButton(s, t, "settings close", [clicks] {
         if (clicks) clicks->onSettingsCloseClicked();
     });
 
-    // The haptic switch: a big round button, yellow and buzzing while on, grey and struck out
-    // while off.
-    GameObject* toggle = ui::node(s, "haptic switch", t, {{0.5f, 0.5f}, {0, 150}, {260, 260}});
-    ui::circle(toggle, {1, 1, 1, 0})->raycastTarget = true;
+    // The switches, in rows of three between the title and the rate button; a row takes the
+    // card's width, so more switches add a row, not a wider card.
     engine::Ref<Velmora_SettingsMenu> menu = sys.settings;
-    ui::onPress(toggle->addComponent<engine::Button>(), "haptic", [menu] {
-        if (menu) menu->toggleHaptic();
-    });
-    GameObject* on = ui::stretched(s, "haptic on", &toggle->transform());
-    ui::circle(on, c::yellow);
-    phoneIcon(s, &on->transform(), c::yellow, true);
-    GameObject* off = ui::stretched(s, "haptic off", &toggle->transform());
-    ui::circle(off, c::mist);
-    phoneIcon(s, &off->transform(), c::mist, false);
-    GameObject* line =
-        ui::node(s, "vibration line", &toggle->transform(), {{0.5f, 0.5f}, {0, 0}, {250, 24}});
-    ui::rounded(line, c::pink, 12);
-    line->transform().setLocalEulerAngles({0, 0, 45});
-    ui::text(ui::node(s, "haptic caption", t, {{0.5f, 0.5f}, {0, -50}, {600, 90}}), "VIBRATION", 56,
-             c::ink);
+    const std::vector<SwitchSpec> switches = {
+        {"haptic", "VIBRATION", phoneIcon,
+         [menu] {
+             if (menu) menu->toggleHaptic();
+         }},
+        {"sound", "SOUND", speakerIcon,
+         [menu] {
+             if (menu) menu->toggleSound();
+         }},
+        {"music", "MUSIC", noteIcon,
+         [menu] {
+             if (menu) menu->toggleMusic();
+         }},
+        {"shape cue", "SHAPE CUE", bandedBallIcon,
+         [menu] {
+             if (menu) menu->toggleShapeCue();
+         }},
+        {"reduce motion", "REDUCE MOTION", motionIcon,
+         [menu] {
+             if (menu) menu->toggleReduceMotion();
+         }},
+    };
+    const std::vector<Vec2> at =
+        switchGrid(int(switches.size()), SwitchGridCentreY, SwitchPitchX, SwitchPitchY);
+    std::vector<Velmora_SettingsMenu::SwitchGraphics> graphics;
+    for (std::size_t i = 0; i < switches.size(); ++i)
+        graphics.push_back(settingsSwitch(s, t, at[i], SwitchScale, switches[i]));
+
 
     // The rate-us popup, for a player who wants to rate the game at any time.
     GameObject* rate =
-        ui::button(s, "rate us", t, {{0.5f, 0.5f}, {0, -215}, {480, 130}}, c::pink, 65, [] {
+        ui::button(s, "rate us", t, {{0.5f, 0.5f}, {0, -300}, {480, 130}}, c::pink, 65, [] {
             if (Velmora_RateUs* r = Velmora_RateUs::instance) r->showRatePopup();
         });
     iconAt(s, &rate->transform(), engine::Icon::Star, c::white, {-150, 0}, 70);
     ui::text(ui::node(s, "caption", &rate->transform(), {{0.5f, 0.5f}, {30, 2}, {320, 120}}),
              "RATE US", 58, c::white);
 
-    GameObject* idObject = ui::node(s, "id", t, {{0.5f, 0}, {0, 90}, {760, 120}});
+    GameObject* idObject = ui::node(s, "id", t, {{0.5f, 0}, {0, 85}, {760, 100}});
     auto* id = ui::text(idObject, "", 32, c::mist, false);
     id->lineSpacing = 1.2f;
 
     auto* menuPtr = sys.settings;
     menuPtr->id = id;
-    menuPtr->hapticOn = on;
-    menuPtr->hapticOff = off;
-    menuPtr->vibrationLine = line;
+    menuPtr->hapticOn = graphics[0].on;
+    menuPtr->hapticOff = graphics[0].off;
+    menuPtr->vibrationLine = graphics[0].line;
+    menuPtr->sound = graphics[1];
+    menuPtr->music = graphics[2];
+    menuPtr->shapeCue = graphics[3];
+    menuPtr->reduceMotion = graphics[4];
     sys.ui->SettingPanel = panel;
     panel->setActive(false);
 }

@@ -113,7 +113,7 @@ GameObject* slotButton(engine::Scene& s, const std::string& name, Transform* row
 
 void buildItem(engine::Scene& s, Transform* list, int theme, float y) {
     GameObject* row = ui::node(s, "theme " + std::string(titles[std::size_t(theme)]), list,
-                               {{0.5f, 0.5f}, {0, y}, {880, 220}});
+                               {{0.5f, 0.5f}, {0, y}, {880, 200}});
     ui::rounded(row, rowFace, 44)->raycastTarget = true;
     auto* item = row->addComponent<Velmora_ShopItem>();
     item->velmoraTheme = static_cast<Velmora_Theme>(theme);
@@ -194,10 +194,12 @@ void buildShopPanel(engine::Scene& s, engine::Transform* canvas, const Systems& 
     shop->passive = {engine::Icon::Coin, coinGrey};
 
     GameObject* panel = ui::stretched(s, "shop", canvas);
-    GameObject* box = card(s, &panel->transform(), 960, 1620);
+    // 1480 high: between the level badges and the banner even where the canvas is only the
+    // reference's 1920 high (a 4:3 tablet follows the height).
+    GameObject* box = card(s, &panel->transform(), 960, 1480);
     Transform* t = &box->transform();
     // A coloured header band with the title, the balance under it.
-    GameObject* header = ui::node(s, "header", t, {{0.5f, 1}, {0, -120}, {960, 240}});
+    GameObject* header = ui::node(s, "header", t, {{0.5f, 1}, {0, -110}, {960, 220}});
     ui::rounded(header, c::pink, 64);
     ui::fill(ui::node(s, "header foot", &header->transform(), {{0.5f, 0}, {0, 32}, {960, 64}}),
              c::pink);
@@ -211,7 +213,7 @@ void buildShopPanel(engine::Scene& s, engine::Transform* canvas, const Systems& 
     });
     close->getComponent<engine::Image>()->setColor(c::ink);
 
-    GameObject* balance = ui::node(s, "balance", t, {{0.5f, 1}, {0, -305}, {420, 110}});
+    GameObject* balance = ui::node(s, "balance", t, {{0.5f, 1}, {0, -290}, {420, 110}});
     ui::rounded(balance, {1, 0.7647f, 0.0039f, 0.2f}, 55);
     ui::icon(ui::node(s, "coin", &balance->transform(), {{0.5f, 0.5f}, {-140, 0}, {86, 86}}),
              engine::Icon::Coin, c::yellow);
@@ -219,9 +221,9 @@ void buildShopPanel(engine::Scene& s, engine::Transform* canvas, const Systems& 
         ui::text(ui::node(s, "coins", &balance->transform(), {{0.5f, 0.5f}, {40, 0}, {280, 100}}),
                  "0", 68, c::ink, true, engine::TextAlignment::MiddleLeft);
 
-    Transform* list = &ui::node(s, "items", t, {{0.5f, 0.5f}, {0, -175}, {880, 1200}})->transform();
+    Transform* list = &ui::node(s, "items", t, {{0.5f, 0.5f}, {0, -151}, {880, 1064}})->transform();
     for (int theme = 0; theme < Velmora_ThemeController::ThemeCount; ++theme)
-        buildItem(s, list, theme, 480 - 240.0f * float(theme));
+        buildItem(s, list, theme, 432 - 216.0f * float(theme));
 
     shop->shopPopup = panel;
     sys.ui->ShopPanel = panel;

@@ -30,6 +30,7 @@
 #include "game/motion/drone.h"
 #include "game/motion/moves.h"
 #include "game/themes/color_palette.h"
+#include "game/themes/shape_cue.h"
 #include "game/themes/sparkler.h"
 #include "scenes/game_assets.h"
 #include "game/core/level_space.h"
@@ -196,7 +197,9 @@ void buildGame(engine::Scene& s) {
     systems->addComponent<Velmora_PoolController>();
     systems->addComponent<Velmora_GameData>();
 
-    auto* palette = object(s, "palette")->addComponent<Velmroa_ColorPalette>();
+    GameObject* paletteObject = object(s, "palette");
+    auto* palette = paletteObject->addComponent<Velmroa_ColorPalette>();
+    paletteObject->addComponent<Velmora_ShapeCue>();  // the band on the Save material
     palette->objectMaterials.assign(a.slots.begin(), a.slots.end());
     palette->water = a.water;
     palette->defaultBG = a.defaultBG;

@@ -149,8 +149,15 @@ engine::Template makePlatform() {
         const float lip = 0.02f;
         block(root, "side left", {-hw - lip / 2, -d / 2, 0}, {lip, d, G::platformLength + 2 * lip}, a.slots[2], false);
         block(root, "side right", {hw + lip / 2, -d / 2, 0}, {lip, d, G::platformLength + 2 * lip}, a.slots[2], false);
-        block(root, "side near", {0, -d / 2, -hl - lip / 2}, {G::platformWidth, d, lip}, a.slots[2], false);
-        block(root, "side far", {0, -d / 2, hl + lip / 2}, {G::platformWidth, d, lip}, a.slots[2], false);
+        // The near and far sides leave the road's width open: a wall there stood across the
+        // hole's opening as it crossed onto the road (the kapak lid closes the near gap of the
+        // first platform, the road's own sides close the rest).
+        const float sidePiece = (G::platformWidth - G::roadWidth) / 2;
+        for (float sign : {-1.0f, 1.0f}) {
+            const float x = sign * (G::roadWidth + sidePiece) / 2;
+            block(root, "side near", {x, -d / 2, -hl - lip / 2}, {sidePiece, d, lip}, a.slots[2], false);
+            block(root, "side far", {x, -d / 2, hl + lip / 2}, {sidePiece, d, lip}, a.slots[2], false);
+        }
         // Low kerbs along the long edges keep loose objects on the platform.
         for (float x : {-hw + 0.03f, hw - 0.03f}) {
             GameObject* kerb = block(root, "kerb", {x, 0.04f, 0}, {0.06f, 0.08f, G::platformLength}, a.slots[3]);
@@ -165,12 +172,14 @@ engine::Template makePlatform() {
 
         // The far end: a door frame with the gate in it, the road on to the next platform, or
         // a closing block when this is the last platform.
-        GameObject* door = child(root, "door", {0, 0, hl});
+        // Door and gate stand just beyond the far edge: on it, a post stood inside the rim of a
+        // hole stopped at the edge.
         const float post = 0.1f, gateHeight = 0.5f, half = G::roadWidth / 2;
+        GameObject* door = child(root, "door", {0, 0, hl + post / 2});
         block(*door, "post left", {-half - post / 2, gateHeight / 2, 0}, {post, gateHeight + 0.1f, post}, a.slots[4]);
         block(*door, "post right", {half + post / 2, gateHeight / 2, 0}, {post, gateHeight + 0.1f, post}, a.slots[4]);
         block(*door, "lintel", {0, gateHeight + 0.08f, 0}, {G::roadWidth + 2 * post, 0.08f, post}, a.slots[4]);
-        GameObject* gate = child(root, "gate", {0, 0, hl});
+        GameObject* gate = child(root, "gate", {0, 0, hl + post / 2});
         block(*gate, "bar", {0, gateHeight / 2, 0}, {G::roadWidth, gateHeight, 0.05f}, a.slots[3]);
         const float roadLength = 14.174f - G::platformLength;
         GameObject* road = child(root, "road", {0, 0, hl + roadLength / 2});
@@ -228,6 +237,11 @@ engine::Template makePlatform() {
         platform->frontBlock = &root.transform().find("frontBlock")->gameObject();
         platform->backBlock = &root.transform().find("backBlock")->gameObject();
         platform->kapak = kapak;
+        // As built, a platform is joined on both sides (a middle one): no closing blocks and no
+        // lid under the incoming road, where they stood in the hole's opening as it crossed.
+        // setStart, setEnd and setAlone put them back where the chain ends.
+        for (GameObject* closing : {platform->frontBlock.get(), platform->backBlock.get(), kapak})
+            closing->setActive(false);
         platform->balls = balls;
         platform->coins = coins;
     });

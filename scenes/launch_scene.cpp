@@ -11,6 +11,7 @@
 #include "engine/ui/image.h"
 #include "engine/ui/label.h"
 #include "engine/ui/rect_transform.h"
+#include "game/sound/sound_bank.h"
 #include "game/themes/nimb_canvas_scaler.h"
 #include "game/ui/scene_transmission.h"
 #include "scenes/ui_kit.h"
@@ -22,6 +23,7 @@ namespace c = ui::colors;
 using ui::Place;
 
 // Fills the loading bar over the splash's length and lets the cube in the logo tip into the hole.
+// Once the splash shows, the sounds are made, so the menu starts without that pause.
 class SplashMotion : public engine::Component {
 public:
     engine::Ref<engine::Image> bar;
@@ -29,6 +31,7 @@ public:
 
 protected:
     void update() override {
+        if (engine::Time::frameCount() > 2) Velmora_SoundBank::Prepare();
         const float t = engine::Time::time() / Velmora_SceneTransmission::SplashTime;
         if (bar) bar->fillAmount = std::clamp(t, 0.0f, 1.0f);
         if (cube) {

@@ -7,6 +7,7 @@
 #include "engine/ui/image.h"
 #include "engine/ui/label.h"
 #include "engine/ui/rect_transform.h"
+#include "game/sound/sound.h"
 
 namespace scenes::ui {
 
@@ -90,6 +91,7 @@ void dropShadow(engine::Scene& s, engine::Transform* parent, const Place& p, flo
 void onPress(engine::Button* b, const std::string& name, std::function<void()> action) {
     b->onClick.add([name, action = std::move(action)] {
         engine::Trace::emit("ui", "press", {{"button", name}});
+        Velmora_Sound::Play(Velmora_SoundName::Tap);
         if (action) action();
     });
 }

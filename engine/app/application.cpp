@@ -105,6 +105,10 @@ bool Application::captureScreenshot(const std::string& path) {
     return Engine::current().platform().captureScreenshot(path);
 }
 
+bool Application::prefersReducedMotion() {
+    return Engine::hasCurrent() && Engine::current().platform().prefersReducedMotion();
+}
+
 bool Application::screenshotWritten() {
     return Engine::hasCurrent() && Engine::current().platform().screenshotWritten();
 }

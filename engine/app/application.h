@@ -42,6 +42,8 @@ public:
     static bool screenshotWritten();
     static void quit();
     static bool quitRequested();
+    /// Whether the device asks for less motion; false without an engine or where unknown.
+    static bool prefersReducedMotion();
 };
 
 class Screen {

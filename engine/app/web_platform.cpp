@@ -22,6 +22,7 @@
 #include <vector>
 
 #include "engine/app/application.h"
+#include "engine/audio/web_audio_device.h"
 #include "engine/core/input.h"
 #include "engine/core/log.h"
 #include "engine/core/time.h"
@@ -46,12 +47,48 @@ EM_JS(void, velmora_safe_insets, (float* out), {
     for (var i = 0; i < 4; ++i) HEAPF32[(out >> 2) + i] = parseFloat(s[names[i]]) || 0;
 });
 
+// The page's reduced-motion preference: Module.velmoraReducedMotion when the page set it (the
+// shell does, and a test may), else the media query, else false (a browser without it).
+EM_JS(int, velmora_reduced_motion, (), {
+    if (typeof Module.velmoraReducedMotion == 'boolean') return Module.velmoraReducedMotion ? 1 : 0;
+    if (typeof window.matchMedia != 'function') return 0;
+    return window.matchMedia('(prefers-reduced-motion: reduce)').matches ? 1 : 0;
+});
+
 // A new tab without a way back to this page; false when the browser blocked it.
 EM_JS(int, velmora_open_tab, (const char* url), {
     var w = window.open(UTF8ToString(url), '_blank');
     if (!w) return 0;
     w.opener = null;
     return 1;
+});
+
+// One tab plays at a time: it holds the Web Lock "velmora-store" for as long as it lives (each
+// tab would otherwise copy its own whole store over the other's). A second tab says on the page
+// that the game is open in another tab, and starts as soon as that one is closed, with the
+// progress it left.
+EM_JS(void, velmora_take_store_lock, (), {
+    var granted = function() {
+        Module._velmora_store_lock_granted();
+        return new Promise(function() {});  // held until the page goes: it never settles
+    };
+    if (!navigator.locks) {
+        console.warn('storage: this browser has no Web Locks; two tabs of the game would share ' +
+                     'one store');
+        Module._velmora_store_lock_granted();
+        return;
+    }
+    navigator.locks.request('velmora-store', {ifAvailable : true}, function(lock) {
+        if (lock) return granted();
+        console.warn('storage: the game is open in another tab; it starts here once that one ' +
+                     'is closed');
+        if (Module.velmoraElsewhere) Module.velmoraElsewhere(true);
+        navigator.locks.request('velmora-store', function() {
+            if (Module.velmoraElsewhere) Module.velmoraElsewhere(false);
+            return granted();
+        });
+        return null;
+    });
 });
 
 // Copies to IndexedDB run one at a time; writes made meanwhile are gathered into one more copy.
@@ -107,10 +144,15 @@ EM_JS(void, velmora_persist_storage, (), {
 
 namespace {
 void (*storageReady)() = nullptr;
+const char* storageDir = nullptr;
 }
 
 extern "C" EMSCRIPTEN_KEEPALIVE void velmora_storage_ready() {
     if (auto ready = std::exchange(storageReady, nullptr)) ready();
+}
+
+extern "C" EMSCRIPTEN_KEEPALIVE void velmora_store_lock_granted() {
+    if (const char* dir = std::exchange(storageDir, nullptr)) velmora_mount_storage(dir);
 }
 
 namespace engine {
@@ -168,11 +210,13 @@ public:
     bool pollEvents(InputState& input) override;
     void render(Scene& scene) override;
     bool openURL(const std::string& url) override;
+    std::unique_ptr<AudioDevice> openAudio(AudioMixer& mixer, double) override { return openWebAudio(mixer); }
     bool captureScreenshot(const std::string& path) override {
         _screenshotPath = path;
         return true;
     }
     void pace(int targetFrameRate, int vSyncCount) override;
+    bool prefersReducedMotion() const override { return velmora_reduced_motion() != 0; }
 
 private:
     static EM_BOOL onTouch(int type, const EmscriptenTouchEvent* e, void* self);
@@ -468,7 +512,8 @@ std::unique_ptr<Platform> createWebPlatform(bool uncapped) {
 
 void mountWebStorage(const char* dir, void (*ready)()) {
     storageReady = ready;
-    velmora_mount_storage(dir);
+    storageDir = dir;
+    velmora_take_store_lock();
 }
 
 void persistWebStorage() {

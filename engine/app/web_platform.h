@@ -13,8 +13,10 @@ namespace engine {
 /// the frame pace to the caller (measurements) instead of the display's refresh.
 std::unique_ptr<Platform> createWebPlatform(bool uncapped = false);
 
-/// Mounts IndexedDB at `dir` and fills it from the browser's copy, then calls `ready` (also when
-/// IndexedDB is unavailable: the files then live only as long as the page, with a log line).
+/// Takes the page's store lock (one tab of the game at a time: a second one waits, saying so on
+/// the page), mounts IndexedDB at `dir` and fills it from the browser's copy, then calls `ready`
+/// (also when IndexedDB is unavailable: the files then live only as long as the page, with a log
+/// line). `dir` must outlive the wait.
 void mountWebStorage(const char* dir, void (*ready)());
 /// Copies the files under the mounted folder to IndexedDB; calls made while a copy runs are
 /// gathered into one more copy after it.

@@ -10,6 +10,7 @@
 
 #include "engine/app/application.h"
 #include "engine/app/png_file.h"
+#include "engine/audio/sdl_audio_device.h"
 #include "engine/core/input.h"
 #include "engine/core/log.h"
 #include "engine/core/time.h"
@@ -89,6 +90,7 @@ public:
     bool pollEvents(InputState& input) override;
     void render(Scene& scene) override;
     bool openURL(const std::string& url) override;
+    std::unique_ptr<AudioDevice> openAudio(AudioMixer& mixer, double) override { return openSdlAudio(mixer); }
     bool captureScreenshot(const std::string& path) override {
         _screenshotPath = path;
         _screenshotWritten = false;

@@ -20,18 +20,27 @@ Engine::Engine(std::unique_ptr<Platform> platform, Options options)
     Time::state() = TimeState{};
     Random::seed(_options.seed);
     _prefs = std::make_unique<PreferenceStore>(_options.prefsPath);
+    _prefs->setClock([this] { return _platform->clock().now(); });
     _scene = std::make_unique<Scene>();
     _lastNow = _platform->clock().now();
+    _audio = std::make_unique<AudioMixer>();
+    _audioDevice = _platform->openAudio(*_audio, _lastNow);
 }
 
 Engine::Engine() : Engine(std::make_unique<HeadlessPlatform>(), Options{}) {}
 
 Engine::~Engine() {
+    shutdown();
+    if (g_current == this) g_current = _previous;
+}
+
+bool Engine::shutdown() {
     _scene.reset();  // components may still read the engine and its systems while they go
+    _audioDevice.reset();
     MainThreadQueue::shared().discard();
     _systems.clear();
     _ownedSystems.clear();
-    if (g_current == this) g_current = _previous;
+    return _prefs->finish();
 }
 
 Engine& Engine::current() {
@@ -73,6 +82,7 @@ bool Engine::frame() {
     t.unscaledTime += t.unscaledDeltaTime;
     t.realtimeSinceStartup = now;
     ++t.frameCount;
+    if (_audioDevice) _audioDevice->advanceTo(now);
     _scene->routines().setClock(t.frameCount, t.time, t.realtimeSinceStartup);
 
     _input.beginFrame();
@@ -90,8 +100,8 @@ bool Engine::frame() {
     _scene->routines().resumeEndOfFrame();
     _scene->flushDestroys();
     _scenes.applyPending(*_scene);
-    // Writes kept while another connection held the store go through as soon as it is free.
-    if (_prefs->pendingWrites() > 0) _prefs->flush();
+    // Writes kept while the store could not take them go in once it can (retries back off).
+    _prefs->retry();
     _platform->pace(Application::targetFrameRate(), Application::vSyncCount());
     return open && !Application::quitRequested();
 }

@@ -1,7 +1,7 @@
 #pragma once
 /// The engine: owns the platform port, the scene, scenes, input, preferences and the fixed-step
 /// systems (physics), and runs frames in this order:
-///   1 input, then the tasks other threads posted to MainThreadQueue  2 fixed steps (fixedUpdate, systems, triggers)  3 start, update  4 routines
+///   1 sound captured up to now, input, then the tasks other threads posted to MainThreadQueue  2 fixed steps (fixedUpdate, systems, triggers)  3 start, update  4 routines
 ///   5 lateUpdate  6 render  7 end-of-frame routines, destroys, scene load.
 /// One engine is current at a time (the last one constructed); game code reaches it through the
 /// static facades (Time, Input, Prefs, SceneManager::instance(), Application).
@@ -10,6 +10,8 @@
 #include <vector>
 
 #include "engine/app/platform.h"
+#include "engine/audio/audio_device.h"
+#include "engine/audio/audio_mixer.h"
 #include "engine/core/input.h"
 #include "engine/core/scene.h"
 #include "engine/core/scene_manager.h"
@@ -49,6 +51,9 @@ public:
     InputState& input() { return _input; }
     PreferenceStore& prefs() { return *_prefs; }
     Platform& platform() { return *_platform; }
+    AudioMixer& audio() { return *_audio; }
+    /// The platform's sound output; null when there is none (the mix then goes nowhere).
+    AudioDevice* audioDevice() { return _audioDevice.get(); }
 
     void addInputSource(std::unique_ptr<InputSource> source);
     void addFixedStepSystem(FixedStepSystem* system);
@@ -75,11 +80,16 @@ public:
     /// Runs frames until `seconds` of clock time have passed (virtual clock: exact).
     void simulate(double seconds);
     void runFrames(std::uint64_t frames);
+    /// Ends the scene, then writes what the store kept (PreferenceStore::finish): false when
+    /// progress could not be saved anywhere. The destructor does it when not done before.
+    bool shutdown();
 
 private:
     void fixedSteps();
     std::unique_ptr<Platform> _platform;
     std::unique_ptr<PreferenceStore> _prefs;
+    std::unique_ptr<AudioMixer> _audio;
+    std::unique_ptr<AudioDevice> _audioDevice;  // pulls _audio: goes first
     std::unique_ptr<Scene> _scene;
     SceneManager _scenes;
     InputState _input;

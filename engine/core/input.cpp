@@ -86,14 +86,28 @@ bool Input::pointerUp() {
 Vec2 Input::pointerPosition() {
     return state().pointerPosition();
 }
+namespace {
+bool (*textEntryQuery)() = nullptr;
+// Typed letters and spaces are the text field's; the back key still acts.
+bool keyForGame(Key k) {
+    return !Input::captured() && (k == Key::Escape || !Input::textEntry());
+}
+}  // namespace
+
 bool Input::keyDown(Key k) {
-    return !captured() && state().keyDown(k);
+    return keyForGame(k) && state().keyDown(k);
 }
 bool Input::keyHeld(Key k) {
-    return !captured() && state().keyHeld(k);
+    return keyForGame(k) && state().keyHeld(k);
 }
 bool Input::keyUp(Key k) {
-    return !captured() && state().keyUp(k);
+    return keyForGame(k) && state().keyUp(k);
+}
+void Input::setTextEntryQuery(bool (*query)()) {
+    textEntryQuery = query;
+}
+bool Input::textEntry() {
+    return textEntryQuery && textEntryQuery();
 }
 const std::string& Input::typedText() {
     static const std::string none;

@@ -121,6 +121,11 @@ public:
     /// system reads state() and still serves the overlay's widgets.
     static void setCaptured(bool captured);
     static bool captured();
+    /// While a text field has the keyboard (the interface's query says so), keyDown, keyHeld and
+    /// keyUp report no key but Escape: what is typed is the field's, not the game's. The field
+    /// itself reads state().
+    static void setTextEntryQuery(bool (*query)());
+    static bool textEntry();
 };
 
 /// Something that feeds input each frame: SDL events, a script, an autoplayer.

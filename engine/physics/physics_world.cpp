@@ -34,6 +34,33 @@ private:
     const LayerMatrix& _matrix;
 };
 
+/// Bullet keeps the contacts it predicts for swept (CCD) bodies from one step to the start of the
+/// next, and removing a body leaves them in the dispatcher. A body removed between steps would
+/// stay named there after it is freed: the next removal that wakes what touched it (the same
+/// flush of destroyed objects, or a scene load) would read the freed body.
+class DynamicsWorld : public btDiscreteDynamicsWorld {
+public:
+    using btDiscreteDynamicsWorld::btDiscreteDynamicsWorld;
+    void removeRigidBody(btRigidBody* body) override {
+        forgetPredictedContacts(body);
+        btDiscreteDynamicsWorld::removeRigidBody(body);
+    }
+    void removeCollisionObject(btCollisionObject* object) override {
+        forgetPredictedContacts(object);
+        btDiscreteDynamicsWorld::removeCollisionObject(object);
+    }
+
+private:
+    void forgetPredictedContacts(const btCollisionObject* object) {
+        for (int i = m_predictiveManifolds.size() - 1; i >= 0; --i) {
+            btPersistentManifold* m = m_predictiveManifolds[i];
+            if (m->getBody0() != object && m->getBody1() != object) continue;
+            m_dispatcher1->releaseManifold(m);
+            m_predictiveManifolds.removeAtIndex(i);
+        }
+    }
+};
+
 namespace {
 
 // Bullet asks this before it tests a compound's child against another shape: children of one
@@ -52,8 +79,8 @@ PhysicsWorld::Impl::Impl() {
     dispatcher = std::make_unique<btCollisionDispatcher>(configuration.get());
     broadphase = std::make_unique<btDbvtBroadphase>();
     solver = std::make_unique<btSequentialImpulseConstraintSolver>();
-    world = std::make_unique<btDiscreteDynamicsWorld>(dispatcher.get(), broadphase.get(),
-                                                      solver.get(), configuration.get());
+    world = std::make_unique<physics_detail::DynamicsWorld>(dispatcher.get(), broadphase.get(),
+                                                            solver.get(), configuration.get());
     physics_detail::configureWorld(*world);
     world->setGravity(btVector3(gravity.x, gravity.y, gravity.z));
     filter = std::make_unique<physics_detail::LayerFilter>(matrix);

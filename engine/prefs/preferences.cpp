@@ -4,6 +4,7 @@
 #include <sqlite3.h>
 
 #include <algorithm>
+#include <cerrno>
 #include <chrono>
 #include <climits>
 #include <cmath>
@@ -13,15 +14,23 @@
 
 #include "engine/core/engine.h"
 #include "engine/core/log.h"
+#include "engine/core/trace.h"
 
 namespace engine {
 namespace fs = std::filesystem;
 
 namespace {
 
+using Kind = PreferenceChange::Kind;
+
 bool isBusy(int rc) {
     return (rc & 0xff) == SQLITE_BUSY || (rc & 0xff) == SQLITE_LOCKED;
 }
+
+// Retries of a busy store come soon (another connection's transaction is short); a full or
+// failing disk is tried again less and less often, so that a frame never pays for it twice.
+constexpr double kBusyFirstDelay = 0.05, kBusyMaxDelay = 2;
+constexpr double kFailFirstDelay = 0.5, kFailMaxDelay = 8;
 
 // A file: URI names the path exactly, whatever characters it holds.
 std::string fileUri(const std::string& path) {
@@ -33,6 +42,55 @@ std::string fileUri(const std::string& path) {
             uri += c;
     }
     return uri + "?immutable=1";
+}
+
+int saturated(long long v) {
+    return static_cast<int>(std::clamp<long long>(v, INT_MIN, INT_MAX));
+}
+
+// The change as the store's SQL applies it, on a value in memory.
+void applyTo(std::optional<PreferenceStore::Value>& v, const PreferenceChange& c) {
+    const int* i = v ? std::get_if<int>(&*v) : nullptr;
+    switch (c.kind) {
+        case Kind::Set:
+            v = c.value;
+            break;
+        case Kind::Delete:
+        case Kind::Clear:
+            v.reset();
+            break;
+        case Kind::Add:
+            v = saturated(static_cast<long long>(i ? *i : 0) + std::get<int>(c.value));
+            break;
+        case Kind::Raise:
+            v = i ? std::max(*i, std::get<int>(c.value)) : std::get<int>(c.value);
+            break;
+        case Kind::Append: {
+            const std::string* s = v ? std::get_if<std::string>(&*v) : nullptr;
+            v = (s ? *s : std::string()) + std::get<std::string>(c.value);
+            break;
+        }
+    }
+}
+
+void applyTo(std::map<std::string, PreferenceStore::Value>& values, const PreferenceBatch& b) {
+    for (const PreferenceChange& c : b.changes) {
+        if (c.kind == Kind::Clear) {
+            values.clear();
+            continue;
+        }
+        std::optional<PreferenceStore::Value> v;
+        if (const auto it = values.find(c.key); it != values.end()) v = it->second;
+        applyTo(v, c);
+        if (v)
+            values.insert_or_assign(c.key, std::move(*v));
+        else
+            values.erase(c.key);
+    }
+}
+
+bool diskFull(int rc, int err) {
+    return (rc & 0xff) == SQLITE_FULL || err == ENOSPC || err == EFBIG || err == EDQUOT;
 }
 
 }  // namespace
@@ -51,66 +109,122 @@ std::string PreferenceStore::defaultPath() {
 PreferenceStore::PreferenceStore(std::string path) : PreferenceStore(std::move(path), Options{}) {}
 
 PreferenceStore::PreferenceStore(std::string path, Options options)
-    : _path(std::move(path)), _options(options) {
-    open();
-    if (_db) sqlite3_busy_timeout(_db, 0);  // from here on a busy store never stalls the caller
-    bool ok = false;
-    if (_select)
-        for (auto& e : readAll(ok)) _known.emplace(std::move(e.key), std::move(e.value));
+    : _path(std::move(path)), _options(options), _journal(_path) {
+    open(false);
+    if (_path != ":memory:" && (_status != Status::Memory || _reopenable ||
+                                _options.access == Access::ReadOnly))
+        loadJournals();
+    if (_status == Status::Writable && (!_pending.empty() || !_adopted.empty()))
+        flush(_options.openWaitMs);
 }
 
-void PreferenceStore::open() {
+double PreferenceStore::now() const {
+    if (_clock) return _clock();
+    return std::chrono::duration<double>(std::chrono::steady_clock::now().time_since_epoch())
+        .count();
+}
+
+std::string PreferenceStore::journalPath() const {
+    const fs::path folder = fs::path(_path).parent_path();
+    return (folder / (_journal.name().empty() ? fs::path(_path).filename().string() + ".pending-*"
+                                              : _journal.name()))
+        .string();
+}
+
+void PreferenceStore::open(bool quiet) {
     const bool readOnly = _options.access == Access::ReadOnly;
+    _reopenable = false;
     if (_path != ":memory:") {
         std::error_code ec;
         if (fs::exists(fs::symlink_status(_path, ec))) {
             // SQLite would happily "open" a device such as /dev/null and put its journal beside it.
             if (!fs::is_regular_file(fs::status(_path, ec)))
-                return useMemory("is not a regular file");
+                return useMemory("is not a regular file", false, quiet);
         } else if (readOnly) {
             return;  // nothing stored yet, and reading creates nothing
         } else if (const fs::path parent = fs::path(_path).parent_path(); !parent.empty()) {
             fs::create_directories(parent, ec);
         }
     }
-    Probe probe = openFile(readOnly, false);
-    // A folder that refuses the journal's files still lets a store without a pending log be read.
-    std::error_code ec;
-    if (probe == Probe::ReadOnly && !fs::exists(_path + "-wal", ec)) probe = openFile(true, true);
+    Probe probe = openFile(readOnly ? OpenMode::Existing : OpenMode::Create);
     if (probe == Probe::Damaged && !readOnly) {
         if (!setAside()) return;
-        probe = openFile(false, false);
+        probe = openFile(OpenMode::Create);
+    }
+    int failure = 0;
+    std::string failureText;
+    if (probe == Probe::ReadOnly || probe == Probe::Failed) {
+        failure = _db ? sqlite3_extended_errcode(_db) : SQLITE_NOMEM;
+        failureText = _db ? sqlite3_errmsg(_db) : "out of memory";
+        _trouble = diskFull(failure, _db ? sqlite3_system_errno(_db) : 0) ? Trouble::Full
+                                                                          : Trouble::Failed;
+        // A full disk or a folder that refuses the log's files still lets the stored progress be
+        // read: through the log's shared memory if it is there, else straight from the file when
+        // no log is pending (a file opened as immutable does not see one; an empty one holds
+        // nothing).
+        std::error_code ec;
+        probe = openFile(OpenMode::ReadOnly);
+        const auto log = fs::file_size(_path + "-wal", ec);
+        if (probe != Probe::Ok && (ec || log == 0)) probe = openFile(OpenMode::Immutable);
+        if (probe != Probe::Ok) probe = Probe::Failed;
     }
     switch (probe) {
         case Probe::Ok:
             break;
         case Probe::Damaged:
-            return useMemory("is not a database or is damaged");
+            return useMemory("is not a database or is damaged", false, quiet);
         case Probe::Locked:
-            return useMemory("is locked by another process");
+            _trouble = Trouble::Busy;
+            return useMemory("is locked by another process", !readOnly, quiet);
         case Probe::ReadOnly:
         case Probe::Failed:
-            return useMemory(
-                fmt::format("cannot be opened ({})", _db ? sqlite3_errmsg(_db) : "out of memory"));
+            return useMemory(fmt::format("cannot be opened ({})", failureText.empty()
+                                                                      ? sqlite3_errstr(failure)
+                                                                      : failureText),
+                             !readOnly, quiet);
     }
     if (!prepareSchema())
-        return useMemory(fmt::format("cannot be opened ({})", sqlite3_errmsg(_db)));
+        return useMemory(fmt::format("cannot be opened ({})", sqlite3_errmsg(_db)), !readOnly,
+                         quiet);
+    sqlite3_busy_timeout(_db, 0);  // from here on a busy store never stalls the caller
+    bool ok = false;
+    for (auto& e : readAll(ok)) _known.insert_or_assign(std::move(e.key), std::move(e.value));
     if (_status == Status::ReadOnly && !readOnly) {
-        _problem = "is read-only";
-        Log::error(fmt::format(
-            "preference store '{}' is read-only; playing from it, progress will not be saved",
-            _path));
+        _reopenable = true;
+        if (_trouble == Trouble::None) _trouble = Trouble::Failed;
+        const int code = failure & 0xff;
+        _problem = failure && code != SQLITE_READONLY && code != SQLITE_CANTOPEN &&
+                           code != SQLITE_PERM
+                       ? fmt::format("cannot be written ({})", failureText)
+                       : "is read-only";
+        if (!quiet)
+            Log::error(fmt::format("preference store '{}' {}; playing from it, progress is kept "
+                                   "beside it until it can be written",
+                                   _path, _problem));
+    } else if (_status == Status::Writable) {
+        _trouble = Trouble::None;
     }
 }
 
-PreferenceStore::Probe PreferenceStore::openFile(bool readOnly, bool immutable) {
-    close();
+void PreferenceStore::keepLogShort(bool shortOfSpace) {
+    if (!_db) return;
+    // Short of space: checkpointed every few writes and cut back to nothing each time. Else
+    // growing and cutting the file at each checkpoint would cost the writes a fifth of their time.
+    sqlite3_exec(_db,
+                 shortOfSpace ? "PRAGMA journal_size_limit=0;" : "PRAGMA journal_size_limit=5000000;",
+                 nullptr, nullptr, nullptr);
+    sqlite3_wal_autocheckpoint(_db, shortOfSpace ? 4 : 1000);
+}
+
+PreferenceStore::Probe PreferenceStore::openFile(OpenMode mode) {
+    closeDb();
     // Reading opens read-write without creating: it never writes, but as the last connection to
     // close it removes the -wal and -shm that SQLite needed, where a read-only one leaves them.
-    const int flags = immutable  ? SQLITE_OPEN_READONLY | SQLITE_OPEN_URI
-                      : readOnly ? SQLITE_OPEN_READWRITE
-                                 : SQLITE_OPEN_READWRITE | SQLITE_OPEN_CREATE;
-    const std::string name = immutable ? fileUri(_path) : _path;
+    int flags = SQLITE_OPEN_READWRITE | SQLITE_OPEN_CREATE;
+    if (mode == OpenMode::Existing) flags = SQLITE_OPEN_READWRITE;
+    if (mode == OpenMode::ReadOnly) flags = SQLITE_OPEN_READONLY;
+    if (mode == OpenMode::Immutable) flags = SQLITE_OPEN_READONLY | SQLITE_OPEN_URI;
+    const std::string name = mode == OpenMode::Immutable ? fileUri(_path) : _path;
     if (sqlite3_open_v2(name.c_str(), &_db, flags, nullptr) != SQLITE_OK) {
         const int rc = _db ? sqlite3_extended_errcode(_db) : SQLITE_NOMEM;
         return (rc & 0xff) == SQLITE_CANTOPEN || (rc & 0xff) == SQLITE_PERM ? Probe::ReadOnly
@@ -124,7 +238,8 @@ PreferenceStore::Probe PreferenceStore::openFile(bool readOnly, bool immutable) 
         sqlite3_exec(_db, "SELECT count(*) FROM sqlite_master;", nullptr, nullptr, nullptr);
     switch (rc & 0xff) {
         case SQLITE_OK:
-            _status = immutable || readOnly || sqlite3_db_readonly(_db, "main") == 1
+            _status = mode == OpenMode::ReadOnly || mode == OpenMode::Immutable ||
+                              mode == OpenMode::Existing || sqlite3_db_readonly(_db, "main") == 1
                           ? Status::ReadOnly
                           : Status::Writable;
             return Probe::Ok;
@@ -150,12 +265,19 @@ bool PreferenceStore::prepareSchema() {
     if (_status == Status::Writable) {
         // WAL keeps every committed transaction across a process kill; NORMAL sync is enough for
         // that (only a power cut could lose the last writes) and keeps a write well under a
-        // millisecond. A store that another connection is writing keeps its journal mode.
+        // millisecond. A store that another connection is writing keeps its journal mode. The
+        // log is cut back after a checkpoint to what it needs between two (1000 pages) instead of
+        // keeping whatever it once grew to; once the disk was found full, it is kept short.
         sqlite3_exec(_db, "PRAGMA journal_mode=WAL; PRAGMA synchronous=NORMAL;", nullptr, nullptr,
                      nullptr);
+        keepLogShort(_lowSpace);
+        // prefs_journal: how far each side journal has gone into the store, written in the same
+        // transaction, so that a journal whose deletion a crash prevented is not replayed twice.
         const int rc = sqlite3_exec(
             _db,
-            "CREATE TABLE IF NOT EXISTS prefs (key TEXT PRIMARY KEY, ival INTEGER, sval TEXT);",
+            "CREATE TABLE IF NOT EXISTS prefs (key TEXT PRIMARY KEY, ival INTEGER, sval TEXT);"
+            "CREATE TABLE IF NOT EXISTS prefs_journal (name TEXT PRIMARY KEY, seq INTEGER NOT "
+            "NULL);",
             nullptr, nullptr, nullptr);
         if ((rc & 0xff) == SQLITE_READONLY)
             _status = Status::ReadOnly;
@@ -165,26 +287,45 @@ bool PreferenceStore::prepareSchema() {
     // A database without the table (read-only, never written by the game) reads as empty.
     prepare("SELECT ival, sval FROM prefs WHERE key = ?1;", &_select);
     if (_status != Status::Writable) return true;
+    // A stored number the game did not write counts as the nearest int, as reading does.
+    constexpr const char* stored =
+        "(CASE WHEN typeof(ival) IN ('integer', 'real') THEN "
+        "max(-2147483648, min(2147483647, CAST(ival AS INTEGER))) END)";
+    const std::string add = fmt::format(
+        "INSERT INTO prefs (key, ival, sval) VALUES (?1, ?2, NULL) ON CONFLICT(key) DO UPDATE "
+        "SET ival = max(-2147483648, min(2147483647, coalesce({}, 0) + ?2)), sval = NULL;",
+        stored);
+    const std::string raise = fmt::format(
+        "INSERT INTO prefs (key, ival, sval) VALUES (?1, ?2, NULL) ON CONFLICT(key) DO UPDATE "
+        "SET ival = max(?2, coalesce({}, ?2)), sval = NULL;",
+        stored);
     return _select &&
            prepare(
                "INSERT INTO prefs (key, ival, sval) VALUES (?1, ?2, ?3) "
                "ON CONFLICT(key) DO UPDATE SET ival = ?2, sval = ?3;",
-               &_upsert) &&
-           prepare("DELETE FROM prefs WHERE key = ?1;", &_delete);
+               &_set) &&
+           prepare("DELETE FROM prefs WHERE key = ?1;", &_delete) &&
+           prepare(add.c_str(), &_add) && prepare(raise.c_str(), &_raise) &&
+           prepare(
+               "INSERT INTO prefs (key, ival, sval) VALUES (?1, NULL, ?2) ON CONFLICT(key) DO "
+               "UPDATE SET sval = (CASE WHEN ival IS NULL THEN coalesce(sval, '') WHEN "
+               "typeof(ival) = 'text' THEN ival ELSE '' END) || ?2, ival = NULL;",
+               &_append);
 }
 
 bool PreferenceStore::setAside() {
-    close();
+    closeDb();
     std::error_code ec;
     if (!fs::is_regular_file(fs::symlink_status(_path, ec))) {
-        useMemory("is not a database and not a regular file to set aside");
+        useMemory("is not a database and not a regular file to set aside", false, false);
         return false;
     }
     const auto stamp = std::chrono::system_clock::now().time_since_epoch().count();
     const std::string aside = fmt::format("{}.damaged-{}", _path, stamp);
     fs::rename(_path, aside, ec);
     if (ec) {
-        useMemory(fmt::format("is damaged and cannot be moved aside ({})", ec.message()));
+        useMemory(fmt::format("is damaged and cannot be moved aside ({})", ec.message()), false,
+                  false);
         return false;
     }
     // Its journal files go with it: they belong to the damaged file, never to the new store.
@@ -199,18 +340,22 @@ bool PreferenceStore::setAside() {
     return true;
 }
 
-void PreferenceStore::useMemory(const std::string& problem) {
-    close();
+void PreferenceStore::useMemory(const std::string& problem, bool reopenable, bool quiet) {
+    closeDb();
     _status = Status::Memory;
     _problem = problem;
-    if (_options.access == Access::ReadWrite)
+    _reopenable = reopenable;
+    if (_trouble == Trouble::None) _trouble = Trouble::Failed;
+    if (_options.access == Access::ReadWrite && !quiet)
         Log::error(fmt::format(
-            "preference store '{}' {}; keeping preferences in memory, progress will not be saved",
-            _path, problem));
+            "preference store '{}' {}; {}", _path, problem,
+            reopenable ? "playing from memory, progress is kept beside it until the store can be "
+                         "used"
+                       : "keeping preferences in memory, progress will not be saved"));
 }
 
-void PreferenceStore::close() {
-    for (sqlite3_stmt** st : {&_select, &_upsert, &_delete}) {
+void PreferenceStore::closeDb() {
+    for (sqlite3_stmt** st : {&_select, &_set, &_delete, &_add, &_raise, &_append}) {
         sqlite3_finalize(*st);
         *st = nullptr;
     }
@@ -218,11 +363,83 @@ void PreferenceStore::close() {
     _db = nullptr;
 }
 
+void PreferenceStore::loadJournals() {
+    // A store that writes takes over the journals of processes that ended (it holds them until
+    // they are in the store); one that only reads shows every journal, a live game's included.
+    const bool takeOver = _options.access == Access::ReadWrite;
+    std::vector<PreferenceBatch> found;
+    for (auto& f : PreferenceJournal::find(_path, takeOver)) {
+        if (takeOver && f.fd < 0) continue;  // a live store's: its owner writes it
+        if (f.damaged)
+            Log::warning(fmt::format("preference journal '{}' ends in a damaged line; replaying "
+                                     "what comes before it",
+                                     f.name));
+        const std::uint64_t done = doneSeq(f.name);
+        for (auto& b : f.batches)
+            if (b.seq > done) found.push_back(std::move(b));
+        if (takeOver) {
+            Log::info(fmt::format("preference store '{}': replaying the journal '{}' left by a "
+                                  "process that ended ({} write(s))",
+                                  _path, f.name, f.batches.size()));
+            f.batches.clear();
+            _adopted.push_back(std::move(f));
+        }
+    }
+    _pending.insert(_pending.begin(), std::make_move_iterator(found.begin()),
+                    std::make_move_iterator(found.end()));
+}
+
+std::uint64_t PreferenceStore::doneSeq(const std::string& source) const {
+    if (!_db || source.empty()) return 0;
+    sqlite3_stmt* st = nullptr;
+    std::uint64_t done = 0;
+    if (sqlite3_prepare_v2(_db, "SELECT seq FROM prefs_journal WHERE name = ?1;", -1, &st,
+                           nullptr) == SQLITE_OK) {
+        sqlite3_bind_text(st, 1, source.data(), static_cast<int>(source.size()), SQLITE_TRANSIENT);
+        if (sqlite3_step(st) == SQLITE_ROW)
+            done = static_cast<std::uint64_t>(std::max<sqlite3_int64>(0, sqlite3_column_int64(st, 0)));
+    }
+    sqlite3_finalize(st);
+    return done;
+}
+
+bool PreferenceStore::reopen() {
+    closeDb();
+    const Trouble before = _trouble;
+    const std::string problem = _problem;
+    _problem.clear();
+    open(true);
+    if (_status != Status::Writable) return false;
+    Log::info(fmt::format("preference store '{}' can be written again (it {})", _path, problem));
+    _trouble = before;  // attempt() reports the recovery with the count of kept writes
+    return true;
+}
+
 PreferenceStore::~PreferenceStore() {
-    if (!flush(_options.closeWaitMs) && _status == Status::Writable)
-        Log::error(fmt::format("preference store '{}': {} write(s) could not be saved ({})", _path,
-                               pendingWrites(), sqlite3_errstr(_lastWriteError)));
-    close();
+    finish();
+}
+
+bool PreferenceStore::finish() {
+    if (_finished) return unsavedWrites() == 0;
+    if (!_pending.empty()) flush(_options.closeWaitMs);
+    _finished = true;
+    const std::size_t lost = unsavedWrites();
+    if (lost > 0 && _options.access == Access::ReadWrite && _options.journal)
+        Log::error(fmt::format("preference store '{}': {} write(s) could not be saved anywhere ({})",
+                               _path, lost, writeError()));
+    else if (!_pending.empty() && _options.journal && _options.access == Access::ReadWrite)
+        Log::warning(fmt::format("preference store '{}': {} write(s) are kept in '{}'; they go "
+                                 "into the store at the next start",
+                                 _path, _pending.size(), journalPath()));
+    closeDb();
+    for (auto& f : _adopted) PreferenceJournal::release(f);
+    _adopted.clear();
+    return lost == 0;
+}
+
+std::size_t PreferenceStore::unsavedWrites() const {
+    return static_cast<std::size_t>(std::count_if(
+        _pending.begin(), _pending.end(), [](const PreferenceBatch& b) { return b.source.empty(); }));
 }
 
 int PreferenceStore::clampedInt(const std::string& key, sqlite3_stmt* st, int column) const {
@@ -270,10 +487,19 @@ std::optional<PreferenceStore::Value> PreferenceStore::readRow(const std::string
     return out;
 }
 
+std::optional<PreferenceStore::Value> PreferenceStore::fileValue(const std::string& key) const {
+    if (_select) return readRow(key);
+    // Not read from the file (locked since the start, or gone): the values last known.
+    if (const auto it = _known.find(key); it != _known.end()) return it->second;
+    return std::nullopt;
+}
+
 std::optional<PreferenceStore::Value> PreferenceStore::get(const std::string& key) const {
-    if (const auto it = _pending.find(key); it != _pending.end()) return it->second;
-    if (_pendingClear || !_select) return std::nullopt;
-    return readRow(key);
+    std::optional<Value> v = fileValue(key);
+    for (const PreferenceBatch& b : _pending)
+        for (const Change& c : b.changes)
+            if (c.kind == Kind::Clear || c.key == key) applyTo(v, c);
+    return v;
 }
 
 int PreferenceStore::getInt(const std::string& key, int defaultValue) const {
@@ -292,99 +518,304 @@ bool PreferenceStore::has(const std::string& key) const {
 }
 
 void PreferenceStore::setInt(const std::string& key, int value) {
-    write(key, value);
+    write({{Kind::Set, key, value}});
 }
 void PreferenceStore::setString(const std::string& key, const std::string& value) {
-    write(key, value);
+    write({{Kind::Set, key, value}});
+}
+void PreferenceStore::addInt(const std::string& key, int delta) {
+    write({{Kind::Add, key, delta}});
+}
+void PreferenceStore::raiseInt(const std::string& key, int value) {
+    write({{Kind::Raise, key, value}});
+}
+void PreferenceStore::appendString(const std::string& key, const std::string& piece) {
+    write({{Kind::Append, key, piece}});
+}
+void PreferenceStore::update(std::vector<Change> changes) {
+    if (!changes.empty()) write(std::move(changes));
 }
 void PreferenceStore::deleteKey(const std::string& key) {
-    write(key, std::nullopt);
+    write({{Kind::Delete, key, 0}});
 }
-
 void PreferenceStore::deleteAll() {
+    write({{Kind::Clear, "", 0}});
+}
+
+void PreferenceStore::write(std::vector<Change> changes) {
+    PreferenceBatch batch{"", ++_seq, std::move(changes)};
+    const bool free = _status == Status::Writable && _pending.empty();
+    if (free) {
+        auto direct = [&] {
+            return batch.changes.size() == 1 ? applyChange(batch.changes.front())
+                                             : applyBatches({batch});
+        };
+        _failErrno = 0;
+        int rc = direct();
+        if (rc != SQLITE_OK && diskFull(rc, _failErrno)) {
+            // The store's own log may be what filled the disk: emptying it can make the room.
+            sqlite3_wal_checkpoint_v2(_db, nullptr, SQLITE_CHECKPOINT_TRUNCATE, nullptr, nullptr);
+            rc = direct();
+        }
+        if (rc == SQLITE_OK) {
+            applyTo(_known, batch);
+            _lastWriteError = 0;
+            traceWrite(batch, "store");
+            if (_written) _written();
+            return;
+        }
+        failed(rc);
+    }
+    keep(std::move(batch));
+    if (_status == Status::Writable && !free && now() >= _retryAt) attempt();
+}
+
+void PreferenceStore::keep(PreferenceBatch batch) {
+    if (_status != Status::Writable && _trouble == Trouble::None) _trouble = Trouble::Failed;
+    const bool journaled =
+        _options.journal && (_status != Status::Memory || _reopenable) && _journal.append(batch);
+    if (journaled) batch.source = _journal.name();
+    traceWrite(batch, journaled ? "journal" : "memory");
+    _pending.push_back(std::move(batch));
+    if (journaled || _toldUnsaved || !_options.journal) return;
+    _toldUnsaved = true;
+    const std::string why =
+        _trouble == Trouble::Full   ? "the disk is full"
+        : _status != Status::Writable ? fmt::format("the preference store {}", _problem)
+        : _trouble == Trouble::Busy ? "the preference store is busy"
+                                    : fmt::format("the preference store refused a write ({})",
+                                                  writeError());
+    const std::string journal = _status == Status::Memory && !_reopenable
+                                    ? std::string()
+                                    : fmt::format(" and its journal '{}' cannot be written ({})",
+                                                  journalPath(), _journal.error());
+    Log::error(fmt::format("progress is not being saved: {}{} ('{}'); it is kept in memory and "
+                           "written once the store can be written",
+                           why, journal, _path));
+    Trace::emit("prefs", "unsaved", {{"path", _path}, {"why", why}});
+    if (_unsaved) _unsaved(_trouble == Trouble::None ? Trouble::Failed : _trouble);
+}
+
+void PreferenceStore::failed(int rc) {
+    _lastWriteError = rc;
+    const Trouble was = _trouble;
+    _trouble = isBusy(rc)                    ? Trouble::Busy
+               : diskFull(rc, _failErrno) ? Trouble::Full
+                                          : Trouble::Failed;
+    if (_trouble == Trouble::Full && !_lowSpace) {
+        _lowSpace = true;
+        keepLogShort(true);
+    }
+    const bool busy = _trouble == Trouble::Busy;
+    _delay = _trouble != was || _delay == 0
+                 ? (busy ? kBusyFirstDelay : kFailFirstDelay)
+                 : std::min(_delay * 2, busy ? kBusyMaxDelay : kFailMaxDelay);
+    _retryAt = now() + _delay;
+    if (_trouble == was) return;
+    const std::string where =
+        _options.journal ? fmt::format("; keeping progress in '{}' until it can be written",
+                                       journalPath())
+                         : std::string();
+    if (busy)
+        Log::warning(fmt::format("preference store '{}' is busy (another connection is writing "
+                                 "it){}",
+                                 _path, where));
+    else if (_trouble == Trouble::Full)
+        Log::error(fmt::format("preference store '{}' cannot be written: the disk is full{}",
+                               _path, where));
+    else
+        Log::error(fmt::format("preference store '{}' refused a write ({}){}", _path,
+                               _db ? sqlite3_errmsg(_db) : sqlite3_errstr(rc), where));
+}
+
+bool PreferenceStore::attempt() {
+    if (_status != Status::Writable) return _pending.empty();
+    if (_pending.empty()) {
+        // Journals whose writes were all in the store already: only their files are left.
+        for (auto& f : _adopted) PreferenceJournal::removeFound(_path, f);
+        _adopted.clear();
+        return true;
+    }
+    int rc = applyBatches(_pending);
+    if (rc != SQLITE_OK && diskFull(rc, _failErrno)) {
+        // A write-ahead log that filled the disk gives its space back once checkpointed.
+        sqlite3_wal_checkpoint_v2(_db, nullptr, SQLITE_CHECKPOINT_TRUNCATE, nullptr, nullptr);
+        rc = applyBatches(_pending);
+    }
+    if (rc != SQLITE_OK) {
+        failed(rc);
+        return false;
+    }
+    const std::size_t saved = _pending.size();
+    for (const PreferenceBatch& b : _pending) applyTo(_known, b);
     _pending.clear();
-    _pendingClear = true;
-    flush();
+    _journal.remove();
+    for (auto& f : _adopted) PreferenceJournal::removeFound(_path, f);
+    _adopted.clear();
+    recovered(saved);
+    if (_written) _written();
+    return true;
 }
 
-void PreferenceStore::write(const std::string& key, std::optional<Value> value) {
-    _pending.insert_or_assign(key, std::move(value));
-    flush();
+void PreferenceStore::recovered(std::size_t saved) {
+    const bool wasFull = _trouble == Trouble::Full || _trouble == Trouble::Failed || _lowSpace;
+    if (_trouble != Trouble::None || _toldUnsaved)
+        Log::info(fmt::format("preference store '{}' is written again; {} kept write(s) saved",
+                              _path, saved));
+    else
+        Log::info(fmt::format("preference store '{}': {} kept write(s) saved", _path, saved));
+    Trace::emit("prefs", "saved", {{"path", _path}, {"writes", saved}});
+    // Give back the space the log took while it could not be checkpointed.
+    if (wasFull)
+        sqlite3_wal_checkpoint_v2(_db, nullptr, SQLITE_CHECKPOINT_TRUNCATE, nullptr, nullptr);
+    _trouble = Trouble::None;
+    _lastWriteError = 0;
+    _toldUnsaved = false;
+    _delay = 0;
+    _retryAt = 0;
 }
 
-int PreferenceStore::writeOne(const std::string& key, const std::optional<Value>& value) {
-    sqlite3_stmt* st = value ? _upsert : _delete;
+int PreferenceStore::applyChange(const Change& c) {
+    if (c.kind == Kind::Clear) return exec("DELETE FROM prefs;");
+    sqlite3_stmt* st = c.kind == Kind::Set      ? _set
+                       : c.kind == Kind::Delete ? _delete
+                       : c.kind == Kind::Add    ? _add
+                       : c.kind == Kind::Raise  ? _raise
+                                                : _append;
     sqlite3_reset(st);
-    sqlite3_bind_text(st, 1, key.data(), static_cast<int>(key.size()), SQLITE_TRANSIENT);
-    if (value) {
-        if (const int* i = std::get_if<int>(&*value)) {
+    sqlite3_bind_text(st, 1, c.key.data(), static_cast<int>(c.key.size()), SQLITE_TRANSIENT);
+    const int* i = std::get_if<int>(&c.value);
+    const std::string* s = std::get_if<std::string>(&c.value);
+    if (c.kind == Kind::Set) {
+        if (i) {
             sqlite3_bind_int64(st, 2, *i);
             sqlite3_bind_null(st, 3);
         } else {
-            const auto& s = std::get<std::string>(*value);
             sqlite3_bind_null(st, 2);
-            sqlite3_bind_text(st, 3, s.data(), static_cast<int>(s.size()), SQLITE_TRANSIENT);
+            sqlite3_bind_text(st, 3, s->data(), static_cast<int>(s->size()), SQLITE_TRANSIENT);
         }
+    } else if (c.kind == Kind::Append) {
+        sqlite3_bind_text(st, 2, s->data(), static_cast<int>(s->size()), SQLITE_TRANSIENT);
+    } else if (c.kind != Kind::Delete) {
+        sqlite3_bind_int64(st, 2, *i);
     }
     const int rc = sqlite3_step(st);
+    if (rc != SQLITE_DONE) _failErrno = sqlite3_system_errno(_db);
     sqlite3_reset(st);
     return rc == SQLITE_DONE ? SQLITE_OK : rc;
 }
 
-int PreferenceStore::writePending() {
-    // The common case, one write and nothing kept: a single statement is its own transaction.
-    if (!_pendingClear && _pending.size() == 1)
-        return writeOne(_pending.begin()->first, _pending.begin()->second);
-    int rc = sqlite3_exec(_db, "BEGIN IMMEDIATE;", nullptr, nullptr, nullptr);
+int PreferenceStore::exec(const char* sql) {
+    const int rc = sqlite3_exec(_db, sql, nullptr, nullptr, nullptr);
+    if (rc != SQLITE_OK) _failErrno = sqlite3_system_errno(_db);
+    return rc;
+}
+
+int PreferenceStore::applyBatches(const std::vector<PreferenceBatch>& batches) {
+    _failErrno = 0;
+    int rc = exec("BEGIN IMMEDIATE;");
     if (rc != SQLITE_OK) return rc;
-    if (_pendingClear) rc = sqlite3_exec(_db, "DELETE FROM prefs;", nullptr, nullptr, nullptr);
-    for (auto it = _pending.begin(); rc == SQLITE_OK && it != _pending.end(); ++it)
-        rc = writeOne(it->first, it->second);
-    if (rc == SQLITE_OK) rc = sqlite3_exec(_db, "COMMIT;", nullptr, nullptr, nullptr);
+    // A journal's writes already in the store (its deletion was cut short) are not made twice.
+    std::map<std::string, std::pair<std::uint64_t, std::uint64_t>> journals;  // done, last
+    for (const PreferenceBatch& b : batches) {
+        if (rc != SQLITE_OK) break;
+        if (!b.source.empty()) {
+            auto [it, added] = journals.try_emplace(b.source, 0, 0);
+            if (added) it->second.first = it->second.second = doneSeq(b.source);
+            if (b.seq <= it->second.first) continue;
+            it->second.second = std::max(it->second.second, b.seq);
+        }
+        for (const Change& c : b.changes)
+            if (rc == SQLITE_OK) rc = applyChange(c);
+    }
+    for (const auto& [name, seqs] : journals) {
+        if (rc != SQLITE_OK) break;
+        sqlite3_stmt* st = nullptr;
+        rc = sqlite3_prepare_v2(_db,
+                                "INSERT INTO prefs_journal (name, seq) VALUES (?1, ?2) "
+                                "ON CONFLICT(name) DO UPDATE SET seq = ?2;",
+                                -1, &st, nullptr);
+        if (rc == SQLITE_OK) {
+            sqlite3_bind_text(st, 1, name.data(), static_cast<int>(name.size()), SQLITE_TRANSIENT);
+            sqlite3_bind_int64(st, 2, static_cast<sqlite3_int64>(seqs.second));
+            rc = sqlite3_step(st) == SQLITE_DONE ? SQLITE_OK : sqlite3_extended_errcode(_db);
+            if (rc != SQLITE_OK) _failErrno = sqlite3_system_errno(_db);
+        }
+        sqlite3_finalize(st);
+    }
+    // Rows of journals that are gone (replayed and deleted) are dropped on the way.
+    if (rc == SQLITE_OK && !journals.empty()) {
+        sqlite3_stmt* st = nullptr;
+        if (sqlite3_prepare_v2(_db, "SELECT name FROM prefs_journal;", -1, &st, nullptr) ==
+            SQLITE_OK) {
+            std::vector<std::string> gone;
+            const fs::path folder = fs::path(_path).parent_path();
+            while (sqlite3_step(st) == SQLITE_ROW) {
+                const auto* n = sqlite3_column_text(st, 0);
+                const std::string name = n ? reinterpret_cast<const char*>(n) : "";
+                std::error_code ec;
+                if (!journals.contains(name) && !fs::exists(folder / name, ec)) gone.push_back(name);
+            }
+            sqlite3_finalize(st);
+            for (const std::string& name : gone) {
+                sqlite3_stmt* del = nullptr;
+                if (sqlite3_prepare_v2(_db, "DELETE FROM prefs_journal WHERE name = ?1;", -1, &del,
+                                       nullptr) == SQLITE_OK) {
+                    sqlite3_bind_text(del, 1, name.data(), static_cast<int>(name.size()),
+                                      SQLITE_TRANSIENT);
+                    sqlite3_step(del);
+                }
+                sqlite3_finalize(del);
+            }
+        }
+    }
+    if (rc == SQLITE_OK) rc = exec("COMMIT;");
     if (rc != SQLITE_OK) sqlite3_exec(_db, "ROLLBACK;", nullptr, nullptr, nullptr);
     return rc;
 }
 
 bool PreferenceStore::flush(int waitMs) {
-    if (pendingWrites() == 0) return true;
-    if (_status != Status::Writable) return false;
+    if (_pending.empty() && _adopted.empty()) return true;
+    if (_status != Status::Writable && !(_reopenable && reopen())) return false;
     if (waitMs > 0) sqlite3_busy_timeout(_db, waitMs);
-    const int rc = writePending();
-    if (waitMs > 0) sqlite3_busy_timeout(_db, 0);
-    if (rc != SQLITE_OK) {
-        if (rc != _lastWriteError) {
-            if (isBusy(rc))
-                Log::warning(fmt::format(
-                    "preference store '{}' is busy; keeping {} write(s) until it is free", _path,
-                    pendingWrites()));
-            else
-                Log::error(fmt::format(
-                    "preference store '{}' refused a write ({}); keeping it and trying again",
-                    _path, sqlite3_errmsg(_db)));
+    attempt();
+    if (waitMs > 0 && _db) sqlite3_busy_timeout(_db, 0);
+    return _pending.empty();
+}
+
+void PreferenceStore::retry() {
+    if (_pending.empty() || _finished || now() < _retryAt) return;
+    if (_status != Status::Writable) {
+        if (_reopenable && reopen()) {
+            attempt();
+            return;
         }
-        _lastWriteError = rc;
-        return false;
+        _delay = std::min(std::max(_delay * 2, kFailFirstDelay), kFailMaxDelay);
+        _retryAt = now() + _delay;
+        return;
     }
-    if (_lastWriteError != 0)
-        Log::info(
-            fmt::format("preference store '{}' is free again; the kept writes are saved", _path));
-    _lastWriteError = 0;
-    if (_pendingClear) _known.clear();
-    for (auto& [key, value] : _pending) {
-        if (value)
-            _known.insert_or_assign(key, std::move(*value));
-        else
-            _known.erase(key);
-    }
-    _pending.clear();
-    _pendingClear = false;
-    if (_written) _written();
-    return true;
+    attempt();
 }
 
 std::string PreferenceStore::writeError() const {
-    if (_status != Status::Writable && pendingWrites() > 0) return "the store " + _problem;
+    if (_status != Status::Writable && !_pending.empty()) return "the store " + _problem;
     return _lastWriteError ? sqlite3_errstr(_lastWriteError) : "";
+}
+
+void PreferenceStore::traceWrite(const PreferenceBatch& batch, const char* where) const {
+    if (!Trace::enabled() || _path == ":memory:") return;
+    nlohmann::json values = nlohmann::json::object();
+    for (const Change& c : batch.changes) {
+        if (c.kind == Kind::Clear) continue;
+        const auto v = get(c.key);
+        if (!v)
+            values[c.key] = nullptr;
+        else if (const int* i = std::get_if<int>(&*v))
+            values[c.key] = *i;
+        else
+            values[c.key] = std::get<std::string>(*v);
+    }
+    Trace::emit("prefs", "write", {{"to", where}, {"values", values}});
 }
 
 std::vector<PreferenceStore::Entry> PreferenceStore::readAll(bool& ok) const {
@@ -413,20 +844,13 @@ std::vector<PreferenceStore::Entry> PreferenceStore::readAll(bool& ok) const {
 
 std::vector<PreferenceStore::Entry> PreferenceStore::entries() const {
     std::map<std::string, Value> merged;
-    if (!_pendingClear && _select) {
-        bool ok = false;
-        auto rows = readAll(ok);
-        if (ok)
-            for (auto& e : rows) merged.emplace(std::move(e.key), std::move(e.value));
-        else
-            merged = _known;
-    }
-    for (const auto& [key, value] : _pending) {
-        if (value)
-            merged.insert_or_assign(key, *value);
-        else
-            merged.erase(key);
-    }
+    bool ok = false;
+    auto rows = readAll(ok);
+    if (ok)
+        for (auto& e : rows) merged.emplace(std::move(e.key), std::move(e.value));
+    else
+        merged = _known;
+    for (const PreferenceBatch& b : _pending) applyTo(merged, b);
     std::vector<Entry> out;
     out.reserve(merged.size());
     for (auto& [key, value] : merged) out.push_back({key, std::move(value)});
@@ -447,6 +871,18 @@ void Prefs::setInt(const std::string& k, int v) {
 }
 void Prefs::setString(const std::string& k, const std::string& v) {
     store().setString(k, v);
+}
+void Prefs::addInt(const std::string& k, int d) {
+    store().addInt(k, d);
+}
+void Prefs::raiseInt(const std::string& k, int v) {
+    store().raiseInt(k, v);
+}
+void Prefs::appendString(const std::string& k, const std::string& p) {
+    store().appendString(k, p);
+}
+void Prefs::update(std::vector<PreferenceStore::Change> changes) {
+    store().update(std::move(changes));
 }
 bool Prefs::has(const std::string& k) {
     return store().has(k);

@@ -19,8 +19,18 @@ Texture::Texture(int width, int height, Color fill)
 }
 
 std::shared_ptr<Texture> Texture::create(int width, int height, std::vector<std::uint8_t> rgba) {
-    auto t = std::make_shared<Texture>(width, height);
-    t->setPixels(std::move(rgba));
+    // Not filled first: for a large picture the fill alone costs milliseconds.
+    auto t = std::make_shared<Texture>(1, 1);
+    t->_width = std::max(1, width);
+    t->_height = std::max(1, height);
+    if (rgba.size() == std::size_t(t->_width) * t->_height * 4) {
+        t->_pixels = std::move(rgba);
+        t->apply();
+    } else {
+        Log::error(fmt::format("texture: {} bytes given for {} x {} pixels; ignored", rgba.size(),
+                               t->_width, t->_height));
+        t->_pixels.assign(std::size_t(t->_width) * t->_height * 4, 255);
+    }
     return t;
 }
 

@@ -67,6 +67,7 @@ Selectable* UiEventSystem::pressed() {
 void UiEventSystem::setFocus(InputField* field) {
     InputField* old = state().focused.get();
     if (old == field) return;
+    Input::setTextEntryQuery([] { return focused() != nullptr; });
     state().focused = field;
     if (old) old->endEdit();
 }

@@ -47,7 +47,7 @@ void InputField::update() {
         }
         text = encodeUtf8(cps);
     }
-    if (Input::keyDown(Key::Backspace) && !text.empty()) {
+    if (Input::state().keyDown(Key::Backspace) && !text.empty()) {
         std::u32string cps = decodeUtf8(text);
         cps.pop_back();
         text = encodeUtf8(cps);
@@ -57,7 +57,7 @@ void InputField::update() {
         _caretTime = 0;
         onValueChanged.invoke(text);
     }
-    if (Input::keyDown(Key::Return)) deactivate();
+    if (Input::state().keyDown(Key::Return)) deactivate();
 }
 
 void InputField::lateUpdate() {

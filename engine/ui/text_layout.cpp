@@ -145,7 +145,8 @@ TextLayoutResult layoutText(const std::vector<TextRun>& runs, Font& font,
         for (const auto& it : l.items) {
             const auto& run = runs[it.run];
             const Font::Glyph& g = font.glyph(it.cp);
-            if (g.visible) {
+            // Line breaks and tabs are layout, not marks (the font may hold a glyph for them).
+            if (g.visible && it.cp >= U' ') {
                 const float k = run.size / base;
                 const bool bold = run.bold || o.bold;
                 GlyphQuad q;

@@ -3,6 +3,9 @@
 
 #include <fmt/format.h>
 
+#include <algorithm>
+#include <cmath>
+
 #include "engine/assets/assets.h"
 #include "engine/core/game_object.h"
 #include "engine/core/log.h"
@@ -28,6 +31,7 @@
 #include "game/hole/pool_extentions.h"
 #include "game/motion/moves.h"
 #include "game/services/ad_manager.h"
+#include "game/sound/sound.h"
 #include "game/themes/haptic.h"
 #include "game/ui/clock.h"
 #include "game/ui/coin_master.h"
@@ -97,6 +101,7 @@ void Velmora_GameController::start() {
     }
     buildLevels();
     startLevel();
+    Velmora_Sound::Music(Velmora_SoundName::MenuMusic);
     if (detector) detector->onObjectTriggerEnter.add(this, &Velmora_GameController::objectFallen);
     // The clock waits showing the whole time: showing 0 would read as time up before play, and
     // the first touch would make it jump up.
@@ -111,13 +116,43 @@ void Velmora_GameController::buildLevels() {
     if (!Velmora_GameConfig::CSV.empty()) _levelString = Velmora_GameConfig::CSV;
     const bool isBonus = bonusMode();
     levelNames = splitNames(isBonus ? _bonusLevelString : _levelString);
-    count = 0;
+    count = static_cast<int>(levelNames.size());
     levels.assign(levelNames.size(), {});
-    for (const std::string& name : levelNames) {
-        buildLevel(name, _iteration, isBonus);
-        ++_iteration;
-        ++count;
-    }
+    // The chain's platforms follow the index sequence from here. Only those around the level in
+    // play are built (see keepAround): a chain of thousands of names costs no more a frame, and
+    // no more memory, than a chain of two.
+    _roundStart = _iteration;
+    _roundBonus = isBonus;
+    _iteration += count;
+    const int position = Velmora_GameConfig::LevelIndex;
+    keepAround(position >= _roundStart ? position : _roundStart);
+}
+
+int Velmora_GameController::slotOf(int position) const {
+    const int n = static_cast<int>(levels.size());
+    return n > 0 ? ((position % n) + n) % n : 0;
+}
+
+void Velmora_GameController::keepAround(int position) {
+    const int n = static_cast<int>(levels.size());
+    if (n == 0) return;
+    // The platform in play, the one just left (its gate opens as the hole slides on) and the next
+    // are active; the one after the next is built ahead but stays inactive, out of physics and
+    // drawing, so that the next level never waits for a build. Those further behind are gone.
+    const int slot = slotOf(position);
+    const int current = _roundStart + slot;
+    for (int s = std::max(0, slot - 1); s <= std::min(n - 1, slot + 2); ++s)
+        if (!levels[static_cast<std::size_t>(s)])
+            buildLevel(levelNames[static_cast<std::size_t>(s)], _roundStart + s, _roundBonus);
+    std::erase_if(_built, [&](Built& b) {
+        if (!b.platform) return true;
+        if (b.index < current - 1) {
+            scene().destroy(b.platform.get());
+            return true;
+        }
+        b.platform->setActive(b.index <= current + 1);
+        return false;
+    });
 }
 
 Velmora_Level* Velmora_GameController::buildLevel(const std::string& s, int index, bool isBonusLevel) {
@@ -158,7 +193,7 @@ Velmora_Level* Velmora_GameController::buildLevel(const std::string& s, int inde
     level->GenerateLevelWithCSV(*text);
     level->velmoraPlatform = platform;
     level->gameObject().name = "level" + std::to_string(index);
-    if (_iteration == 0) platform->setStart();
+    if (index == 0) platform->setStart();
     if (!isBonusLevel) {
         if (index + 1 == static_cast<int>(levelNames.size())) platform->setEnd();
         if (levelNames.size() == 1) platform->setAlone();
@@ -166,12 +201,13 @@ Velmora_Level* Velmora_GameController::buildLevel(const std::string& s, int inde
     if (!levels.empty()) levels[static_cast<std::size_t>(index) % levels.size()] = &level->gameObject();
     level->gameObject().setActive(false);
     if (platform->balls) platform->balls->setActive(false);
+    _built.push_back({index, platformObject});
     return level;
 }
 
 Velmora_Level* Velmora_GameController::levelAt(int index) const {
     if (levels.empty()) return nullptr;
-    const auto& ref = levels[static_cast<std::size_t>(index) % levels.size()];
+    const auto& ref = levels[static_cast<std::size_t>(slotOf(index))];
     return ref ? ref->getComponent<Velmora_Level>() : nullptr;
 }
 
@@ -182,6 +218,7 @@ bool Velmora_GameController::isLastLevel() const {
 
 void Velmora_GameController::startLevel() {
     _over = false;
+    keepAround(Velmora_GameConfig::LevelIndex);
     velmoraLevel = levelAt(Velmora_GameConfig::LevelIndex);
     if (!velmoraLevel) {
         engine::Log::error("game controller: no level to start");
@@ -218,10 +255,12 @@ void Velmora_GameController::startGame() {
         Velmora_Clock::Instance->startTimer(float(bonusTime), [self, bonusTime](float f) {
             if (!self) return;
             self->updateTimer(f);
+            self->tickClock(float(bonusTime) - f);
             if (f == float(bonusTime)) self->bonusEnd();
         });
     }
     engine::Trace::emit("event", "onGameStarted");
+    Velmora_Sound::Music(Velmora_SoundName::PlayMusic);
     onGameStarted.invoke();
 }
 
@@ -238,6 +277,7 @@ void Velmora_GameController::objectFallen(engine::GameObject* obj) {
     const int layer = obj->layer();
     engine::Trace::emit("event", "objectFallen", {{"layer", layer}, {"name", obj->name}});
     if (isKill(layer)) {
+        Velmora_Sound::Swallow();
         if (velmoraLevel->killBricks().empty()) {
             if (isLastLevel())
                 gameWin();
@@ -249,6 +289,7 @@ void Velmora_GameController::objectFallen(engine::GameObject* obj) {
             onObjectFallen.invoke(obj);
         }
     } else if (isSave(layer)) {
+        Velmora_Sound::Play(Velmora_SoundName::Fail);
         engine::Log::info("game over");
         gameOver();
     }
@@ -303,6 +344,7 @@ void Velmora_GameController::gameWin() {
     }
     Velmora_GameConfig::LevelIndex = 0;
     if (confetti) confetti->play();
+    Velmora_Sound::Fanfare(Velmora_SoundName::Win);
     if (detector) detector->onObjectTriggerEnter.clear();
     engine::Trace::emit("event", "onGameWin", {{"levelToOpen", Velmora_GameConfig::LevelToOpen}});
     onGameWin.invoke();
@@ -369,6 +411,14 @@ void Velmora_GameController::bonusEnd() {
     if (detector) detector->onObjectTriggerEnter.clear();
     engine::Trace::emit("event", "onBonusEnd");
     onBonusEnd.invoke();
+}
+
+void Velmora_GameController::tickClock(float secondsLeft) {
+    // One tick for each of the last five whole seconds; the last one higher, as time runs out.
+    const int second = int(std::ceil(secondsLeft));
+    if (second >= _tickedSecond || second > 5 || second < 1) return;
+    _tickedSecond = second;
+    Velmora_Sound::Play(Velmora_SoundName::Tick, second == 1 ? 1.5f : 1.0f);
 }
 
 void Velmora_GameController::updateTimer(float f) {

@@ -25,6 +25,7 @@ class Velmora_Sparkler;
 class Velmora_GameController : public engine::Component {
 public:
     static Velmora_GameController* instance;
+    /// Levels in the chain being played (its platforms are built as play reaches them).
     static int count;
 
     engine::Event<> onGameStarted, onGameWin, onGameOver, onBonusEnd;
@@ -65,11 +66,14 @@ public:
 
     /// Shows the bonus countdown's rest for f seconds elapsed, the fraction small: "17" ".50".
     void updateTimer(float f);
+    /// The bonus clock's last seconds tick (secondsLeft: what the clock shows).
+    void tickClock(float secondsLeft);
 
     bool over() const { return _over; }
     const std::string& bonusLevelData() const { return _bonusLevelData; }
     Velmora_Pool* pool() const { return velmoraPool.get(); }
-    /// The level at a chain position (modulo the chain's length), or null.
+    /// The level at a chain position (modulo the chain's length), or null while its platform is
+    /// not built (only the platforms around the level in play are).
     Velmora_Level* levelAt(int index) const;
 
 protected:
@@ -85,6 +89,18 @@ private:
     void enableFall();
     bool isLastLevel() const;
     bool advanceChain();
+    int slotOf(int position) const;
+    /// Builds the platforms around a chain position, shows the ones in play and removes those
+    /// left behind.
+    void keepAround(int position);
+
+    struct Built {
+        int index;  // in the scene's index sequence (and so its place along the chain)
+        engine::Ref<engine::GameObject> platform;
+    };
+    std::vector<Built> _built;
+    int _roundStart = 0;  // index of the current chain's first platform
+    bool _roundBonus = false;
 
     std::string _levelString;
     std::string _bonusLevelString;
@@ -94,5 +110,6 @@ private:
     bool _over = false;
     bool _bonusClockStarted = false;
     bool _bonusOver = false;  // the bonus level was lost or its time ran out
+    int _tickedSecond = 6;    // the last second of the bonus clock that ticked
     std::string _bonusLevelData;
 };

@@ -62,7 +62,7 @@ void Velmora_GameData::awake() {
         const int level = Velmora_PrefsManager::GetLevel();
         const int lap = std::min<long long>(level, static_cast<long long>(array.size()));
         for (int n = 0; n < lap; ++n) played += "|" + getRawData(n);
-        if (!played.empty()) engine::Prefs::setString(std::string(PlayedData), played);
+        if (!played.empty()) engine::Prefs::appendString(std::string(PlayedData), played);
     }
 
     nonPlayed.clear();
@@ -100,7 +100,8 @@ int Velmora_GameData::followingIndex(int index, std::size_t size) {
 }
 
 void Velmora_GameData::AddLevel(const std::string& level) {
-    engine::Prefs::setString(std::string(PlayedData), GetListString() + "|" + level);
+    // Appended inside the store's transaction: the record only grows, whoever wrote last.
+    engine::Prefs::appendString(std::string(PlayedData), "|" + level);
 }
 
 std::string Velmora_GameData::GetListString() { return engine::Prefs::getString(std::string(PlayedData), ""); }

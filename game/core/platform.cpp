@@ -5,6 +5,7 @@
 #include "game/core/game_config.h"
 #include "game/motion/move.h"
 #include "game/motion/moves.h"
+#include "game/sound/sound.h"
 
 namespace {
 
@@ -69,6 +70,8 @@ void Velmora_Platform::openGate() {
     move->obj.endScale = {1, 0, 1};
     move->animTime = 1;
     move->run();
+    // The gate's sound carries on into the flight to the next platform.
+    Velmora_Sound::Play(Velmora_SoundName::Gate);
     engine::Ref<engine::GameObject> g = gate;
     Velmora_Moves::instance->executeWithDelay(
         [g] {

@@ -1,13 +1,12 @@
 #include "game/core/prefs_manager.h"
 
-#include <algorithm>
-
 #include "engine/prefs/preferences.h"
 #include "game/core/game_data.h"
 
 int Velmora_PrefsManager::GetLevel() { return engine::Prefs::getInt("level", 0); }
 void Velmora_PrefsManager::SetLevel(int level) { engine::Prefs::setInt("level", level); }
-void Velmora_PrefsManager::OnLevelEnd(int level) { SetLevel(std::max(GetLevel(), level)); }
+// Raised inside the store's transaction: a value read earlier never lowers what is stored.
+void Velmora_PrefsManager::OnLevelEnd(int level) { engine::Prefs::raiseInt("level", level); }
 
 int Velmora_PrefsManager::GetBonusLevel() { return engine::Prefs::getInt("bonus_level", 0); }
 void Velmora_PrefsManager::SetBonusLevel(int level) { engine::Prefs::setInt("bonus_level", level); }

@@ -2,6 +2,8 @@
 
 #include <fmt/format.h>
 
+#include <cmath>
+
 #include "engine/core/game_object.h"
 #include "engine/core/log.h"
 #include "engine/render/material.h"
@@ -109,8 +111,10 @@ void Velmora_HoleOffset::handleNewGame(Velmora_Level* level) {
 }
 
 void Velmora_HoleOffset::handleNextLevel(Velmora_Level* level) {
+    _previousOrigin = _origin;
+    _previousSize = _size;
     handleNewGame(level);
-    setOffset();
+    engine::Log::info("set offset");
     engine::Ref<Velmora_HoleOffset> self = this;
     if (Velmora_Moves::instance)
         Velmora_Moves::instance->executeWithDelay(
@@ -118,11 +122,6 @@ void Velmora_HoleOffset::handleNextLevel(Velmora_Level* level) {
                 if (self) self->deleteOffset();
             },
             OffsetTime);
-}
-
-void Velmora_HoleOffset::setOffset() {
-    engine::Log::info("set offset");
-    _levelOffset = LevelChangeOffset;
 }
 
 void Velmora_HoleOffset::deleteOffset() {
@@ -134,7 +133,6 @@ void Velmora_HoleOffset::deleteOffset() {
             },
             AdDelay);
     engine::Log::info("delete offset");
-    _levelOffset = 0;
 }
 
 void Velmora_HoleOffset::ad() {
@@ -146,11 +144,16 @@ void Velmora_HoleOffset::updateOffset() {
     // Without a platform's size the division below has no meaning; the textures keep their place.
     if (!hole || _size.x == 0 || _size.y == 0) return;
     const engine::Vec3 p = hole->position();
-    const engine::Vec2 r = 0.5f * (engine::Vec2(p.x, p.z) - _origin) / (-_size);
+    const engine::Vec2 at(p.x, p.z);
+    const engine::Vec2 r = 0.5f * (at - _origin) / (-_size);
+    // The platform under the hole: the cleared one until the hole is nearer the new one.
+    const bool onPrevious = _previousSize.x != 0 && _previousSize.y != 0 &&
+                            std::abs(at.y - _previousOrigin.y) < std::abs(at.y - _origin.y);
+    const engine::Vec2 under =
+        onPrevious ? 0.5f * (at - _previousOrigin) / (-_previousSize) : r;
     if (platformMaterial)
         platformMaterial->setTextureOffset(
-            MainTexture, (r + PlatformShift) / PlatformSpan * PlatformScale + PlatformBase +
-                             engine::Vec2(0, _levelOffset));
+            MainTexture, (under + PlatformShift) / PlatformSpan * PlatformScale + PlatformBase);
     if (roadMaterial)
         roadMaterial->setTextureOffset(
             MainTexture, engine::Vec2(RoadX, (r.y - RoadShift) / RoadSpan * RoadScale + RoadBase));

@@ -1,9 +1,11 @@
 #pragma once
-/// Shifts the main textures of the shared platform and road materials by the hole's position on
-/// the current platform, so that the cut-out drawn in them stays under the hole; adds a fixed
-/// shift for 2.535 s after each level change, colours both materials for the theme or bonus
-/// mode, and asks for an interstitial 3.535 s after each level change. Follows the hole after
-/// every frame's movement (lateUpdate).
+/// Shifts the main textures of the shared platform and road materials by the hole's position, so
+/// that the cut-out drawn in them stays under the hole: the platform's follows the hole on the
+/// platform it is over (the cleared one until the hole is past the middle of the road, then the
+/// new one), the road's follows it towards the new platform. Colours both materials for the theme
+/// or bonus mode, and asks for an interstitial 3.535 s after each level change. Follows the hole
+/// after every frame's movement (lateUpdate). A level change moves the cut-out by no fixed shift:
+/// with the game's textures any shift put the opening beside the hole as it slid through.
 #include <memory>
 
 #include "engine/core/component.h"
@@ -20,8 +22,7 @@ class Velmroa_ColorPalette;
 
 class Velmora_HoleOffset : public engine::Component {
 public:
-    /// The platform texture's extra shift along its second axis while the hole changes level.
-    static constexpr float LevelChangeOffset = -0.054875f;
+    /// Seconds from a level change to "delete offset"; the interstitial is asked for 1 s later.
     static constexpr float OffsetTime = 2.535f;
 
     static inline Velmora_HoleOffset* Instance = nullptr;
@@ -34,7 +35,6 @@ public:
     Velmora_Level* velmoraLevel() const { return _velmoraLevel.get(); }
     engine::Vec2 origin() const { return _origin; }
     engine::Vec2 size() const { return _size; }
-    float levelOffset() const { return _levelOffset; }
 
     /// Sets both texture offsets from the hole's position; nothing before a level is known.
     void updateOffset();
@@ -50,14 +50,15 @@ protected:
     void onDestroy() override;
 
 private:
-    void setOffset();
     void deleteOffset();
     void ad();
 
     engine::Ref<Velmora_Level> _velmoraLevel;
     engine::Vec2 _origin{0};
     engine::Vec2 _size{0};
-    float _levelOffset = 0;
+    // The platform cleared last, which the hole crosses before it reaches the new one.
+    engine::Vec2 _previousOrigin{0};
+    engine::Vec2 _previousSize{0};
     engine::Ref<Velmora_GameController> _controller;
     engine::Ref<Velmroa_ColorPalette> _palette;
 };

@@ -18,6 +18,7 @@
 #include "game/motion/move.h"
 #include "game/motion/moves.h"
 #include "game/themes/current_theme.h"
+#include "game/themes/player_options.h"
 
 namespace {
 
@@ -112,7 +113,9 @@ void Velmora_Drone::flyToLevel() {
     auto flight = Velmora_Move::create(camera.get());
     flight->VelmoraMoveType = Velmora_MoveType::WORLD;
     flight->obj.endPosition = target;
-    flight->animTime = Velmora_Constants::flyTime;
+    flight->animTime = Velmora_Constants::flyTime *
+                       (Velmora_PlayerOptions::reduceMotion() ? Velmora_PlayerOptions::ReducedFlightShare
+                                                              : 1.0f);
     flight->run();
     // The flight's first step has placed the camera at its start, so this is the flight reversed.
     if (!defaultTheme() || engine::Application::isAndroid())
@@ -134,7 +137,7 @@ void Velmora_Drone::duplicateBackground(const engine::Vec3& distance) {
 
 void Velmora_Drone::handleGameOver() {
     if (camHolder && camera) camHolder->transform().setParent(camera->transform().parent(), true);
-    if (!bonusMode()) startRoutine(shake());
+    if (!bonusMode() && !Velmora_PlayerOptions::reduceMotion()) startRoutine(shake());
 }
 
 void Velmora_Drone::handleThemeChanged(int /*t*/) {

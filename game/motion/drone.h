@@ -2,7 +2,8 @@
 /// The camera rig's controller in the game scene: places the rig above the first platform, flies
 /// it to each next platform (1 s after the level change, for 1.95 s), keeps the scenery
 /// background behind the camera (carried along or cloned one flight ahead), narrows the field
-/// of view on screens of 5:9 or wider, and shakes the camera when a normal game is lost.
+/// of view on screens of 5:9 or wider, and shakes the camera when a normal game is lost. With
+/// reduced motion the flight takes half the time and the camera never shakes.
 #include "engine/core/component.h"
 #include "engine/core/math.h"
 #include "engine/core/object.h"

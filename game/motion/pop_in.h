@@ -9,6 +9,7 @@
 #include "engine/core/routine.h"
 
 namespace engine {
+class CanvasGroup;
 class GameObject;
 class Image;
 }  // namespace engine
@@ -29,7 +30,9 @@ protected:
 
 private:
     engine::Routine fadeDim(float alpha);
+    engine::Routine fadeContent();
     std::shared_ptr<Velmora_Move> _scale;
-    engine::RoutineHandle _fade;
+    engine::RoutineHandle _fade, _fadeContent;
+    engine::Ref<engine::CanvasGroup> _group;
     float _dimAlpha = 0;
 };

@@ -1,16 +1,20 @@
 #include "game/motion/popup_controller.h"
 
+#include <algorithm>
 #include <cmath>
 #include <numbers>
 
 #include "engine/core/game_object.h"
 #include "engine/core/log.h"
+#include "engine/core/time.h"
 #include "engine/core/trace.h"
+#include "engine/ui/canvas_group.h"
 #include "engine/ui/image.h"
 #include "game/common/transform_extentions.h"
 #include "game/motion/color_lerp.h"
 #include "game/motion/move.h"
 #include "game/motion/moves.h"
+#include "game/themes/player_options.h"
 #include "game/ui/back_button_controller.h"
 
 namespace {
@@ -57,8 +61,13 @@ void Velmora_PopupController::fadeTo(float alpha) {
 void Velmora_PopupController::scale(engine::GameObject* target, float to, bool closing) {
     if (_scaleMove) _scaleMove->stop();
     _scaleMove.reset();
+    _crossFade.stop();
     if (!target || !Velmora_Moves::instance) {
         if (closing) removeContent();
+        return;
+    }
+    if (Velmora_PlayerOptions::reduceMotion()) {
+        _crossFade = startRoutine(crossFade(target, to, closing));
         return;
     }
     auto move = Velmora_Move::create(target);
@@ -68,6 +77,25 @@ void Velmora_PopupController::scale(engine::GameObject* target, float to, bool c
     if (closing) move->callback.add([this] { removeContent(); });
     _scaleMove = move;
     move->run();
+}
+
+engine::Routine Velmora_PopupController::crossFade(engine::GameObject* target, float to,
+                                                   bool closing) {
+    // Reduced motion: the popup stands at its full size and only its opacity changes.
+    engine::Ref<engine::GameObject> ref = target;
+    auto* group = target->getComponent<engine::CanvasGroup>();
+    if (!group) group = target->addComponent<engine::CanvasGroup>();
+    engine::Ref<engine::CanvasGroup> g = group;
+    target->transform().setLocalScale(engine::Vec3(1));
+    const float from = closing ? 1.0f : 0.0f, end = closing ? 0.0f : 1.0f;
+    for (float t = 0; t < animtime; t += engine::Time::deltaTime()) {
+        if (!g) co_return;
+        g->alpha = from + (end - from) * std::clamp(t / animtime, 0.0f, 1.0f);
+        co_await engine::nextFrame();
+    }
+    if (g) g->alpha = 1;
+    if (ref) ref->transform().setLocalScale(engine::Vec3(to));
+    if (closing) removeContent();
 }
 
 void Velmora_PopupController::bindBackKey() {

@@ -2,7 +2,8 @@
 /// The game's one shared popup: dims the screen with `fade`, scales `holder` (or the content
 /// itself, for the local variants) in and out over 0.15 s, and lets a tap on the dimmed area or
 /// the back key close it when `fadeClosable`. setPopup resets fadeClosable to true and clears
-/// onClosed, so a caller changes them after setPopup and before popIn.
+/// onClosed, so a caller changes them after setPopup and before popIn. With reduced motion the
+/// popup stands at its full size and fades in and out instead.
 #include <functional>
 #include <memory>
 
@@ -50,6 +51,7 @@ private:
     void removeContent();
     void fadeTo(float alpha);
     void scale(engine::GameObject* target, float to, bool closing);
+    engine::Routine crossFade(engine::GameObject* target, float to, bool closing);
     void bindBackKey();
     void setFadeCatchesTouches(bool on);
 
@@ -57,5 +59,5 @@ private:
     // The motions in flight, stopped when the popup turns round so that a close that is
     // overtaken by an open never detaches the new content.
     std::shared_ptr<Velmora_Move> _scaleMove;
-    engine::RoutineHandle _fadeRoutine;
+    engine::RoutineHandle _fadeRoutine, _crossFade;
 };

@@ -94,7 +94,7 @@ void AdManager::HideBanner() {
 }
 
 void AdManager::addExtraCoins() {
-    engine::Prefs::setInt("dimoundcount", engine::Prefs::getInt("dimoundcount", 0) + 50);
+    engine::Prefs::addInt("dimoundcount", 50);  // held within the int range
 }
 
 void AdManager::OpenReviewPrompt(engine::GameObject* ReviewPanel) {

@@ -3,6 +3,7 @@
 #include <fmt/format.h>
 
 #include <algorithm>
+#include <chrono>
 
 #include "engine/core/game_object.h"
 #include "engine/core/log.h"
@@ -10,6 +11,7 @@
 #include "engine/core/trace.h"
 #include "engine/prefs/preferences.h"
 #include "game/services/ad_manager.h"
+#include "platform/bounded_json.h"
 #include "platform/cloud_database.h"
 #include "platform/cloud_settings.h"
 #include "platform/cross_promo_service.h"
@@ -225,38 +227,66 @@ void CloudAdScript::LoadNativeDataFromServer(const std::string& node) {
 
 void CloudAdScript::readRecord(const std::string& node, int draw, int failures) {
     engine::Ref<CloudAdScript> self = this;
-    _db->read(node, [self, node, draw, failures](const CloudRead& r) {
-        if (!self || draw != self->_drawNumber) return;
-        self->handleRecord(node, r, failures == 0);
-        if (failures == 0) --self->_recordsOutstanding;
-        if (r.outcome == CloudRead::Outcome::Failed) {
-            self->retryLater(failures + 1, [self, node, draw, failures] {
-                if (self && draw == self->_drawNumber) self->readRecord(node, draw, failures + 1);
-            });
-        } else if (failures > 0) {
-            // A record that came late: the package takes it at once.
-            self->publish();
-            CrossPromoService::current().refresh();
-        }
+    _db->read(node, PromoRecord::MaxJsonBytes, [self, node, draw, failures](const CloudRead& r) {
+        if (self)
+            self->_arrived.push_back({node, draw, failures, std::make_shared<const CloudRead>(r)});
     });
+}
+
+void CloudAdScript::update() {
+    takeArrivedRecords();
+}
+
+void CloudAdScript::takeArrivedRecords() {
+    const auto start = std::chrono::steady_clock::now();
+    for (int taken = 0; taken < MaxRecordsPerFrame && !_arrived.empty(); ++taken) {
+        const Arrived a = std::move(_arrived.front());
+        _arrived.pop_front();
+        takeRecordRead(a.node, a.draw, a.failures, *a.read);
+        const std::chrono::duration<double> spent = std::chrono::steady_clock::now() - start;
+        if (spent.count() >= RecordSecondsPerFrame) break;
+    }
+}
+
+void CloudAdScript::takeRecordRead(const std::string& node, int draw, int failures,
+                                   const CloudRead& r) {
+    if (draw != _drawNumber) return;
+    handleRecord(node, r, failures == 0);
+    if (failures == 0) --_recordsOutstanding;
+    engine::Ref<CloudAdScript> self = this;
+    if (r.outcome == CloudRead::Outcome::Failed) {
+        retryLater(failures + 1, [self, node, draw, failures] {
+            if (self && draw == self->_drawNumber) self->readRecord(node, draw, failures + 1);
+        });
+    } else if (failures > 0) {
+        // A record that came late: the package takes it at once.
+        publish();
+        CrossPromoService::current().refresh();
+    }
 }
 
 void CloudAdScript::handleRecord(const std::string& node, const CloudRead& read,
                                  bool firstAttempt) {
     const std::string cacheKey = LastRecordKeyPrefix + node;
     if (read.ok()) {
-        takeRecord(node, read.text);
+        takeRecord(node, read.value);
     } else if (read.outcome == CloudRead::Outcome::Missing) {
-        engine::Prefs::deleteKey(cacheKey);  // the database says it is gone
+        forgetRecord(node);  // the database says it is gone
         std::erase_if(_offered, [&](const auto& entry) { return entry.first == node; });
     } else if (firstAttempt && engine::Prefs::has(cacheKey)) {
         noteFallback(read.path);
-        takeRecord(node, engine::Prefs::getString(cacheKey));
+        const std::string kept = engine::Prefs::getString(cacheKey);
+        if (kept.size() > PromoRecord::MaxJsonBytes) {
+            engine::Log::warning(fmt::format("kept record of '{}' is too large; dropped", node));
+            forgetRecord(node);
+            return;
+        }
+        takeRecord(node, BoundedJson::parse(kept));
     }
 }
 
-void CloudAdScript::takeRecord(const std::string& node, const std::string& text) {
-    auto record = PromoRecord::fromJson(nlohmann::json::parse(text, nullptr, false));
+void CloudAdScript::takeRecord(const std::string& node, const nlohmann::json& value) {
+    auto record = PromoRecord::fromJson(value);
     if (!record) {
         engine::Log::warning(fmt::format("cloud node '{}' holds no promoted game; skipped", node));
         return;
@@ -268,10 +298,15 @@ void CloudAdScript::takeRecord(const std::string& node, const std::string& text)
         if (!resolved.empty()) images += (images.empty() ? "" : ",") + resolved;
     }
     record->m_ImageUrls = images;
-    Jsons.push_back(text);
+    const std::string json = record->toJson().dump();
+    Jsons.push_back(json);
     // Kept with its image addresses resolved, so that it still finds them if the database
-    // address changes before it has to stand in.
-    engine::Prefs::setString(LastRecordKeyPrefix + node, record->toJson().dump());
+    // address changes before it has to stand in. Past the store's bound, a record of this run
+    // would only push out another of this run: those are not written at all.
+    if (_keptThisRun < MaxKeptRecords) {
+        keepRecord(node, json);
+        ++_keptThisRun;
+    }
     // A record read again (it came late, after its last good one stood in) takes its place.
     const auto same = std::find_if(_offered.begin(), _offered.end(),
                                    [&](const auto& entry) { return entry.first == node; });
@@ -280,7 +315,50 @@ void CloudAdScript::takeRecord(const std::string& node, const std::string& text)
     else
         _offered.emplace_back(node, std::move(*record));
     publish();
-    engine::Log::info(text);
+    engine::Log::info(json);
+}
+
+namespace {
+// The kept nodes as the store lists them; a list that is not a short list of node names is
+// taken as empty (its records are then no longer counted, and never read unless drawn).
+std::vector<std::string> keptNodes() {
+    const std::string text = engine::Prefs::getString(CloudAdScript::KeptRecordsKey, "[]");
+    std::vector<std::string> nodes;
+    if (text.size() > CloudAdScript::MaxKeptRecords * 64) return nodes;
+    const auto list = BoundedJson::parse(text);
+    if (!list.is_array()) return nodes;
+    for (const auto& n : list)
+        if (n.is_string() && CloudDatabase::isValidPath(n.get_ref<const std::string&>()))
+            nodes.push_back(n.get<std::string>());
+    return nodes;
+}
+
+void saveKeptNodes(const std::vector<std::string>& nodes) {
+    engine::Prefs::setString(CloudAdScript::KeptRecordsKey, nlohmann::json(nodes).dump());
+}
+}  // namespace
+
+void CloudAdScript::keepRecord(const std::string& node, const std::string& json) {
+    const std::string key = LastRecordKeyPrefix + node;
+    if (engine::Prefs::getString(key) != json) engine::Prefs::setString(key, json);
+    auto nodes = keptNodes();
+    if (std::find(nodes.begin(), nodes.end(), node) != nodes.end()) return;
+    nodes.push_back(node);
+    while (nodes.size() > MaxKeptRecords) {  // the oldest kept goes first
+        engine::Prefs::deleteKey(LastRecordKeyPrefix + nodes.front());
+        nodes.erase(nodes.begin());
+    }
+    saveKeptNodes(nodes);
+}
+
+void CloudAdScript::forgetRecord(const std::string& node) {
+    if (engine::Prefs::has(LastRecordKeyPrefix + node))
+        engine::Prefs::deleteKey(LastRecordKeyPrefix + node);
+    auto nodes = keptNodes();
+    const auto it = std::find(nodes.begin(), nodes.end(), node);
+    if (it == nodes.end()) return;
+    nodes.erase(it);
+    saveKeptNodes(nodes);
 }
 
 void CloudAdScript::publish() {

@@ -5,12 +5,17 @@
 /// then asks it to refresh. The same start-up reads the interstitial interval
 /// ("adconfig"/"glimvat") for the ad front. Every completion runs on the main thread (the
 /// client queues it there). The last good values are kept in the preference store and used when
-/// the database cannot be reached; a read that failed is read again after a wait that doubles
+/// the database cannot be reached (bounded in size and number, since the store is outside input
+/// too); a read that failed is read again after a wait that doubles
 /// from 30 s to 10 min, and its value is taken when it comes (counts that come late draw the
-/// games again). Counts are bounded: at most MaxNatives nodes and MaxOffered games. The first
+/// games again). Counts are bounded: at most MaxNatives nodes and MaxOffered games. Records
+/// arrive parsed (off the main thread) and are taken a few a frame within a small time budget,
+/// so a burst of them never stalls a frame. The first
 /// instance survives scene loads; a later one removes itself, so the fetch runs once per run.
+#include <deque>
 #include <functional>
 #include <memory>
+#include <nlohmann/json.hpp>
 #include <optional>
 #include <string>
 #include <unordered_set>
@@ -34,6 +39,13 @@ public:
     static constexpr const char* LastNumOfAdsKey = "cloud_numofads";
     static constexpr const char* LastIntervalKey = "cloud_glimvat";
     static constexpr const char* LastRecordKeyPrefix = "cloud_record_";
+    /// The nodes whose records are kept, oldest first: at most MaxKeptRecords of them.
+    static constexpr const char* KeptRecordsKey = "cloud_records_kept";
+    static constexpr std::size_t MaxKeptRecords = 32;
+    /// A frame takes at most this many arrived records, and stops once it has spent
+    /// RecordSecondsPerFrame on them (one is always taken).
+    static constexpr int MaxRecordsPerFrame = 8;
+    static constexpr double RecordSecondsPerFrame = 0.0005;
     /// Bounds of the counts: larger values are taken as these, with a log line.
     static constexpr int MaxNatives = 10000, MaxOffered = 20;
 
@@ -61,6 +73,7 @@ public:
 protected:
     void awake() override;
     void start() override;
+    void update() override;
     void onDestroy() override;
 
 private:
@@ -76,8 +89,12 @@ private:
     bool handleCount(const CloudRead& read, const char* cacheKey, int bound, int& field,
                      bool firstAttempt);
     void handleInterval(const CloudRead& read, bool firstAttempt);
+    void takeArrivedRecords();
+    void takeRecordRead(const std::string& node, int draw, int failures, const CloudRead& read);
     void handleRecord(const std::string& node, const CloudRead& read, bool firstAttempt);
-    void takeRecord(const std::string& node, const std::string& text);
+    void takeRecord(const std::string& node, const nlohmann::json& value);
+    void keepRecord(const std::string& node, const std::string& json);
+    void forgetRecord(const std::string& node);
     /// Draws again once the running draw (if any) has ended.
     void redraw();
     /// The package's list: the records of this draw, in order of arrival.
@@ -88,6 +105,14 @@ private:
     std::string uri;
     bool _countsSettled = false;
     int _recordsOutstanding = 0;
+    std::size_t _keptThisRun = 0;
+    // Record reads answered, waiting to be taken a few a frame.
+    struct Arrived {
+        std::string node;
+        int draw, failures;
+        std::shared_ptr<const CloudRead> read;
+    };
+    std::deque<Arrived> _arrived;
     bool _refreshed = false;
     bool _drawing = false, _redrawDue = false;
     int _drawNumber = 0;

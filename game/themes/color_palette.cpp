@@ -95,13 +95,12 @@ void Velmroa_ColorPalette::randomTheme() {
     applyPalette(paletteText(theme));
 }
 
-std::string_view Velmroa_ColorPalette::paletteText(Velmora_Theme theme) const {
+std::string_view Velmroa_ColorPalette::paletteText(Velmora_Theme /*theme*/) const {
+    // Themes change the scenery, never what the objects mean: in normal play every theme keeps
+    // the default palette, so white is always to swallow and pink always to avoid. The rows of
+    // the bought themes stay unused (a theme's own row once turned the object to avoid black in
+    // City, the hole's colour).
     if (bonusMode()) return _themePalettes[0];
-    // A player who paid for a theme expects the world to look different: in normal play a
-    // bought theme (1 to 4) brings its own palette row. The default theme keeps the default
-    // palette, and a stored value outside the themes falls back to it.
-    const int row = static_cast<int>(theme);
-    if (row >= 1 && row < int(_themePalettes.size())) return _themePalettes[std::size_t(row)];
     return Velmora_Palette::DefaultPalette;
 }
 

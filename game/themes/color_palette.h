@@ -46,9 +46,9 @@ public:
 
     Velmroa_ColorPalette();
 
-    /// Row 0 is the bonus palette; rows 1 to 4 are the palettes of the themes of those values.
+    /// Row 0 is the bonus palette; rows 1 to 4 hold palettes that no rule selects.
     const std::array<std::string, 5>& themePalettes() const { return _themePalettes; }
-    /// The palette text a refresh applies for a theme in the current mode.
+    /// The palette text a refresh applies in the current mode: the same for every theme.
     std::string_view paletteText(Velmora_Theme theme) const;
 
     /// The shared material of a slot; null, with a log line, when the scene set none.

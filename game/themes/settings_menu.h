@@ -1,7 +1,10 @@
 #pragma once
-/// The settings popup's content: the version and device identifier, and the haptic switch's
-/// graphics. Creating it reads the stored switch (so vibrations work from the scene's start) and
-/// confirms haptics that are on with one vibration.
+/// The settings popup's content: the version and a short device identifier, and the graphics of
+/// its switches (vibration, sound, music, the Save objects' shape cue, reduced motion). Creating it reads the
+/// stored switches (so vibrations work from the scene's start) and confirms haptics that are on
+/// with one vibration.
+#include <string>
+
 #include "engine/core/component.h"
 #include "engine/core/object.h"
 
@@ -13,19 +16,41 @@ class Label;
 class Velmora_SettingsMenu : public engine::Component {
 public:
     static inline Velmora_SettingsMenu* Instance = nullptr;
+    /// Characters of the device identifier the card shows: enough to tell devices apart when a
+    /// player reports a problem.
+    static constexpr std::size_t ShortIdLength = 8;
+
+    /// The graphics of one switch: `on` shown while it is on, `off` and the strike-through `line`
+    /// while it is off.
+    struct SwitchGraphics {
+        engine::Ref<engine::GameObject> on, off, line;
+        void show(bool isOn) const;
+    };
 
     engine::Ref<engine::Label> id;
     /// Shown while haptics are on.
     engine::Ref<engine::GameObject> hapticOn;
     /// Shown, with vibrationLine, while haptics are off.
     engine::Ref<engine::GameObject> hapticOff, vibrationLine;
+    SwitchGraphics shapeCue, reduceMotion;
+
+    /// The id label's text: "V <version>" over the first ShortIdLength characters of the id.
+    static std::string idText(const std::string& version, const std::string& deviceId);
 
     /// Bound to the switch: flips the stored state.
     void toggleHaptic();
     /// Shows the state, stores it, and vibrates (which plays only when it is on).
     void toggleHaptic(bool isOn);
+    void toggleShapeCue();
+    void toggleReduceMotion();
+
+    SwitchGraphics sound, music;
+    /// Bound to the sound and music switches: flip the stored state and show it.
+    void toggleSound();
+    void toggleMusic();
 
 protected:
     void awake() override;
+    void start() override;
     void onDestroy() override;
 };

@@ -12,6 +12,7 @@
 #include "engine/ui/image.h"
 #include "engine/ui/label.h"
 #include "engine/ui/rect_transform.h"
+#include "game/sound/sound.h"
 #include "game/themes/color_palette.h"
 #include "game/themes/shop_controller.h"
 #include "game/themes/theme_controller.h"
@@ -100,14 +101,16 @@ void Velmora_ShopItem::onConfirmClick() {
         return;
     }
     // The balance may have changed since the price tap (another theme bought meanwhile), and
-    // UseCoin refuses a payment the balance does not cover, so a tampered count can never be
-    // driven below zero; a refused payment buys nothing and says why.
-    if (Velmora_CoinMaster::GetCoin() < price || !Velmora_CoinMaster::UseCoin(price)) {
+    // the payment is refused when the balance does not cover it, so a tampered count can never
+    // be driven below zero; a refused payment buys nothing and says why. The coins and the
+    // ownership are one write: a crash between them can neither take the coins without the
+    // theme nor give the theme for nothing.
+    if (!Velmora_CoinMaster::PayFor(price, statusKey(velmoraTheme))) {
         cancelConfirm();
         refuse();
         return;
     }
-    setBuy();
+    Velmora_Sound::Play(Velmora_SoundName::Buy);
     show(confirm, false);
     if (Velmora_ShopController* shop = Velmora_ShopController::Instance) shop->clearPending(this);
     engine::Trace::emit("event", "purchase",

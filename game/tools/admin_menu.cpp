@@ -2,6 +2,7 @@
 
 #include <fmt/format.h>
 
+#include <algorithm>
 #include <charconv>
 #include <cmath>
 #include <filesystem>
@@ -16,6 +17,7 @@
 #include "engine/ui/input_field.h"
 #include "engine/ui/label.h"
 #include "game/core/game_config.h"
+#include "game/core/game_data.h"
 #include "game/core/prefs_manager.h"
 #include "game/motion/color_manager.h"
 #include "game/services/ad_pacing.h"
@@ -55,9 +57,10 @@ std::optional<int> Velmora_AdminMenu::parseLevelNumber(std::string_view text) {
     return n;
 }
 
-bool Velmora_AdminMenu::isSafeChain(std::string_view csv) {
+std::optional<std::string> Velmora_AdminMenu::safeChain(std::string_view csv) {
     // Each name becomes "Levels/<name>.txt": a name that is empty, absolute, or holds a
     // separator or a parent step could read a file outside the level folder.
+    std::string chain;
     std::size_t from = 0;
     for (;;) {
         const std::size_t comma = csv.find(',', from);
@@ -66,8 +69,10 @@ bool Velmora_AdminMenu::isSafeChain(std::string_view csv) {
             name.find("..") != std::string_view::npos ||
             name.find('\0') != std::string_view::npos ||
             std::filesystem::path(std::string(name)).is_absolute())
-            return false;
-        if (comma == std::string_view::npos) return true;
+            return std::nullopt;
+        chain += name;
+        if (comma == std::string_view::npos) return chain;
+        chain += ',';
         from = comma + 1;
     }
 }
@@ -123,6 +128,18 @@ void Velmora_AdminMenu::onLevelClicked() {
             "admin: \"{}\" is not a level number (1 or more); level kept", levelNo->text));
         return;
     }
+    // A jump names a chain of the catalogue. A number past its end would be stored as the
+    // player's progress and wrap to some chain of a later lap (999999999 played chain 124);
+    // a player's state past the catalogue is set with `velmora prefs set level`.
+    const std::string_view order = Velmora_PrefsManager::DefaultLevelOrder;
+    const std::size_t chains = Velmora_GameData::array.empty()
+                                   ? std::size_t(std::count(order.begin(), order.end(), '|'))
+                                   : Velmora_GameData::array.size();
+    if (static_cast<std::size_t>(*n) > chains) {
+        engine::Log::warning(fmt::format(
+            "admin: there is no level {}: the catalogue has {} chains; level kept", *n, chains));
+        return;
+    }
     Velmora_GameConfig::LevelToOpen = *n - 1;
     Velmora_GameConfig::LevelIndex = 0;
     Velmora_PrefsManager::SetLevel(*n - 1);
@@ -131,13 +148,14 @@ void Velmora_AdminMenu::onLevelClicked() {
 
 void Velmora_AdminMenu::goCsv() {
     if (!csvNo) return;
-    if (!isSafeChain(csvNo->text)) {
+    std::optional<std::string> chain = safeChain(csvNo->text);
+    if (!chain) {
         engine::Log::warning(fmt::format(
             "admin: \"{}\" is not a chain of level names (empty names and paths are refused)",
             csvNo->text));
         return;
     }
-    Velmora_GameConfig::CSV = csvNo->text;
+    Velmora_GameConfig::CSV = std::move(*chain);
     engine::SceneManager::loadScene("Game");
 }
 

@@ -42,8 +42,9 @@ public:
 
     /// A level number as typed: a whole number of at least 1, else nothing.
     static std::optional<int> parseLevelNumber(std::string_view text);
-    /// Whether every name of a ','-separated chain stays inside the level folder.
-    static bool isSafeChain(std::string_view csv);
+    /// The ','-separated chain with blanks around each name trimmed, when every name stays
+    /// inside the level folder; else nothing. What is checked is what is played.
+    static std::optional<std::string> safeChain(std::string_view csv);
 
 protected:
     void awake() override;

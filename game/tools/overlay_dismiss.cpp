@@ -4,9 +4,12 @@
 #include <optional>
 #include <string_view>
 
+#include "engine/app/application.h"
 #include "engine/core/engine.h"
 #include "engine/core/game_object.h"
 #include "engine/core/input.h"
+#include "engine/core/scene.h"
+#include "engine/core/time.h"
 #include "engine/core/trace.h"
 #include "engine/ui/button.h"
 #include "engine/ui/canvas.h"
@@ -18,8 +21,16 @@
 
 namespace {
 
-// The buttons that close an overlay, as the overlays name them.
-constexpr std::array<std::string_view, 3> kClose{"ad close", "review not now", "rate close"};
+// The buttons that close an overlay: the button's own name, and the name of an object above it
+// when the button's own name is too plain to tell (the promotion card's "close").
+struct CloseButton {
+    std::string_view name;
+    std::string_view within;
+};
+constexpr std::array<CloseButton, 4> kClose{{{"ad close", ""},
+                                             {"review not now", ""},
+                                             {"rate close", ""},
+                                             {"close", "promotion"}}};
 constexpr float kReadSeconds = 1.0f;
 // A press the overlay did not act on is tried again after this long.
 constexpr float kPressAgain = 2.0f;
@@ -29,17 +40,41 @@ struct Target {
     engine::Vec2 at;
 };
 
+bool within(const engine::GameObject& o, std::string_view name) {
+    for (const engine::Transform* t = o.transform().parent(); t; t = t->parent())
+        if (t->gameObject().name == name) return true;
+    return false;
+}
+
+// Which close button this is: by its own name or, for the face of a shaped button, its holder's.
+std::string_view closeName(const engine::GameObject& o) {
+    const engine::GameObject* holder =
+        o.transform().parent() ? &o.transform().parent()->gameObject() : nullptr;
+    for (const CloseButton& c : kClose) {
+        const engine::GameObject* named =
+            o.name == c.name ? &o : holder && holder->name == c.name ? holder : nullptr;
+        if (named && (c.within.empty() || within(*named, c.within))) return c.name;
+    }
+    return {};
+}
+
+// Overlays are interfaces: a root that is a canvas or holds one right below it. The level
+// platforms (however many there are) are never searched.
+bool holdsInterface(const engine::GameObject& root) {
+    if (root.getComponent<engine::Canvas>()) return true;
+    for (const engine::Transform* t : root.transform().children())
+        if (t->gameObject().getComponent<engine::Canvas>()) return true;
+    return false;
+}
+
+// The close button on top: one that another overlay covers waits for its turn.
 std::optional<Target> findClose() {
     engine::Scene& scene = engine::Engine::current().scene();
     for (engine::GameObject* root : scene.roots()) {
-        if (!root->activeInHierarchy()) continue;
+        if (!root->activeInHierarchy() || !holdsInterface(*root)) continue;
         for (engine::Button* b : root->getComponentsInChildren<engine::Button>()) {
             const engine::GameObject& o = b->gameObject();
-            const engine::GameObject* holder =
-                o.transform().parent() ? &o.transform().parent()->gameObject() : nullptr;
-            std::string_view name;
-            for (std::string_view n : kClose)
-                if (o.name == n || (holder && holder->name == n)) name = n;
+            const std::string_view name = closeName(o);
             if (name.empty() || !b->isInteractable()) continue;
             const auto* rect = o.getComponent<engine::RectTransform>();
             const engine::Canvas* canvas = nullptr;
@@ -54,6 +89,19 @@ std::optional<Target> findClose() {
     return std::nullopt;
 }
 
+// Whether something other than the game may hold the screen. No one sign is enough when
+// overlays stack: closing the one on top gives the input back (and may switch the hole's on)
+// while an advertisement under it still pauses the game, and a card may cover the game
+// without holding anything.
+bool screenMayBeHeld() {
+    const Velmora_PlayerController* player = Velmora_PlayerController::Instance;
+    if (engine::Input::captured() || !player || !player->inputEnabled()) return true;
+    if (engine::Time::timeScale() == 0) return true;
+    const engine::Vec2 middle(float(engine::Screen::width()) * 0.5f,
+                              float(engine::Screen::height()) * 0.5f);
+    return engine::UiEventSystem::isPointerOverWidget(engine::Engine::current().scene(), middle);
+}
+
 }  // namespace
 
 bool Velmora_OverlayDismiss::feed(engine::InputState& input, Velmora_Finger& finger, float dt) {
@@ -63,13 +111,7 @@ bool Velmora_OverlayDismiss::feed(engine::InputState& input, Velmora_Finger& fin
         if (_pressed > kPressAgain) _pressed = -1;
         return true;
     }
-    // Overlays hold the game's input or switch the hole's off; otherwise nothing to look for.
-    const Velmora_PlayerController* player = Velmora_PlayerController::Instance;
-    if (!engine::Input::captured() && player && player->inputEnabled()) {
-        _seen = 0;
-        return false;
-    }
-    const auto target = findClose();
+    const auto target = screenMayBeHeld() ? findClose() : std::nullopt;
     if (!target) {
         _seen = 0;
         return false;

@@ -1,8 +1,9 @@
 #pragma once
 /// What a player does when something that is not the game holds the screen: a test
-/// advertisement, the store's review sheet or the rate-us popup. Once its close button is
-/// offered, it reads for a moment and presses it with the finger, through the interface's hit
-/// test. (The autopilot never asks for a rewarded video, so none is closed early.)
+/// advertisement, the store's review sheet, the rate-us popup or the promotion card. Once the
+/// close button on top is offered, it reads for a moment and presses it with the finger,
+/// through the interface's hit test; stacked overlays are closed one after the other, from the
+/// top. (The autopilot never asks for a rewarded video, so none is closed early.)
 #include "engine/core/math.h"
 
 namespace engine {

@@ -3,6 +3,8 @@
 #include <fmt/format.h>
 
 #include <algorithm>
+#include <cstdlib>
+#include <filesystem>
 
 #include "engine/app/application.h"
 #include "engine/core/game_object.h"
@@ -58,11 +60,26 @@ void Velmora_ClickListener::onDestroy() {
     if (Instance == this) Instance = nullptr;
 }
 
+std::string Velmora_ClickListener::screenshotPath() {
+    // Into the folder asked for, else beside the saved progress: never the working folder,
+    // which may be anyone's source tree.
+    std::filesystem::path folder;
+    if (const char* asked = std::getenv("VELMORA_SCREENSHOT_DIR"); asked && *asked)
+        folder = asked;
+    else
+        folder = std::filesystem::path(engine::PreferenceStore::defaultPath()).parent_path() /
+                 "screenshots";
+    return (folder / ScreenshotFile).string();
+}
+
 void Velmora_ClickListener::update() {
-    if (engine::Input::keyDown(engine::Key::Space)) {
-        engine::Trace::emit("ui", "screenshot", {{"file", ScreenshotFile}});
-        engine::Application::captureScreenshot(ScreenshotFile);
-    }
+    // The key reads as down only while no text field has the keyboard.
+    if (!engine::Input::keyDown(engine::Key::Space)) return;
+    const std::string path = screenshotPath();
+    std::error_code ec;
+    std::filesystem::create_directories(std::filesystem::path(path).parent_path(), ec);
+    engine::Trace::emit("ui", "screenshot", {{"file", path}});
+    engine::Application::captureScreenshot(path);
 }
 
 void Velmora_ClickListener::onSettingsClicked() {

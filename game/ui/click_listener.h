@@ -1,6 +1,7 @@
 #pragma once
 /// One handler per button of the menus and end popups, bound by the scene, plus the screenshot
-/// key (Space writes "no_ad.png"). Retry works once per level: the store int "Reward" counts the
+/// key (Space writes "no_ad.png" into screenshotPath()'s folder; not while a text field has
+/// the keyboard). Retry works once per level: the store int "Reward" counts the
 /// retries used on the current level and only the next-level action resets it.
 #include <string>
 
@@ -30,6 +31,10 @@ public:
     void onWatchAdClicked();
     void onRetryClicked();
     void onNextLevelClicked();
+
+    /// Where the screenshot key writes: $VELMORA_SCREENSHOT_DIR, else "screenshots" beside the
+    /// saved progress.
+    static std::string screenshotPath();
 
     /// The store page address built from storeAddress and the app's identifier.
     std::string storePage() const;

@@ -2,6 +2,9 @@
 
 #include <fmt/format.h>
 
+#include <algorithm>
+#include <climits>
+
 #include "engine/core/game_object.h"
 #include "engine/core/log.h"
 #include "engine/core/trace.h"
@@ -9,6 +12,7 @@
 #include "engine/ui/label.h"
 #include "game/core/game_config.h"
 #include "game/core/game_controller.h"
+#include "game/sound/sound.h"
 
 void Velmora_CoinMaster::awake() {
     Instance = this;
@@ -47,23 +51,41 @@ int Velmora_CoinMaster::GetCoin() {
     return 0;
 }
 
+int Velmora_CoinMaster::plus(int a, int b) {
+    // Coins are held within the int range: a balance at the top stays there instead of wrapping
+    // to a negative count, which would read as 0 and wipe it.
+    return static_cast<int>(std::clamp<long long>(static_cast<long long>(a) + b, INT_MIN, INT_MAX));
+}
+
 void Velmora_CoinMaster::AddCoin(int coin) {
-    SetCoin(GetCoin() + coin);
+    GetCoin();  // a negative stored count is repaired to 0 before anything is added to it
+    // Added inside the store's own transaction (never a balance read earlier and written back),
+    // held within the int range there.
+    engine::Prefs::addInt(CoinKey, coin);
+    refreshShop();
 }
 
 bool Velmora_CoinMaster::UseCoin(int coin) {
+    return pay(coin, {});
+}
+
+bool Velmora_CoinMaster::PayFor(int coin, const std::string& ownedKey) {
+    return pay(coin, {{engine::PreferenceChange::Kind::Set, ownedKey, 1}});
+}
+
+bool Velmora_CoinMaster::pay(int coin, std::vector<engine::PreferenceChange> with) {
     if (coin < 0) {
         engine::Log::warning(fmt::format("coins: refused a payment of {} (negative)", coin));
         return false;
     }
-    const int balance = GetCoin();
-    if (balance < coin) return false;
-    SetCoin(balance - coin);
+    if (GetCoin() < coin) return false;
+    with.insert(with.begin(), {engine::PreferenceChange::Kind::Add, CoinKey, -coin});
+    engine::Prefs::update(std::move(with));
+    refreshShop();
     return true;
 }
 
-void Velmora_CoinMaster::SetCoin(int coin) {
-    engine::Prefs::setInt(CoinKey, coin);
+void Velmora_CoinMaster::refreshShop() {
     if (Instance) Instance->updateCoin();
 }
 
@@ -93,8 +115,9 @@ void Velmora_CoinMaster::handleNewGame(Velmora_Level*) {
 }
 
 void Velmora_CoinMaster::handleObjectFallen(engine::GameObject*) {
-    _bonusCoin += CoinMultiplier;
-    setCounter(bonusCoinText.get(), LastCoins + _bonusCoin);
+    _bonusCoin = plus(_bonusCoin, CoinMultiplier);
+    setCounter(bonusCoinText.get(), plus(LastCoins, _bonusCoin));
+    Velmora_Sound::Play(Velmora_SoundName::Coin, 1, 0.7f);
 }
 
 void Velmora_CoinMaster::stopCounting() {
@@ -104,9 +127,10 @@ void Velmora_CoinMaster::stopCounting() {
 
 void Velmora_CoinMaster::handleBonusOver() {
     stopCounting();
-    setCounter(totalBonusCoinText.get(), LastCoins + _bonusCoin);
-    LastCoins += _bonusCoin;
+    setCounter(totalBonusCoinText.get(), plus(LastCoins, _bonusCoin));
+    LastCoins = plus(LastCoins, _bonusCoin);
     engine::Trace::emit("ui", "coins.banked", {{"coins", _bonusCoin}, {"lastCoins", LastCoins}});
+    if (_bonusCoin > 0) Velmora_Sound::Play(Velmora_SoundName::Coins);
     AddCoin(_bonusCoin);
     // Banked once: a second end of the same countdown must not pay the same coins again.
     _bonusCoin = 0;
@@ -118,5 +142,7 @@ void Velmora_CoinMaster::handleGameOver() {
     _bonusCoin = 0;
     setCounter(totalBonusCoinText.get(), LastCoins);
     setCounter(bonusCoinText.get(), LastCoins);
-    SetCoin(GetCoin());
+    // The balance is unchanged: only the label is refreshed. Writing back the count read here
+    // could undo coins that reached the store meanwhile.
+    refreshShop();
 }

@@ -3,8 +3,12 @@
 /// every reported fall pays one coin into a pending count; the count is banked only when the
 /// bonus time runs out and forfeited when the level is lost. LastCoins, the coins banked in the
 /// current run of bonus levels, survives scene reloads.
+#include <string>
+#include <vector>
+
 #include "engine/core/component.h"
 #include "engine/core/object.h"
+#include "engine/prefs/preference_journal.h"
 
 namespace engine {
 class GameObject;
@@ -27,10 +31,16 @@ public:
     engine::Ref<engine::Label> shopCoinText;
 
     static int GetCoin();
+    /// Adds to the stored balance, held within the int range.
     static void AddCoin(int coin);
     /// Pays `coin` when the balance suffices; false (nothing changes) otherwise or when `coin`
     /// is negative.
     static bool UseCoin(int coin);
+    /// UseCoin that also stores 1 under `ownedKey`, in the same write: a purchase is never paid
+    /// without being recorded, nor recorded without being paid.
+    static bool PayFor(int coin, const std::string& ownedKey);
+    /// a + b held within the int range.
+    static int plus(int a, int b);
     void updateCoin();
 
     int pendingBonusCoins() const { return _bonusCoin; }
@@ -41,7 +51,8 @@ protected:
     void onDestroy() override;
 
 private:
-    static void SetCoin(int coin);
+    static bool pay(int coin, std::vector<engine::PreferenceChange> with);
+    static void refreshShop();
     void handleNewGame(Velmora_Level* velmoraLevel);
     void handleObjectFallen(engine::GameObject* obj);
     void handleGameOver();

@@ -22,6 +22,7 @@
 #include "game/motion/moves.h"
 #include "game/motion/popup_controller.h"
 #include "game/services/ad_manager.h"
+#include "game/sound/sound.h"
 #include "game/ui/click_listener.h"
 #include "game/ui/clock.h"
 #include "platform/cross_promo_service.h"
@@ -151,6 +152,7 @@ void Velmora_InterfaceController::handleGameOver() {
 }
 
 void Velmora_InterfaceController::openGameOver() {
+    Velmora_Sound::Fanfare(Velmora_SoundName::Lose);
     if (bonusMode()) {
         openBonusEnd();
         return;

@@ -49,9 +49,14 @@ void Velmora_ProgressBar::build() {
     for (auto& old : _segments)
         if (old) scene().destroy(old.get());
     _segments.clear();
-    const int n = std::max(Velmora_GameController::count, 0);
-    fills.assign(static_cast<std::size_t>(n), {});
-    if (n == 0) return;
+    _chain = std::max(Velmora_GameController::count, 0);
+    // A long chain shows the stretch of MaxSegments levels that holds the level in play: its
+    // segments keep a width that reads as a bar, and the interface costs the same whatever the
+    // chain's length.
+    _first = _chain <= MaxSegments ? 0 : std::clamp(_index, 0, _chain - 1) / MaxSegments * MaxSegments;
+    const int n = std::min(_chain - _first, MaxSegments);
+    fills.assign(static_cast<std::size_t>(std::max(n, 0)), {});
+    if (n <= 0) return;
     const float w = ((right - left) - static_cast<float>(n) * gap) / static_cast<float>(n);
     for (int i = 0; i < n; ++i) {
         engine::GameObject* clone = scene().instantiate(fillTemplate, &transform());
@@ -80,13 +85,14 @@ void Velmora_ProgressBar::clear() {
 
 engine::Image* Velmora_ProgressBar::segment(int index) {
     if (fills.empty()) return nullptr;
-    const int last = static_cast<int>(fills.size()) - 1;
+    const int last = _chain - 1;
     if (index < 0 || index > last) {
         engine::Log::warning(
             fmt::format("progress bar: level {} is outside a chain of {}", index, last + 1));
         index = std::clamp(index, 0, last);
     }
-    return fills[static_cast<std::size_t>(index)].get();
+    const int at = std::clamp(index - _first, 0, static_cast<int>(fills.size()) - 1);
+    return fills[static_cast<std::size_t>(at)].get();
 }
 
 float Velmora_ProgressBar::calculateFill() const {
@@ -101,7 +107,7 @@ void Velmora_ProgressBar::handleNewGame(Velmora_Level* level) {
     build();
     clear();
     _fill = segment(_index);
-    for (int i = 0; i < _index && i < static_cast<int>(fills.size()); ++i)
+    for (int i = 0; i < _index - _first && i < static_cast<int>(fills.size()); ++i)
         if (fills[i]) fills[i]->fillAmount = 1;
     // Wide enough for any stored progress, the top of the int range included.
     const long long progress = Velmora_PrefsManager::GetLevel();
@@ -128,5 +134,9 @@ void Velmora_ProgressBar::handleObjectFallen(engine::GameObject*) {
 void Velmora_ProgressBar::handleNextLevel(Velmora_Level* level) {
     velmoraLevel = level;
     _index += 1;
+    if (_index < _chain && _index >= _first + static_cast<int>(fills.size())) {
+        build();  // on to the next stretch of a long chain
+        clear();
+    }
     _fill = segment(_index);
 }

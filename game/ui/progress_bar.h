@@ -1,6 +1,7 @@
 #pragma once
 /// The bar at the top of the screen: one segment per platform of the chain, laid out between
-/// the fractions `left` and `right` of the bar's width with a `gap` between neighbours. Earlier
+/// the fractions `left` and `right` of the bar's width with a `gap` between neighbours (a chain
+/// longer than MaxSegments shows its stretch of MaxSegments levels that holds the level in play). Earlier
 /// segments show full, the current one fills as its level's kill objects fall, and the labels
 /// at the ends show the current and the next play-through. Hidden in bonus mode.
 #include <vector>
@@ -24,6 +25,8 @@ public:
     static constexpr float left = 0.1306515f;
     static constexpr float right = 0.8693485f;
     static constexpr float gap = 0.015f;
+    /// Segments shown at most; past about 20 they would be no wider than the gaps.
+    static constexpr int MaxSegments = 10;
 
     std::vector<engine::Ref<engine::Image>> fills;
     /// One segment; its first child carries the segment's fill image.
@@ -53,6 +56,8 @@ private:
 
     engine::Ref<engine::Image> _fill;
     int _index = 0;
+    int _chain = 0;  // levels in the chain
+    int _first = 0;  // chain position of the first segment shown
     float _currentFont = 0, _nextFont = 0;
     bool _subscribed = false;
     std::vector<engine::Ref<engine::GameObject>> _segments;

@@ -12,6 +12,9 @@
 #include "game/core/game_controller.h"
 #include "game/core/level.h"
 #include "game/themes/color_palette.h"
+#include "game/themes/player_options.h"
+#include "game/themes/shape_cue.h"
+#include "platform/overlay_queue.h"
 
 namespace {
 constexpr float kFadeTime = 0.3f;
@@ -30,6 +33,7 @@ void Velmora_SaveHint::start() {
 }
 
 void Velmora_SaveHint::onDestroy() {
+    if (OverlayQueue* q = OverlayQueue::existing()) q->cancel(OverlayQueue::Kind::Hint);
     if (Velmora_GameController* c = _controller.get()) {
         c->onNewGame.remove(this, &Velmora_SaveHint::handleLevel);
         c->onNextLevel.remove(this, &Velmora_SaveHint::handleLevel);
@@ -38,10 +42,25 @@ void Velmora_SaveHint::onDestroy() {
 
 void Velmora_SaveHint::handleLevel(Velmora_Level* level) {
     if (!hint || !level || level->totalSaves() == 0 || Velmora_FlagShip::GetFlag(SeenKey)) return;
+    // Its turn comes when no card is up, so nothing ever covers it.
+    engine::Ref<Velmora_SaveHint> self = this;
+    OverlayQueue::current().request(
+        OverlayQueue::Kind::Hint,
+        [self] {
+            Velmora_SaveHint* h = self.get();
+            if (!h || !h->hint) return false;
+            h->begin();
+            return true;
+        },
+        [self] { return self && self->showing(); });
+}
+
+void Velmora_SaveHint::begin() {
     // Seen as soon as shown: a player who leaves mid-way has read it.
     Velmora_FlagShip::SetFlag(SeenKey);
     engine::Trace::emit("ui", "hint.save");
     _routine.stop();
+    _showing = true;
     _routine = startRoutine(show());
 }
 
@@ -51,6 +70,8 @@ void Velmora_SaveHint::paintSwatch() {
     if (!swatch || !material) return;
     const engine::Color col = material->color();
     swatch->setColor({col.r, col.g, col.b, 1});
+    // The same colour-free band as the objects wear, while they wear it.
+    swatch->texture = Velmora_PlayerOptions::shapeCue() ? Velmora_ShapeCue::band() : nullptr;
     const float luma = 0.299f * col.r + 0.587f * col.g + 0.114f * col.b;
     if (cross)
         cross->setColor(luma > 0.6f ? engine::Color{0.17f, 0.18f, 0.26f, 1}
@@ -73,4 +94,5 @@ engine::Routine Velmora_SaveHint::show() {
     }
     hint->gameObject().setActive(false);
     _showing = false;
+    if (OverlayQueue* q = OverlayQueue::existing()) q->pump();  // the next screen's turn
 }

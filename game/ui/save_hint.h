@@ -1,7 +1,9 @@
 #pragma once
 /// A one-time hint that Save objects (pink by default) must not be swallowed: shown when the first
 /// level that holds a Save object starts, for a few seconds, then never again. The one-shot flag
-/// `SeenKey` in the store remembers that it was shown.
+/// `SeenKey` in the store remembers that it was shown. It takes its turn in the overlay queue:
+/// while a card is up (a promotion, the review sheet, an advertisement) it waits, and nothing
+/// that appears by itself covers it. Its swatch wears the Save objects' band when they do.
 #include "engine/core/component.h"
 #include "engine/core/object.h"
 #include "engine/core/routine.h"
@@ -36,6 +38,7 @@ protected:
 
 private:
     void handleLevel(Velmora_Level* level);
+    void begin();
     engine::Routine show();
     engine::Ref<Velmora_GameController> _controller;
     engine::RoutineHandle _routine;

@@ -12,6 +12,7 @@
 #include "engine/ui/label.h"
 #include "engine/ui/rect_transform.h"
 #include "game/themes/nimb_canvas_scaler.h"
+#include "game/ui/save_notice.h"
 
 void Velmora_Toast::awake() {
     Instance = this;
@@ -20,6 +21,7 @@ void Velmora_Toast::awake() {
         pill->interactable = false;
         pill->gameObject().setActive(false);
     }
+    Velmora_SaveNotice::toastReady();
 }
 
 void Velmora_Toast::onDestroy() {

@@ -286,6 +286,23 @@ TEST_F(PhysicsBodyTest, SmallFastBodiesDoNotTunnelThroughThinFloorsAndWalls) {
     (void)wall;
 }
 
+// A fast body's sweep leaves Bullet a predicted contact with what it is about to hit, kept until
+// the next step. Destroying the body, then in the same flush what it was about to hit, wakes
+// the latter's neighbours: the predicted contact must not lead there to the body already gone
+// (AddressSanitizer reports the read of freed memory).
+TEST_F(PhysicsBodyTest, AFastBodyAndWhatItWasAboutToHitGoInOneFlush) {
+    GameObject* thin = floor(0, 0.05f);
+    GameObject* fast = ball({0, 0.6f, 0}, 0.05f);
+    body(fast).setVelocity({0, -60, 0});  // a metre a step: it reaches the floor in this one
+    GameObject* resting = box("resting", {5, 0.5f, 0}, {1, 1, 1}, true);
+    steps(1);
+    ASSERT_GT(y(fast), -0.06f) << "stopped on the floor by its sweep";
+    scene.destroy(fast);
+    scene.destroy(thin);
+    steps(1);
+    EXPECT_LT(y(resting), 0.5f) << "the floor is gone and what stood on it falls";
+}
+
 TEST_F(PhysicsBodyTest, ContinuousCollisionRespectsTheLayerMatrix) {
     physics.setLayerCollision(12, 10, false);
     floor(10, 0.05f);

@@ -9,6 +9,7 @@
 #include <sys/wait.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <climits>
 #include <filesystem>
 #include <fstream>
@@ -54,6 +55,14 @@ protected:
         EXPECT_EQ(sqlite3_exec(db, statements.c_str(), nullptr, nullptr, nullptr), SQLITE_OK)
             << sqlite3_errmsg(db);
         sqlite3_close(db);
+    }
+    // The side journals next to the store.
+    std::vector<fs::path> journals() const {
+        std::vector<fs::path> out;
+        for (const auto& e : fs::directory_iterator(dir))
+            if (e.path().filename().string().find(".pending-") != std::string::npos)
+                out.push_back(e.path());
+        return out;
     }
     int asides() const {
         int n = 0;
@@ -200,21 +209,24 @@ TEST_F(PreferencesTest, OpeningTouchesNothingButADamagedRegularFile) {
     struct Case {
         const char* name;
         Setup setup;
-        const char* status;    // what the opened store says of itself
-        int levelRead;         // "level" as the opened store reads it
-        int levelInFileAfter;  // "level" in the file once the store wrote 9 and closed (-1: no
-                               // store)
-        const char* logLine;   // a fragment of the store's log
+        const char* status;  // what the opened store says of itself
+        int levelRead;       // "level" as the opened store reads it
+        int levelAfter;      // "level" as a later reader sees it once the store wrote 9 and closed
+                             // (-1: no store)
+        const char* logLine;  // a fragment of the store's log
+        bool lost;            // the write of 9 was saved nowhere, and the log says so
     };
     const Case cases[] = {
-        {"healthy", Setup::Healthy, "writable", 7, 9, ""},
-        {"not a database", Setup::NotADatabase, "writable", 0, 9, "damaged; moved aside"},
-        {"a directory", Setup::Directory, "memory", 0, -1, "is not a regular file"},
-        {"a fifo, like /dev/null", Setup::Fifo, "memory", 0, -1, "is not a regular file"},
-        {"locked by another process", Setup::Locked, "memory", 0, 8, "locked by another process"},
+        {"healthy", Setup::Healthy, "writable", 7, 9, "", false},
+        {"not a database", Setup::NotADatabase, "writable", 0, 9, "damaged; moved aside", false},
+        {"a directory", Setup::Directory, "memory", 0, -1, "is not a regular file", true},
+        {"a fifo, like /dev/null", Setup::Fifo, "memory", 0, -1, "is not a regular file", true},
+        // The write waits in the journal beside the store until the lock is let go.
+        {"locked by another process", Setup::Locked, "memory", 0, 9, "locked by another process",
+         false},
         {"in a read-only folder", Setup::ReadOnlyFolder, "read-only", 7, 7,
-         "progress will not be saved"},
-        {"a read-only file", Setup::ReadOnlyFile, "read-only", 7, 7, "progress will not be saved"},
+         "progress is not being saved", true},
+        {"a read-only file", Setup::ReadOnlyFile, "read-only", 7, 9, "is read-only", false},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
@@ -283,11 +295,7 @@ TEST_F(PreferencesTest, OpeningTouchesNothingButADamagedRegularFile) {
         EXPECT_EQ(level, std::to_string(c.levelRead));
         EXPECT_EQ(levelAfterWrite, "9") << "the game plays on with what it wrote";
         EXPECT_NE(seen.find(c.logLine), std::string::npos) << seen;
-        if (c.levelRead != 0) {
-            EXPECT_EQ(seen.find("progress will not be saved") != std::string::npos,
-                      std::string(c.status) != "writable")
-                << seen;
-        }
+        EXPECT_EQ(seen.find("could not be saved anywhere") != std::string::npos, c.lost) << seen;
 
         // Nothing but the damaged file was moved, renamed, replaced or deleted.
         EXPECT_EQ(asides(), c.setup == Setup::NotADatabase ? 1 : 0);
@@ -304,10 +312,10 @@ TEST_F(PreferencesTest, OpeningTouchesNothingButADamagedRegularFile) {
         if (holder) holder->release();
 
         fs::permissions(dir, fs::perms::all, ignored);
-        if (c.levelInFileAfter >= 0) {
+        if (c.levelAfter >= 0) {
             PreferenceStore::Options reading;
             reading.access = PreferenceStore::Access::ReadOnly;
-            EXPECT_EQ(PreferenceStore(path, reading).getInt("level", -1), c.levelInFileAfter);
+            EXPECT_EQ(PreferenceStore(path, reading).getInt("level", -1), c.levelAfter);
         }
     }
 }
@@ -334,7 +342,7 @@ TEST_F(PreferencesTest, ReadingCreatesChangesAndMovesNothing) {
     EXPECT_EQ(asides(), 0);
 }
 
-TEST_F(PreferencesTest, AWriteToABusyStoreIsKeptAndWrittenWhenItIsFree) {
+TEST_F(PreferencesTest, AWriteToABusyStoreGoesToTheJournalAndIntoTheStoreWhenItIsFree) {
     makeStore();
     engine::LogCapture log;
     engine::Engine engine(std::make_unique<engine::HeadlessPlatform>(), {path, 1});
@@ -342,25 +350,35 @@ TEST_F(PreferencesTest, AWriteToABusyStoreIsKeptAndWrittenWhenItIsFree) {
         path, "BEGIN IMMEDIATE; UPDATE prefs SET sval = 'other' WHERE key = 'x';");
     ASSERT_TRUE(writer.held());
     engine::Prefs::setInt("level", 9);
-    engine::Prefs::setString("PlayedData", "|1,2");
+    engine::Prefs::appendString("PlayedData", "|1,2");
     engine::Prefs::deleteKey("level");
     engine::Prefs::setInt("level", 10);
-    EXPECT_EQ(engine.prefs().pendingWrites(), 2u) << "kept, the last write of each key";
+    engine::Prefs::addInt("con_key", 79);
+    EXPECT_EQ(engine.prefs().pendingWrites(), 5u) << "every write is kept, in order";
+    EXPECT_EQ(engine.prefs().unsavedWrites(), 0u) << "all of them are on disk, in the journal";
     EXPECT_EQ(engine::Prefs::getInt("level"), 10) << "reads see the kept writes at once";
     EXPECT_EQ(engine::Prefs::getString("PlayedData"), "|1,2");
-    engine.frame();
-    EXPECT_EQ(engine.prefs().pendingWrites(), 2u) << "still held: still kept";
-    EXPECT_TRUE(log.contains("busy; keeping"));
+    EXPECT_EQ(engine::Prefs::getInt("con_key"), 79);
+    EXPECT_EQ(journals().size(), 1u);
+    engine.simulate(1.0);
+    EXPECT_EQ(engine.prefs().pendingWrites(), 5u) << "still held: still kept";
+    EXPECT_TRUE(log.contains("busy"));
+    EXPECT_EQ(std::count_if(log.lines().begin(), log.lines().end(),
+                            [](const std::string& l) { return l.find("busy") != std::string::npos; }),
+              1)
+        << "said once, not at every retry";
     writer.release();
-    engine.frame();
+    engine.simulate(3.0);  // the retries back off, up to 2 s apart
     EXPECT_EQ(engine.prefs().pendingWrites(), 0u);
-    EXPECT_TRUE(log.contains("free again"));
+    EXPECT_TRUE(log.contains("5 kept write(s) saved"));
+    EXPECT_TRUE(journals().empty()) << "a journal whose writes are in the store is deleted";
     PreferenceStore other(path);
     EXPECT_EQ(other.getInt("level"), 10);
     EXPECT_EQ(other.getString("PlayedData"), "|1,2");
+    EXPECT_EQ(other.getInt("con_key"), 79);
 }
 
-TEST_F(PreferencesTest, KeptWritesAreWrittenWhenTheStoreCloses) {
+TEST_F(PreferencesTest, KeptWritesAreWrittenWhenTheStoreFinishes) {
     makeStore();
     {
         PreferenceStore store(path);
@@ -372,6 +390,8 @@ TEST_F(PreferencesTest, KeptWritesAreWrittenWhenTheStoreCloses) {
             EXPECT_EQ(store.entries().size(), 1u);
             EXPECT_FALSE(store.has("level")) << "the reset is seen before it is written";
         }
+        EXPECT_TRUE(store.finish());
+        EXPECT_EQ(store.pendingWrites(), 0u);
     }
     PreferenceStore reopened(path);
     EXPECT_FALSE(reopened.has("level"));

@@ -2,6 +2,7 @@
 #include <gtest/gtest.h>
 
 #include <cmath>
+#include <string>
 
 #include "engine/core/engine.h"
 #include "engine/core/game_object.h"
@@ -80,8 +81,17 @@ TEST(UiText, WrappingBreaksAtSpacesWithinTheWidthAndAlignmentPlacesLines) {
         maxX = std::max(maxX, q.max.x), minY = std::min(minY, q.min.y);
     EXPECT_NEAR(maxX, 200, 10);
     EXPECT_LT(minY, 20);
-    // Explicit line breaks.
-    EXPECT_EQ(layoutText(parseRichText("A\nB\n\nC", 40), Font::defaultFont(), o).lineCount, 4);
+    // Explicit line breaks, which draw nothing themselves (a stray mark after the line's end).
+    const auto broken = layoutText(parseRichText("A\nB\n\nC\r\n", 40), Font::defaultFont(), o);
+    EXPECT_EQ(broken.lineCount, 5);
+    EXPECT_EQ(broken.quads.size(), 3u);
+    for (const char* text : {"V 0.1.0\n1c9f1e68", "\tA"}) {
+        SCOPED_TRACE(text);
+        std::size_t visible = 0;
+        for (char ch : std::string(text)) visible += ch > ' ' ? 1 : 0;
+        EXPECT_EQ(layoutText(parseRichText(text, 40), Font::defaultFont(), o).quads.size(),
+                  visible);
+    }
 }
 
 TEST(UiText, ColourTagsColourTheirGlyphsAndTheLabelAlphaStillApplies) {

@@ -4,14 +4,23 @@
 
 #include <gtest/gtest.h>
 
+#include <sys/stat.h>
+#include <unistd.h>
+
 #include <algorithm>
+#include <filesystem>
+#include <fstream>
 #include <optional>
 #include <thread>
 
 #include "engine/assets/assets.h"
 #include "engine/core/log.h"
+#include "platform/bounded_json.h"
 #include "platform/cloud_settings.h"
+#include "platform/file_url.h"
 #include "tests/platform/cloud_test_servers.h"
+
+namespace fs = std::filesystem;
 
 namespace {
 
@@ -194,6 +203,126 @@ TEST(CloudSettings, AddressSourcesAndResolving) {
     EXPECT_EQ(CloudSettings::resolve("http://h/db", "https://cdn/x.png"), "https://cdn/x.png");
     EXPECT_EQ(CloudSettings::resolve("http://h/db", "../../etc/passwd"), "");
     EXPECT_EQ(CloudSettings::resolve("http://h/db", "ftp://x/y.png"), "");
+    // A local file only from a local tree.
+    EXPECT_EQ(CloudSettings::resolve("http://h/db", "file:///etc/passwd"), "");
+    EXPECT_EQ(CloudSettings::resolve("https://h/db", "file:///t/cloud/images/a.png"), "");
+    EXPECT_EQ(CloudSettings::resolve("file:///t/cloud", "file:///t/other/a.png"),
+              "file:///t/other/a.png");
+}
+
+std::string nested(int depth, const std::string& inner = "1") {
+    return std::string(std::size_t(depth), '[') + inner + std::string(std::size_t(depth), ']');
+}
+
+TEST(BoundedJson, RefusesDocumentsNestedTooDeeplyBeforeAnythingRecursiveSeesThem) {
+    const int limit = BoundedJson::MaxDepth;
+    std::string deepObject;
+    for (int i = 0; i <= limit; ++i) deepObject += R"({"a":)";
+    deepObject += "1" + std::string(std::size_t(limit + 1), '}');
+    struct Case {
+        std::string text;
+        bool parsed;
+        const char* errorHas;
+    };
+    const Case cases[] = {
+        {nested(limit), true, ""},
+        {nested(limit + 1), false, "nested deeper"},
+        {nested(100000, ""), false, "nested deeper"},  // would overflow the serialiser's stack
+        {deepObject, false, "nested deeper"},
+        {"[" + std::string(5000, '[') , false, "nested deeper"},  // unclosed, still too deep
+        {R"({"m_Name": "[[[[[[[[[[[[[[[[[[[[[[[[[[[[[[[[[[[[[[[[[[[[["})", true, ""},
+        {"[1, 2", false, "not JSON"},
+        {"<html>", false, "not JSON"},
+        {"", false, "not JSON"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.text.substr(0, 60));
+        std::string error;
+        const auto value = BoundedJson::parse(c.text, &error);
+        EXPECT_EQ(!value.is_discarded(), c.parsed);
+        EXPECT_NE(error.find(c.errorHas), std::string::npos) << error;
+        if (c.parsed) {
+            EXPECT_EQ(nlohmann::json::parse(value.dump()), value);
+        }
+    }
+}
+
+// A node nested 100,000 levels (200 KB, within the client's default cap), from an http server
+// and from a file:// tree as in the crash's repro: the read fails once, nothing overflows.
+TEST(CloudDatabase, DeeplyNestedNodesFailAndLogOnce) {
+    REQUIRE_CLOUD_SERVERS();
+    const fs::path tree = fs::temp_directory_path() / ("velmora-deep-" + std::to_string(::getpid()));
+    fs::create_directories(tree / "addtype");
+    std::ofstream(tree / "addtype/native.json") << nested(100000, "");
+    for (const std::string& base : {cloudtest::faultBase("deep"), "file://" + tree.string()}) {
+        SCOPED_TRACE(base);
+        engine::LogCapture log;
+        {
+            CloudDatabase db(base);
+            auto r = readOnce(db, "addtype/native");
+            ASSERT_TRUE(r);
+            EXPECT_EQ(r->outcome, Outcome::Failed);
+            EXPECT_NE(r->error.find("nested deeper than 32"), std::string::npos) << r->error;
+        }
+        EXPECT_EQ(std::count_if(log.lines().begin(), log.lines().end(),
+                                [](const std::string& l) {
+                                    return l.find("nested deeper") != std::string::npos;
+                                }),
+                  1);
+    }
+    fs::remove_all(tree);
+}
+
+// A local tree may name only regular files: a FIFO (which blocked the client's thread in
+// open() and hung exit), a device, a directory and a missing file all fail at once, and the
+// client still ends at once.
+TEST(FileUrl, ReadsOnlyRegularFilesAndNeverBlocks) {
+    const fs::path dir = fs::temp_directory_path() / ("velmora-files-" + std::to_string(::getpid()));
+    fs::create_directories(dir / "folder");
+    std::ofstream(dir / "plain.json") << "5";
+    std::ofstream(dir / "big.json") << std::string(2000, ' ') << "5";
+    std::ofstream(dir / "with space.json") << "7";
+    ASSERT_EQ(::mkfifo((dir / "fifo.json").c_str(), 0600), 0);
+    struct Case {
+        std::string url;
+        HttpResult::Outcome outcome;
+        const char* errorHas;
+    };
+    using O = HttpResult::Outcome;
+    const std::string base = "file://" + dir.string();
+    const Case cases[] = {
+        {base + "/plain.json", O::Ok, ""},
+        {base + "/with%20space.json", O::Ok, ""},
+        {"file://localhost" + dir.string() + "/plain.json", O::Ok, ""},
+        {base + "/fifo.json", O::Failed, "not a regular file"},
+        {"file:///dev/zero", O::Failed, "not a regular file"},
+        {base + "/folder", O::Failed, "not a regular file"},
+        {base + "/none.json", O::NotFound, "no such file"},
+        {base + "/big.json", O::TooLarge, "larger than"},
+        {base + "/plain.json%00.png", O::Failed, "not a local file"},
+        {"file://otherhost/etc/passwd", O::Failed, "not a local file"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.url);
+        const HttpResult r = FileUrl::read(c.url, 1000);
+        EXPECT_EQ(r.outcome, c.outcome) << r.error;
+        EXPECT_NE(r.error.find(c.errorHas), std::string::npos) << r.error;
+    }
+    EXPECT_EQ(FileUrl::read(base + "/plain.json", 1000).body, "5");
+
+    // Through the database and its thread: each fails once, and the client ends at once.
+    const auto start = std::chrono::steady_clock::now();
+    {
+        CloudDatabase db(base, kQuick);
+        auto fifo = readOnce(db, "fifo");
+        ASSERT_TRUE(fifo) << "the read of a FIFO never completed";
+        EXPECT_EQ(fifo->outcome, Outcome::Failed);
+        auto plain = readOnce(db, "plain");
+        ASSERT_TRUE(plain && plain->ok());
+    }
+    EXPECT_LT(std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count(), 5);
+    EXPECT_EQ(HttpClient::liveWorkers(), 0);
+    fs::remove_all(dir);
 }
 
 }  // namespace

@@ -5,6 +5,9 @@
 
 #include <gtest/gtest.h>
 
+#include <sys/stat.h>
+#include <unistd.h>
+
 #include <filesystem>
 #include <fstream>
 #include <thread>
@@ -285,6 +288,188 @@ TEST_F(PromoPackageTest, ImagesThatAreNotImagesOrTooLargeAreRefused) {
     auto decoded = PromoImages::decode(bytes);
     ASSERT_TRUE(decoded);
     EXPECT_EQ(decoded->rgba.size(), 256u * 256u * 4u);
+}
+
+// A FIFO named as an image fails at once, and the images' client still ends at once.
+TEST_F(PromoPackageTest, AnImageThatIsAFifoFailsAndDoesNotHoldUpTheEnd) {
+    const fs::path fifo = cache.string() + "-fifo.png";
+    ASSERT_EQ(::mkfifo(fifo.c_str(), 0600), 0);
+    const auto start = std::chrono::steady_clock::now();
+    {
+        PromoImages images(cache.string());
+        images.request("file://" + fifo.string());
+        images.request(embeddedImage("paper_peaks"));
+        ASSERT_TRUE(framesUntil([&] { return images.pending() == 0; }, 5))
+            << "the FIFO held up the images after it";
+        EXPECT_TRUE(images.failed("file://" + fifo.string()));
+        EXPECT_NE(images.texture(embeddedImage("paper_peaks")), nullptr);
+    }
+    EXPECT_LT(std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count(), 5);
+    fs::remove(fifo);
+}
+
+PromoRecord pictured(const std::string& name, int images, float weight = 1,
+                     const std::string& package = "org.example.x") {
+    PromoRecord r = game(name, weight, "https://example.org/store/x", package);
+    for (int k = 0; k < images; ++k)
+        r.m_ImageUrls += (k ? "," : "") + cloudtest::faultBase("images") + "/images/" + name +
+                         "-" + std::to_string(k) + ".png";
+    return r;
+}
+
+// Records listing many distinct 1024 x 1024 pictures: one image is fetched per record that may
+// be shown, and no other.
+TEST_F(PromoPackageTest, ImagesAreFetchedOncePerShowableRecord) {
+    REQUIRE_CLOUD_SERVERS();
+    constexpr int records = 10;
+    PromoPackage roomy(cache.string(), {.decodedBytes = 64 * 1024 * 1024});
+    for (int i = 0; i < records; ++i) roomy.addRecord(pictured("r" + std::to_string(i), 20), false);
+    roomy.addRecord(pictured("unweighted", 20, 0), false);
+    roomy.addRecord(pictured("self", 20, 1, engine::Application::identifier()), false);
+    roomy.refresh();
+    ASSERT_TRUE(framesUntil([&] { return roomy.images().pending() == 0; }, 30));
+    EXPECT_EQ(roomy.images().loadsStarted(), std::size_t(records));
+    for (int i = 0; i < records; ++i)
+        EXPECT_NE(roomy.images().texture(roomy.records()[i].imageUrl()), nullptr) << i;
+    EXPECT_FALSE(roomy.images().known(roomy.records()[records].imageUrl()));
+    EXPECT_FALSE(roomy.images().known(roomy.records()[records + 1].imageUrl()));
+    roomy.refresh();  // nothing new to fetch
+    EXPECT_EQ(roomy.images().loadsStarted(), std::size_t(records));
+}
+
+// However many records there are, the decoded images kept stay within the budget at every
+// frame: images fetched in advance stop when it is full, and the one to be shown still comes.
+TEST_F(PromoPackageTest, DecodedImagesStayWithinTheBudget) {
+    REQUIRE_CLOUD_SERVERS();
+    constexpr int records = 12;
+    for (int i = 0; i < records; ++i) package.addRecord(pictured("b" + std::to_string(i), 3), false);
+    package.refresh();
+    const std::size_t budget = PromoImages::Budget{}.decodedBytes;
+    std::size_t most = 0;
+    const auto watch = [&] {
+        most = std::max(most, package.images().decodedBytes());
+        return package.images().pending() == 0;
+    };
+    ASSERT_TRUE(framesUntil(watch, 30));
+    EXPECT_LE(most, budget);
+    EXPECT_GT(most, budget / 2) << "the budget is used, not left empty";
+    EXPECT_LT(package.images().loadsStarted(), std::size_t(records))
+        << "fetched in advance beyond the budget";
+    const std::string last = package.records()[records - 1].imageUrl();
+    ASSERT_EQ(package.images().texture(last), nullptr);
+    package.images().request(last, PromoImages::Priority::Now);
+    ASSERT_TRUE(framesUntil([&] {
+        watch();
+        return package.images().texture(last) != nullptr;
+    }));
+    EXPECT_LE(most, budget);
+}
+
+// The least recently shown image goes first, not merely the oldest loaded.
+TEST_F(PromoPackageTest, TheLeastRecentlyShownImageIsDroppedFirst) {
+    REQUIRE_CLOUD_SERVERS();
+    PromoImages images(cache.string(), {.decodedBytes = 2 * 1024 * 1024 * 4, .cacheBytes = 1 << 20});
+    const auto url = [](const char* n) {
+        return cloudtest::faultBase("images") + "/images/lru-" + n + ".png";
+    };
+    for (const char* n : {"a", "b"}) {
+        images.request(url(n));
+        ASSERT_TRUE(framesUntil([&] { return images.texture(url(n)) != nullptr; }));
+    }
+    ASSERT_NE(images.texture(url("a")), nullptr);  // shown again: now b is the oldest shown
+    images.request(url("c"), PromoImages::Priority::Now);
+    ASSERT_TRUE(framesUntil([&] { return images.pending() == 0; }));
+    EXPECT_NE(images.texture(url("a")), nullptr);
+    EXPECT_EQ(images.texture(url("b")), nullptr);
+    EXPECT_NE(images.texture(url("c")), nullptr);
+    EXPECT_EQ(images.decodedBytes(), 2u * 1024 * 1024 * 4);
+}
+
+std::uintmax_t folderBytes(const fs::path& dir) {
+    std::uintmax_t total = 0;
+    for (const auto& f : fs::directory_iterator(dir)) total += f.file_size();
+    return total;
+}
+
+// The disk cache keeps within its size, the least recently used file out first.
+TEST_F(PromoPackageTest, TheDiskCacheStaysWithinItsSize) {
+    REQUIRE_CLOUD_SERVERS();
+    const auto url = [](int n) {
+        return cloudtest::faultBase("images") + "/images/disk-" + std::to_string(n) + ".png";
+    };
+    const std::size_t limit = 40 * 1024;  // about six of these pictures
+    PromoImages images(cache.string(), {.cacheBytes = limit});
+    for (int n = 0; n < 20; ++n) {
+        images.request(url(n), PromoImages::Priority::Now);
+        ASSERT_TRUE(framesUntil([&] { return images.pending() == 0; }));
+        ASSERT_NE(images.texture(url(n)), nullptr);
+        EXPECT_LE(folderBytes(cache), limit) << n;
+    }
+    EXPECT_TRUE(fs::exists(images.cachePath(url(19))));
+    EXPECT_FALSE(fs::exists(images.cachePath(url(0))));
+    EXPECT_GT(folderBytes(cache), limit / 2);
+
+    // Files left by an earlier run count too.
+    std::ofstream(cache / "left-over.img") << std::string(limit, 'x');
+    PromoImages::trimCache(cache.string(), limit);
+    EXPECT_LE(folderBytes(cache), limit);
+}
+
+TEST_F(PromoPackageTest, SavedNamesAreTheNewestFewAndATamperedListStartsAfresh) {
+    for (int i = 0; i < 100; ++i) package.addRecord(game("Game " + std::to_string(i)), true);
+    auto names = nlohmann::json::parse(engine::Prefs::getString(PromoPackage::SavedNamesKey));
+    ASSERT_EQ(names.size(), PromoPackage::MaxSavedNames);
+    EXPECT_EQ(names.back(), "Game 99");
+    EXPECT_EQ(names.front(), "Game " + std::to_string(100 - PromoPackage::MaxSavedNames));
+    for (const std::string& tampered :
+         {std::string(100000, '[') + std::string(100000, ']'),
+          "[\"" + std::string(1 << 20, 'n') + "\"]"}) {
+        engine::Prefs::setString(PromoPackage::SavedNamesKey, tampered);
+        package.addRecord(game("Fresh"), true);
+        EXPECT_EQ(engine::Prefs::getString(PromoPackage::SavedNamesKey), R"(["Fresh"])");
+    }
+}
+
+TEST(PromoRecord, FieldsFromOutsideAreBounded) {
+    using nlohmann::json;
+    // "é" is two bytes: a cut never splits it.
+    std::string name;
+    while (name.size() < PromoRecord::MaxNameBytes + 20) name += "é";
+    std::string images;
+    for (int i = 0; images.size() < PromoRecord::MaxImageUrlsBytes + 100; ++i)
+        images += "images/picture-" + std::to_string(i) + ".png,";
+    auto r = PromoRecord::fromJson(
+        json{{"m_Name", name},
+             {"m_Description", std::string(5000, 'd')},
+             {"m_Color", "#" + std::string(100, 'f')},
+             {"m_AndroidUrl", "https://example.org/" + std::string(3000, 'u')},
+             {"m_PackageID", std::string(3000, 'p')},
+             {"m_ImageUrls", images}});
+    ASSERT_TRUE(r);
+    EXPECT_LE(r->m_Name.size(), PromoRecord::MaxNameBytes);
+    EXPECT_GE(r->m_Name.size(), PromoRecord::MaxNameBytes - 1);
+    EXPECT_EQ(r->m_Name.size() % 2, 0u) << "a character was split";
+    EXPECT_EQ(r->m_Description.size(), PromoRecord::MaxDescriptionBytes);
+    EXPECT_EQ(r->m_Color, "");
+    EXPECT_EQ(r->m_AndroidUrl, "");
+    EXPECT_EQ(r->m_PackageID, "");
+    EXPECT_LE(r->m_ImageUrls.size(), PromoRecord::MaxImageUrlsBytes);
+    const auto urls = r->imageUrls();
+    ASSERT_FALSE(urls.empty());
+    for (std::size_t i = 0; i < urls.size(); ++i)
+        EXPECT_EQ(urls[i], "images/picture-" + std::to_string(i) + ".png") << "cut mid-address";
+    EXPECT_EQ(r->imageUrl(), "images/picture-0.png");
+    EXPECT_LE(r->toJson().dump().size(), PromoRecord::MaxJsonBytes);
+
+    for (const auto& [weight, expected] :
+         std::initializer_list<std::pair<json, float>>{{1e300, 1e6f}, {-1, 0}, {2.5, 2.5f}})
+        EXPECT_EQ(PromoRecord::fromJson({{"m_Name", "w"}, {"m_ChanceWeight", weight}})->m_ChanceWeight,
+                  expected)
+            << weight;
+
+    PromoRecord blank;
+    blank.m_ImageUrls = " ,, ";
+    EXPECT_EQ(blank.imageUrl(), "");
 }
 
 TEST(PromoRecord, FromJsonTakesOnlyObjectsWithAName) {

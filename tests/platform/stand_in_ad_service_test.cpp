@@ -94,9 +94,10 @@ protected:
     }
 
     /// Presses and releases the centre of the full-screen advertisement's close button.
-    void tapClose() {
-        engine::GameObject* o = sdk.view()->closeButton();
-        ASSERT_TRUE(o->activeInHierarchy());
+    void tapClose() { tap(sdk.view()->closeButton()); }
+    /// Presses and releases the centre of one of the advertisement's buttons.
+    void tap(engine::GameObject* o) {
+        ASSERT_TRUE(o->activeInHierarchy()) << o->name;
         engine::Canvas* canvas = ctx.scene().find("advertisements")->getComponent<engine::Canvas>();
         const auto box = o->getComponent<engine::RectTransform>()->canvasBox();
         ctx.tap(canvas->canvasToScreenPoint(box.center()));
@@ -210,16 +211,25 @@ TEST_F(StandInAdsTest, ShowingWithNothingLoadedFails) {
     EXPECT_TRUE(saw("inter show failed"));
 }
 
-TEST_F(StandInAdsTest, TheBackPressThatClosesAVideoNeverReachesTheGamesBackAction) {
+TEST_F(StandInAdsTest, TheBackPressesOfAVideoNeverReachTheGamesBackAction) {
     initialise();
     auto* back = ctx.scene().createObject("back")->addComponent<GameBackKey>();
     const int& gameBacks = back->presses;
     ASSERT_TRUE(sdk.isRewardedVideoAvailable());
     sdk.showRewardedVideo();
     ctx.simulate(1);
+    StandInAdView* view = sdk.view();
+    ctx.keyPressRelease(engine::Key::Escape);
+    ctx.simulate(0.1);
+    EXPECT_TRUE(view->confirmingClose()) << "back on an unfinished video asks first";
+    ctx.keyPressRelease(engine::Key::Escape);
+    ctx.simulate(0.1);
+    EXPECT_FALSE(view->confirmingClose()) << "back on the question resumes";
+    EXPECT_TRUE(view->fullScreenShowing());
     ctx.keyPress(engine::Key::Escape);
     ctx.frame();
-    EXPECT_FALSE(sdk.view()->fullScreenShowing()) << "the back key closes a video";
+    tap(view->confirmCloseButton());
+    EXPECT_FALSE(view->fullScreenShowing());
     ctx.simulate(0.3);  // the key is still held after the video has gone
     ctx.keyRelease(engine::Key::Escape);
     ctx.simulate(0.3);
@@ -233,8 +243,13 @@ TEST_F(StandInAdsTest, ARewardedVideoPaysOnlyWhenWatchedToItsEnd) {
     initialise();
     ASSERT_TRUE(sdk.isRewardedVideoAvailable());
     sdk.showRewardedVideo();
+    StandInAdView* view = sdk.view();
     ctx.simulate(StandInAdView::RewardedSeconds / 2);
-    tapClose();  // closed early: forfeited
+    tapClose();  // closed early: asked first, then forfeited
+    ASSERT_TRUE(view->confirmingClose());
+    EXPECT_TRUE(view->fullScreenShowing());
+    EXPECT_FALSE(saw("video closed"));
+    tap(view->confirmCloseButton());
     ctx.simulate(1);
     EXPECT_TRUE(saw("video closed"));
     EXPECT_EQ(count("rewarded Virtual Item 1"), 0);
@@ -247,11 +262,31 @@ TEST_F(StandInAdsTest, ARewardedVideoPaysOnlyWhenWatchedToItsEnd) {
     ctx.simulate(1);
     EXPECT_EQ(count("rewarded Virtual Item 1"), 1);
     EXPECT_TRUE(saw("video ended"));
-    EXPECT_TRUE(sdk.view()->fullScreenShowing()) << "the player closes it";
-    tapClose();
+    EXPECT_TRUE(view->fullScreenShowing()) << "the player closes it";
+    tapClose();  // watched: no question
+    EXPECT_FALSE(view->confirmingClose());
     ctx.simulate(1);
+    EXPECT_FALSE(view->fullScreenShowing());
     EXPECT_EQ(count("rewarded Virtual Item 1"), 1);
     EXPECT_EQ(events.back(), "video available");
+}
+
+TEST_F(StandInAdsTest, ResumingAVideoKeepsItsRewardAndTheQuestionHoldsItsClock) {
+    initialise();
+    sdk.showRewardedVideo();
+    StandInAdView* view = sdk.view();
+    ctx.simulate(StandInAdView::RewardedSeconds - 2);
+    tapClose();
+    ASSERT_TRUE(view->confirmingClose());
+    ctx.simulate(5);  // time spent deciding is not video watched
+    EXPECT_EQ(count("rewarded Virtual Item 1"), 0);
+    tap(view->resumeButton());
+    EXPECT_FALSE(view->confirmingClose());
+    ctx.simulate(1);
+    EXPECT_EQ(count("rewarded Virtual Item 1"), 0);
+    ctx.simulate(1.5);
+    EXPECT_EQ(count("rewarded Virtual Item 1"), 1);
+    EXPECT_FALSE(saw("video closed"));
 }
 
 TEST_F(StandInAdsTest, AFailedVideoLoadIsRetriedByTheSdk) {

@@ -5,6 +5,7 @@
 #include <sys/wait.h>
 
 #include <array>
+#include <cstdlib>
 #include <cstdio>
 #include <filesystem>
 #include <fstream>
@@ -15,6 +16,7 @@
 #include <vector>
 
 #include "engine/prefs/preferences.h"
+#include "game/core/pref_keys.h"
 #include "tests/engine/sqlite_lock_holder.h"
 
 namespace fs = std::filesystem;
@@ -96,6 +98,38 @@ TEST_F(PrefsCommand, SetStoresOnlyWhatFitsTheKeysType) {
         EXPECT_EQ(stored(c.key), c.storedAfter);
     }
     EXPECT_NE(prefs({"list"}).out.find("level_order (string) = 5"), std::string::npos);
+}
+
+TEST_F(PrefsCommand, KeysListsWhatTheGameReadsAndSetWarnsOfAnyOtherKey) {
+    const Outcome keys = prefs({"keys"});
+    EXPECT_EQ(keys.status, 0);
+    EXPECT_NE(keys.out.find("con_key            int    the coin balance"), std::string::npos)
+        << keys.out;
+    // A set that the game would never see says so (it is still made: tools may keep keys).
+    const Outcome coins = prefs({"set", "coins", "2000"});
+    EXPECT_EQ(coins.status, 0);
+    EXPECT_NE(coins.err.find("the game does not read 'coins'"), std::string::npos) << coins.err;
+    EXPECT_NE(coins.err.find("velmora prefs keys"), std::string::npos);
+    for (const char* key : {"con_key", "one_shotsave_hint_seen", "cloud_record_native"}) {
+        SCOPED_TRACE(key);
+        const Outcome o = prefs({"set", key, key == std::string("cloud_record_native") ? "{}" : "5"});
+        EXPECT_EQ(o.status, 0) << o.err;
+        EXPECT_EQ(o.err.find("does not read"), std::string::npos) << o.err;
+    }
+    // Every key a real play-through stores is one that `keys` lists, with the type it holds.
+    const std::string run = "'" + (fs::path(VELMORA_BINARY_DIR) / "velmora").string() +
+                            "' --headless --autopilot --frames 8000 --prefs '" + store +
+                            "' >/dev/null 2>&1";
+    ASSERT_EQ(std::system(run.c_str()), 0);
+    engine::PreferenceStore played(store);
+    ASSERT_GT(played.entries().size(), 10u);
+    for (const auto& e : played.entries()) {
+        if (e.key == "coins" || e.key == "mystery") continue;  // written by this test
+        SCOPED_TRACE(e.key);
+        const auto type = Velmora_PrefKeys::typeOf(e.key);
+        ASSERT_TRUE(type.has_value()) << "`velmora prefs keys` does not list it";
+        EXPECT_EQ(*type == Velmora_PrefKeys::Type::Int, std::holds_alternative<int>(e.value));
+    }
 }
 
 TEST_F(PrefsCommand, WritesThatCannotBeMadeFailAndSaySo) {

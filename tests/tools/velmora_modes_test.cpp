@@ -6,6 +6,7 @@
 
 #include <stb_image.h>
 
+#include <algorithm>
 #include <array>
 #include <cstdlib>
 #include <cstdio>
@@ -15,6 +16,8 @@
 #include <sstream>
 #include <string>
 #include <vector>
+
+#include <nlohmann/json.hpp>
 
 namespace fs = std::filesystem;
 
@@ -48,8 +51,9 @@ protected:
     static fs::path program() { return fs::path(VELMORA_BINARY_DIR) / "velmora"; }
 
     // Runs velmora with the arguments (each quoted for the shell), standard output and error apart.
+    // Its default store is the test's own: one game runs per store, and tests run side by side.
     Outcome run(const std::vector<std::string>& args, const fs::path& prog = program()) const {
-        std::string command = "'" + prog.string() + "'";
+        std::string command = "XDG_DATA_HOME='" + (dir / "data").string() + "' '" + prog.string() + "'";
         for (const std::string& a : args) command += " '" + a + "'";
         command += " 2>'" + (dir / "stderr").string() + "'";
         Outcome o;
@@ -126,6 +130,76 @@ TEST_F(VelmoraModes, TheAutopilotPlaysTheNormalGameIntoTheStore) {
               std::string::npos);
     const Outcome level = run({"prefs", "get", "level", "--prefs", prefs});
     EXPECT_EQ(level.out, "1\n") << "the first chain is won and stored";
+}
+
+// The end of a bonus chain, as a long play-through reaches it: from the chain before bonus chain
+// b7 (store at level 11, bonus chain 2, no advertisements), seed 10 goes on at "bonus next"
+// while a swept coin is about to land, and the scene load that follows removes it before what
+// it was about to hit. Run under AddressSanitizer, this is where a freed body was read.
+TEST_F(VelmoraModes, TheAutopilotLoadsTheNextChainAfterABonusChain) {
+    const std::string prefs = (dir / "prefs.sqlite").string(),
+                      trace = (dir / "trace.jsonl").string();
+    for (const auto& [key, value] :
+         {std::pair{"GmNoAd", "501"}, std::pair{"level", "11"}, std::pair{"bonus_level", "2"}})
+        ASSERT_EQ(run({"prefs", "set", key, value, "--prefs", prefs}).status, 0) << key;
+    const Outcome o = run({"--headless", "--autopilot", "--frames", "3520", "--seed", "10",
+                           "--prefs", prefs, "--trace", trace});
+    ASSERT_EQ(o.status, 0) << o.err;
+    std::ifstream in(trace);
+    std::vector<std::string> seen;  // the bonus chain's first level, its end, the press, the load
+    for (std::string line; std::getline(in, line);) {
+        const auto j = nlohmann::json::parse(line);
+        if (j["name"] == "onNewGame")
+            seen.push_back("new game " + j["data"]["name"].get<std::string>());
+        else if (j["name"] == "onBonusEnd")
+            seen.push_back("bonus end");
+        else if (j["kind"] == "autopilot" && j["name"] == "press")
+            seen.push_back(j["data"]["button"]);
+    }
+    const auto b7 = std::find(seen.begin(), seen.end(), "new game b7");
+    ASSERT_NE(b7, seen.end()) << "the bonus chain was not reached";
+    ASSERT_GE(seen.end() - b7, 4);
+    EXPECT_EQ(b7[1], "bonus end");
+    EXPECT_EQ(b7[2], "bonus next");
+    EXPECT_EQ(b7[3].rfind("new game ", 0), 0u) << "the next chain was loaded after the press";
+}
+
+// With an advertisement interval of 30 s the second level starts with an interstitial and the
+// store's review sheet due together: they come one after the other (the interstitial, due first,
+// then the sheet, then the promotion that waited for both), the autopilot closes each, and the
+// game plays on (its time goes on past the moment they came up).
+TEST_F(VelmoraModes, TheAutopilotGetsThroughAnInterstitialAndTheReviewSheetInTurn) {
+    const fs::path cloud = dir / "cloud";
+    fs::copy(fs::path(VELMORA_SOURCE_DIR) / "assets" / "cloud", cloud, fs::copy_options::recursive);
+    std::ofstream(cloud / "adconfig" / "glimvat.json") << "30\n";
+    const std::string prefs = (dir / "prefs.sqlite").string(),
+                      trace = (dir / "trace.jsonl").string();
+    const Outcome o = run({"--headless", "--autopilot", "--frames", "3000", "--seed", "7",
+                           "--cloud-url", "file://" + cloud.string(), "--prefs", prefs,
+                           "--trace", trace});
+    ASSERT_EQ(o.status, 0) << o.err;
+    std::ifstream in(trace);
+    std::vector<std::string> presses, shown;  // the autopilot's presses, the overlays' turns
+    double reviewAt = -1, lastTime = 0;
+    for (std::string line; std::getline(in, line);) {
+        const auto j = nlohmann::json::parse(line);
+        lastTime = j["time"].get<double>();
+        if (j["kind"] == "ui" && j["name"] == "overlay.show")
+            shown.push_back(j["data"]["overlay"]);
+        if (j["kind"] != "autopilot" || j["name"] != "press") continue;
+        presses.push_back(j["data"]["button"]);
+        if (presses.back() == "review not now") reviewAt = lastTime;
+    }
+    const auto ad = std::find(presses.begin(), presses.end(), "ad close");
+    ASSERT_NE(ad, presses.end()) << "the interstitial was never closed";
+    EXPECT_NE(std::find(ad, presses.end(), "review not now"), presses.end())
+        << "the review sheet did not follow the interstitial";
+    const auto first = std::find(shown.begin(), shown.end(), "interstitial");
+    ASSERT_NE(first, shown.end());
+    ASSERT_GE(shown.end() - first, 3);
+    EXPECT_EQ(first[1], "review");
+    EXPECT_EQ(first[2], "promotion");
+    EXPECT_GT(lastTime, reviewAt + 5) << "the game's time stood still";
 }
 
 // A build made with VELMORA_ADMIN, run with --admin: after the splash a player opens the admin
@@ -227,7 +301,7 @@ TEST_F(VelmoraModes, AScriptedRunBuysAThemeThatTheNextRunKeeps) {
     std::ofstream(input) << "300 down 970 1720\n302 up\n"    // the shop button
                             "360 down 814 1237\n362 up\n"    // Space's price
                             "400 down 814 1237\n402 up\n"    // confirm
-                            "460 down 988 1950\n462 up\n";   // close
+                            "460 down 988 1880\n462 up\n";   // close
     ASSERT_EQ(run({"--headless", "--frames", "520", "--prefs", prefs, "--input", input.string(),
                    "--trace", first.string()})
                   .status,
@@ -337,6 +411,33 @@ TEST_F(VelmoraModes, OutputThatCannotBeWrittenFailsTheRun) {
         EXPECT_EQ(o.status, 1) << c.args[3] << " " << o.err;
         EXPECT_NE(o.err.find(c.message), std::string::npos) << c.args[3] << ": " << o.err;
     }
+}
+
+TEST_F(VelmoraModes, WithNoAudioDeviceTheWindowedGameStartsAndPlaysSilently) {
+    if (!std::getenv("DISPLAY")) GTEST_SKIP() << "no display to open the window on";
+    const std::string log = (dir / "log.txt").string(), trace = (dir / "trace.jsonl").string();
+    ::setenv("SDL_AUDIODRIVER", "no-such-driver", 1);
+    const Outcome o = run({"--frames", "240", "--width", "270", "--height", "585", "--prefs",
+                           (dir / "prefs.sqlite").string(), "--log", log, "--trace", trace});
+    ::unsetenv("SDL_AUDIODRIVER");
+    ASSERT_EQ(o.status, 0) << o.err;
+    std::ifstream in(log);
+    int soundLines = 0;
+    for (std::string line; std::getline(in, line);)
+        if (line.find("sound:") != std::string::npos) {
+            ++soundLines;
+            EXPECT_NE(line.find("no audio device"), std::string::npos) << line;
+        }
+    EXPECT_EQ(soundLines, 1) << "one line says the game plays silently";
+    // The game went on to its menu and asked for its music all the same.
+    std::ifstream events(trace);
+    bool menu = false, music = false;
+    for (std::string line; std::getline(events, line);) {
+        menu = menu || (line.find("\"scene\"") != std::string::npos && line.find("\"Game\"") != std::string::npos);
+        music = music || line.find("\"music.menu\"") != std::string::npos;
+    }
+    EXPECT_TRUE(menu);
+    EXPECT_TRUE(music);
 }
 
 }  // namespace

@@ -1,7 +1,9 @@
 // The web build in a real browser: serves the page over HTTP on loopback, opens it in Debian's
 // Chromium (headless, WebGL 2 through SwiftShader) driven by playwright-core, and plays it:
-// the launch splash and the menu come up, a touch drag moves the hole and it swallows an object,
-// a screenshot shows the scene, and the stored progress survives a reload and a closed tab.
+// the launch splash and the menu come up, a touch drag moves the hole and it swallows an object
+// with a pop that reaches the page's audio output, a screenshot shows the scene, the stored
+// progress survives a reload and a closed tab, and a second tab waits for the first, saying so
+// on the page.
 //   node browser_test.cjs SITE_DIR             the test (exit status 0 when it passed)
 //   node browser_test.cjs SITE_DIR --measure   download size, time to the menu, frame rates
 //        [--size=WxH] [--angle=gl-egl]        in a viewport of W x H CSS pixels (default the
@@ -195,6 +197,19 @@ async function runTest(base, dir) {
     const fallen = await waitForTrace(page, 'a swallowed object', (e) => e.name === 'onObjectFallen');
     assert.ok([9, 12].includes(fallen.data.layer), `a Kill object went down the hole (layer ${fallen.data.layer})`);
 
+    // Sound: the first gesture started the audio context, and the pop of the swallow reached it.
+    const audio = await page.evaluate(async () => {
+      const a = Module.velmoraAudio;
+      if (!a) return null;
+      for (const end = Date.now() + 5000; a.peak < 0.05 && Date.now() < end;) await new Promise((r) => setTimeout(r, 50));
+      return { state: a.context.state, started: a.started(), peak: a.peak, blocks: a.blocks };
+    });
+    assert.ok(audio, 'the page has its sound output');
+    assert.equal(audio.state, 'running', 'the audio context runs after the first touch');
+    assert.ok(audio.started >= 2 && audio.blocks > 0, `the music and the pop were started (${audio.started} voices, ${audio.blocks} blocks)`);
+    assert.ok(audio.peak > 0.05 && audio.peak < 1, `the sound reached the browser's output, under full scale (peak ${audio.peak})`);
+    assert.ok((await trace(page)).some((e) => e.kind === 'audio' && e.name === 'pop'), 'the trace names the pop');
+
     // Kept beside the site folder to look at when a check fails.
     const img = decodePng(await page.screenshot({ path: path.join(path.dirname(dir), 'web-test.png') }));
     assert.deepEqual([img.width, img.height], [WIDTH, HEIGHT]);
@@ -225,6 +240,28 @@ async function runTest(base, dir) {
     const afterClose = await waitForTrace(page, 'the first level in a new tab', newGame);
     assert.equal(afterClose.data.name, next.data.name, 'the stored progress survives a closed tab');
 
+    // A second tab of the game: it says so on the page and waits, and the first plays on with its
+    // progress; once the first is closed, the second starts with that progress.
+    const second = await context.newPage();
+    const secondErrors = [];
+    second.on('pageerror', (e) => secondErrors.push(String(e)));
+    await second.goto(`${base}/velmora.html?trace`);
+    await second.waitForFunction(() => /open in another tab/.test(document.getElementById('status').textContent), null, { timeout: 60000 });
+    assert.ok(await second.evaluate(() => !document.getElementById('loading').classList.contains('done')), 'the second tab does not start the game');
+    await second.screenshot({ path: path.join(path.dirname(dir), 'web-test-second-tab.png') });
+    // The first tab plays on: one more skip there, stored while the second tab waits.
+    const before = (await trace(page)).filter(newGame).length;
+    await page.mouse.click(70, 150);
+    const later = await waitForTrace(page, 'the chain after a skip in the first tab', (e) => newGame(e) && e.data.name !== next.data.name);
+    assert.ok((await trace(page)).filter(newGame).length > before);
+    await page.waitForTimeout(300);  // the copy to IndexedDB runs after the write
+    await page.close();
+    await second.waitForFunction(() => document.getElementById('loading').classList.contains('done'), null, { timeout: 60000 });
+    assert.deepEqual(secondErrors, [], 'the second tab raised no script errors');
+    const inSecond = await waitForTrace(second, 'the first level in the second tab', newGame);
+    assert.equal(inSecond.data.name, later.data.name, 'the second tab starts with the first tab\'s progress');
+    page = second;
+
     // A damaged store file: the game starts from the defaults and says so.
     await page.evaluate(() => {
       Module.FS.writeFile('/velmora/prefs.sqlite', 'this is not a database'.repeat(100));
@@ -236,7 +273,17 @@ async function runTest(base, dir) {
     if (process.env.VELMORA_WEB_VERBOSE) console.error((await trace(page)).filter((e) => e.kind === 'log').map((e) => e.data).join('\n'), await page.evaluate(() => Module.FS.readdir('/velmora')));
     assert.equal(fresh.data.name, '1', 'a damaged store falls back to the defaults');
     await waitForTrace(page, 'the damage being logged', (e) => e.kind === 'log' && /damaged/.test(e.data));
+    const motion = await waitForTrace(page, 'the options line', (e) => e.kind === 'log' && /^options:/.test(e.data));
+    assert.match(motion.data, /reduce motion off \(the device's preference\)/, 'a device that asks for nothing gets full motion');
     await context.close();
+
+    // A phone that asks for reduced motion: the game follows it while the player has not chosen.
+    const calm = await browser.newContext({ viewport: { width: WIDTH, height: HEIGHT }, deviceScaleFactor: 1, hasTouch: true, isMobile: true, reducedMotion: 'reduce' });
+    const calmPage = await calm.newPage();
+    await openGame(calmPage, base);
+    const calmLine = await waitForTrace(calmPage, 'the options line', (e) => e.kind === 'log' && /^options:/.test(e.data));
+    assert.match(calmLine.data, /reduce motion on \(the device's preference\)/, 'prefers-reduced-motion is the default');
+    await calm.close();
   } finally {
     await browser.close();
   }

@@ -1,12 +1,19 @@
 // The chain and the rules of play on the real Game scene: building, level changes, winning,
 // losing, continue, skip, restart, the bonus schedule and the countdown label.
 #include <gtest/gtest.h>
+#include <unistd.h>
 
+#include <filesystem>
 #include <fstream>
 #include <limits>
+#include <nlohmann/json.hpp>
+#include <utility>
+#include <vector>
 
 #include "engine/core/game_object.h"
 #include "engine/core/scene_manager.h"
+#include "engine/core/time.h"
+#include "engine/core/trace.h"
 #include "engine/prefs/preferences.h"
 #include "engine/ui/label.h"
 #include "game/common/layers.h"
@@ -63,13 +70,68 @@ TEST_F(GameControllerTest, ChainPlatformsStandOneGapApartAndTheEndsAreShaped) {
     EXPECT_TRUE(first->road->activeSelf());
     EXPECT_FALSE(first->backRoad->activeSelf());
     Velmora_Platform* middle = platform(c, 1);
-    EXPECT_TRUE(middle->frontBlock->activeSelf() && middle->backBlock->activeSelf() && middle->road->activeSelf());
+    // Joined on both sides: the road on, nothing closing either end or lying under the road.
+    EXPECT_TRUE(middle->road->activeSelf());
+    EXPECT_FALSE(middle->frontBlock->activeSelf() || middle->backBlock->activeSelf() ||
+                 middle->kapak->activeSelf());
     EXPECT_TRUE(middle->door);
     Velmora_Platform* last = platform(c, 2);
     EXPECT_FALSE(last->door) << "the last platform's door is gone";
     EXPECT_TRUE(last->frontBlock->activeSelf());
     EXPECT_FALSE(last->backBlock->activeSelf());
     EXPECT_FALSE(last->road->activeSelf());
+}
+
+// Which of a chain's platforms stand in the scene: -1 gone or never built, 0 built but inactive,
+// 1 active.
+std::vector<int> standing(Velmora_GameController& c, int names) {
+    std::vector<int> out;
+    for (int i = 0; i < names; ++i) {
+        Velmora_Level* l = c.levelAt(i);
+        out.push_back(!l ? -1 : l->velmoraPlatform->gameObject().activeSelf() ? 1 : 0);
+    }
+    return out;
+}
+
+// A long chain is built as it is played: the platform just left, the one in play and the next
+// stand active, the one after the next waits inactive, and those further behind are removed.
+// Platforms built late stand where they always did and are shaped by their place in the chain.
+TEST_F(GameControllerTest, ALongChainBuildsThePlatformsAroundTheLevelInPlayOnly) {
+    auto& c = game.play("a,a,a,a,a,a");
+    EXPECT_EQ(Velmora_GameController::count, 6);
+    EXPECT_EQ(c.levels.size(), 6u);
+    EXPECT_EQ(standing(c, 6), (std::vector<int>{1, 1, 0, -1, -1, -1}));
+    game.engine.frame();
+    const std::vector<std::vector<int>> after = {{1, 1, 1, 0, -1, -1},
+                                                 {-1, 1, 1, 1, 0, -1},
+                                                 {-1, -1, 1, 1, 1, 0},
+                                                 {-1, -1, -1, 1, 1, 1}};
+    for (int level = 0; level < 4; ++level) {
+        SCOPED_TRACE(level);
+        fall(kill(c, 0));
+        fall(kill(c, 0));
+        game.engine.simulate(2.0);  // through the flight, falls armed again
+        ASSERT_EQ(c.velmoraLevel, c.levelAt(level + 1));
+        EXPECT_EQ(standing(c, 6), after[static_cast<std::size_t>(level)]);
+    }
+    for (int i = 3; i < 6; ++i) {
+        EXPECT_NEAR(platform(c, i)->transform().localPosition().z, 14.174f * i, 1e-4f);
+        EXPECT_EQ(c.levelAt(i)->gameObject().name, "level" + std::to_string(i));
+    }
+    EXPECT_TRUE(platform(c, 4)->door);
+    EXPECT_FALSE(platform(c, 5)->door) << "the last platform's door is gone";
+    EXPECT_FALSE(platform(c, 5)->road->activeSelf());
+}
+
+TEST_F(GameControllerTest, ARetryInALongChainBuildsAroundTheLevelLost) {
+    Velmora_GameConfig::LevelIndex = 4;
+    auto& c = game.play("a,a,a,a,a,a");
+    EXPECT_EQ(standing(c, 6), (std::vector<int>{-1, -1, -1, 1, 1, 1}));
+    EXPECT_EQ(c.velmoraLevel, c.levelAt(4));
+    EXPECT_NEAR(platform(c, 3)->transform().localPosition().z, 14.174f * 3, 1e-4f);
+    EXPECT_FALSE(platform(c, 3)->kapak->activeSelf() || platform(c, 3)->backBlock->activeSelf())
+        << "shaped as a middle platform: only the chain's first gets the start";
+    EXPECT_FALSE(platform(c, 5)->door) << "the last platform's door is gone";
 }
 
 TEST_F(GameControllerTest, OneNameChainIsAlone) {
@@ -323,6 +385,28 @@ TEST_F(BonusClockTest, LaterTouchesDoNotRestartTheCountdown) {
     }
     EXPECT_EQ(ends, 1) << "the bonus ends once, 30 s after the first touch";
     EXPECT_EQ(last, 0.0f);
+}
+
+TEST_F(BonusClockTest, TheLastFiveSecondsTickOnceEachTheLastOneHigher) {
+    Velmora_GameController* c = start();
+    const auto path = std::filesystem::temp_directory_path() / ("velmora-ticks-" + std::to_string(::getpid()) + ".jsonl");
+    ASSERT_TRUE(engine::Trace::open(path.string()));
+    c->startGame();
+    const double startedAt = engine::Time::state().time;
+    game.engine.simulate(35.0);
+    ASSERT_TRUE(engine::Trace::close());
+    std::vector<std::pair<double, double>> ticks;  // seconds after the first touch, pitch
+    std::ifstream in(path);
+    for (std::string line; std::getline(in, line);) {
+        const auto j = nlohmann::json::parse(line);
+        if (j["kind"] == "audio" && j["name"] == "tick") ticks.push_back({double(j["time"]) - startedAt, j["data"]["pitch"]});
+    }
+    std::filesystem::remove(path);
+    ASSERT_EQ(ticks.size(), 5u);
+    for (std::size_t i = 0; i < ticks.size(); ++i) {
+        EXPECT_NEAR(ticks[i].first, 25.0 + double(i), 0.05) << "tick " << i;
+        EXPECT_EQ(ticks[i].second, i == 4 ? 1.5 : 1.0) << "tick " << i;
+    }
 }
 
 TEST_F(BonusClockTest, ALostBonusLevelStaysLost) {

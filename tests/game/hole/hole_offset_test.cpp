@@ -103,24 +103,37 @@ TEST(HoleOffset, BeforeAnyLevelTheRoadWaitsAtItsStartAndThePlatformIsLeftAlone) 
     EXPECT_EQ(rig.platformOffset(), Vec2(0, 0));
 }
 
-TEST(HoleOffset, ALevelChangeLowersThePlatformTextureFor2_535Seconds) {
+// After a clear the hole slides from where it was, through the gate and along the road, onto the
+// next platform: all the way, the platform's cut-out stays under it on the platform it is over.
+TEST(HoleOffset, ThroughALevelChangeTheCutOutStaysUnderTheHoleOnThePlatformItIsOver) {
+    const float topEdge = 2.1f, startSpot = Gap - 2.4f + 0.84f;
+    // Where the cut-out stands for the hole at a place on the first platform during play.
+    auto inPlay = [](float x, float z, holetest::PlatformParts OffsetRig::*which) {
+        OffsetRig rig;
+        rig.ctx.controller->onNewGame.invoke((rig.*which).level);
+        rig.holeAt(x, z);
+        return rig.platformOffset();
+    };
+    const Vec2 atTop = inPlay(0.6f, topEdge, &OffsetRig::first);
+    const Vec2 atStart = inPlay(0, startSpot, &OffsetRig::second);
+
     OffsetRig rig;
     rig.ctx.controller->onNewGame.invoke(rig.first.level);
+    rig.holeAt(0.6f, topEdge);
     engine::LogCapture log;
     rig.ctx.controller->onNextLevel.invoke(rig.second.level);
     EXPECT_EQ(offsetLines(log), std::vector<std::string>{"set offset"});
     EXPECT_NEAR(rig.offset->origin().y, Gap, 1e-5f);
     EXPECT_NEAR(rig.offset->size().x, 1.28f, 1e-5f);
     EXPECT_NEAR(rig.offset->size().y, 2.4f, 1e-5f);
-
-    rig.holeAt(0, Gap);
-    EXPECT_NEAR(rig.platformOffset().y, CentreY - 0.054875f, 1e-5f);
-    EXPECT_NEAR(rig.roadOffset().y, -0.26502781f, 1e-5f);  // the road is not shifted
-    rig.ctx.simulate(2.5);
-    EXPECT_NEAR(rig.platformOffset().y, CentreY - 0.054875f, 1e-5f);
-    EXPECT_FALSE(log.contains("delete offset"));
-    rig.ctx.simulate(0.1);
-    EXPECT_NEAR(rig.platformOffset().y, CentreY, 1e-5f);
+    rig.holeAt(0.6f, topEdge);
+    EXPECT_NEAR(rig.platformOffset().x, atTop.x, 1e-5f);
+    EXPECT_NEAR(rig.platformOffset().y, atTop.y, 1e-5f) << "the cleared platform keeps the hole";
+    rig.holeAt(0, startSpot);
+    EXPECT_NEAR(rig.platformOffset().x, atStart.x, 1e-5f);
+    EXPECT_NEAR(rig.platformOffset().y, atStart.y, 1e-5f) << "no shift beside the hole";
+    rig.ctx.simulate(2.6);
+    EXPECT_NEAR(rig.platformOffset().y, atStart.y, 1e-5f) << "nor a jump when the change ends";
     EXPECT_EQ(offsetLines(log), (std::vector<std::string>{"set offset", "delete offset"}));
 }
 

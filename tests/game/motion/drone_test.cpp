@@ -6,6 +6,8 @@
 #include "game/common/theme.h"
 #include "game/core/constants.h"
 #include "game/hole/hole_context.h"
+#include "game/themes/player_options.h"
+#include "engine/prefs/preferences.h"
 
 namespace {
 
@@ -145,6 +147,24 @@ TEST(Drone, LosingABonusGameReleasesTheHolderWithoutAShake) {
     const engine::Quat turn = r.rig->transform().localRotation();
     r.ctx.controller->onGameOver.invoke();
     EXPECT_EQ(r.holder->transform().parent(), nullptr);
+    for (int i = 0; i < 30; ++i) {
+        r.ctx.frame();
+        ASSERT_TRUE(r.rig->transform().localRotation() == turn);
+    }
+}
+
+// Reduced motion: the same flight in half the time, and a lost game without the shake.
+TEST(Drone, WithReducedMotionTheFlightIsShorterAndALossDoesNotShake) {
+    DroneRig r;
+    engine::Prefs::setInt(Velmora_PlayerOptions::ReduceMotionKey, 1);
+    r.ctx.controller->onNextLevel.invoke(r.platforms[1].level);
+    r.ctx.simulate(0.98 + Velmora_Constants::flyTime * Velmora_PlayerOptions::ReducedFlightShare -
+                   0.1);
+    EXPECT_GT(glm::length(r.at() - r.target(1)), 0.01f) << "still on its way";
+    r.ctx.simulate(0.15);
+    EXPECT_NEAR(glm::length(r.at() - r.target(1)), 0, 1e-4f) << "arrived in half the time";
+    const engine::Quat turn = r.rig->transform().localRotation();
+    r.ctx.controller->onGameOver.invoke();
     for (int i = 0; i < 30; ++i) {
         r.ctx.frame();
         ASSERT_TRUE(r.rig->transform().localRotation() == turn);

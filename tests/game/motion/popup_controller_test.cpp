@@ -5,7 +5,10 @@
 #include <gtest/gtest.h>
 
 #include "engine/core/scene.h"
+#include "engine/prefs/preferences.h"
+#include "engine/ui/canvas_group.h"
 #include "engine/ui/image.h"
+#include "game/themes/player_options.h"
 #include "game/motion/color_manager.h"
 #include "game/motion/moves.h"
 #include "game/ui/back_button_controller.h"
@@ -57,6 +60,27 @@ TEST_F(PopupTest, PopInShowsTheContentScaledUpOverTheDimmedScreen) {
     ctx.simulate(0.15);
     EXPECT_FLOAT_EQ(popup->holder->transform().localScale().x, 1.0f);
     EXPECT_FLOAT_EQ(popup->fade->color().a, Velmora_PopupController::maxAlpha);
+}
+
+TEST_F(PopupTest, WithReducedMotionThePopupStandsAtFullSizeAndFadesInAndOut) {
+    engine::Prefs::setInt(Velmora_PlayerOptions::ReduceMotionKey, 1);
+    open(content);
+    ctx.frame();
+    const auto* group = popup->holder->getComponent<engine::CanvasGroup>();
+    ASSERT_NE(group, nullptr);
+    for (int i = 0; i < 12; ++i) {
+        EXPECT_EQ(popup->holder->transform().localScale(), engine::Vec3(1)) << "never scales";
+        ctx.frame();
+    }
+    EXPECT_FLOAT_EQ(group->alpha, 1.0f);
+    popup->popOut();
+    ctx.simulate(0.08);
+    EXPECT_EQ(popup->holder->transform().localScale(), engine::Vec3(1));
+    EXPECT_LT(group->alpha, 0.9f);
+    EXPECT_GT(group->alpha, 0.1f) << "fading out";
+    ctx.simulate(0.2);
+    EXPECT_FALSE(content->activeSelf());
+    EXPECT_FALSE(inHolder(content));
 }
 
 TEST_F(PopupTest, TapOnTheDimmedAreaClosesThenCallsOnClosedAndDetachesTheContent) {

@@ -257,6 +257,106 @@ TEST(CloudAdScript, EndingTheRunWithReadsStalledLeavesNothingBehind) {
     EXPECT_EQ(engine::MainThreadQueue::shared().pending(), 0u);
 }
 
+// Every node nested 100,000 levels: the reads fail (no crash), and the defaults stand.
+TEST(CloudAdScript, DeeplyNestedRepliesFailAndTheGamePlaysOn) {
+    REQUIRE_CLOUD_SERVERS();
+    CloudGame g(cloudtest::faultBase("deep"));
+    engine::LogCapture log;
+    g.start();
+    g.script->limits.maxBytes = 256 * 1024;  // the 200 KB replies arrive whole
+    ASSERT_TRUE(g.settle());
+    EXPECT_EQ(g.script->natives, 0);
+    EXPECT_FLOAT_EQ(g.front->intervalTime, 30);
+    EXPECT_TRUE(log.contains("nested deeper"));
+}
+
+// An http database's records may not point their images at the device's own files.
+TEST(CloudAdScript, ARemoteRecordCannotNameALocalFileAsItsImage) {
+    REQUIRE_CLOUD_SERVERS();
+    CloudGame g(cloudtest::faultBase("localfile"));
+    g.start();
+    ASSERT_TRUE(g.settle());
+    ASSERT_EQ(g.services.promo.list.size(), 3u);
+    for (const PromoRecord& r : g.services.promo.list) {
+        SCOPED_TRACE(r.m_Name);
+        EXPECT_EQ(r.m_ImageUrls, "");
+        const auto kept = nlohmann::json::parse(engine::Prefs::getString(
+            CloudAdScript::LastRecordKeyPrefix + ("native" + r.m_Name.substr(6))));
+        EXPECT_EQ(kept.at("m_ImageUrls"), "");
+    }
+}
+
+// A burst of records, half of them 200 KB, over a store that already keeps 40 last good
+// records: the large ones are refused, the others' fields are bounded, no frame takes more than
+// a few records, and the store keeps at most its bound of last good ones, the oldest out first.
+TEST(CloudAdScript, ARecordBurstIsBoundedAndTakenAFewAFrame) {
+    REQUIRE_CLOUD_SERVERS();
+    CloudGame g(cloudtest::faultBase("burst"));
+    const std::string prefix = CloudAdScript::LastRecordKeyPrefix;
+    nlohmann::json earlier = nlohmann::json::array();
+    for (int i = 1; i <= 40; ++i) {
+        const std::string node = "earlier" + std::to_string(i);
+        engine::Prefs::setString(prefix + node, R"({"m_Name":"Earlier"})");
+        earlier.push_back(node);
+    }
+    engine::Prefs::setString(CloudAdScript::KeptRecordsKey, earlier.dump());
+    g.start();
+    g.script->limits.maxBytes = 256 * 1024;
+    std::size_t most = 0, before = 0;
+    ASSERT_TRUE(g.runUntil(
+        [&] {
+            const std::size_t now = g.services.promo.list.size();
+            most = std::max(most, now > before ? now - before : 0);
+            before = now;
+            return g.script->refreshRequested();
+        },
+        60));
+    ASSERT_EQ(std::min(g.script->numOfAdsValue(), g.script->natives), CloudAdScript::MaxOffered);
+    std::set<std::string> taken;
+    for (int n : g.script->usedN)
+        if (n % 2 == 0) taken.insert("native" + std::to_string(n));
+    EXPECT_EQ(g.services.promo.list.size(), taken.size()) << "only the records within size";
+    EXPECT_LE(most, std::size_t(CloudAdScript::MaxRecordsPerFrame));
+    for (const PromoRecord& r : g.services.promo.list) {
+        EXPECT_EQ(r.m_Name.rfind("Long ", 0), 0u) << r.m_Name.substr(0, 40);
+        EXPECT_LE(r.m_Name.size(), PromoRecord::MaxNameBytes);
+        EXPECT_LE(r.m_Description.size(), PromoRecord::MaxDescriptionBytes);
+        EXPECT_EQ(r.m_AndroidUrl, "");
+        EXPECT_EQ(r.m_Color, "");
+    }
+    std::set<std::string> keptKeys;
+    std::size_t keptBytes = 0;
+    for (const auto& e : engine::Prefs::store().entries())
+        if (e.key.rfind(prefix, 0) == 0) {
+            keptKeys.insert(e.key.substr(prefix.size()));
+            keptBytes += std::get<std::string>(e.value).size();
+        }
+    EXPECT_EQ(keptKeys.size(), CloudAdScript::MaxKeptRecords);
+    EXPECT_LE(keptBytes, CloudAdScript::MaxKeptRecords * PromoRecord::MaxJsonBytes);
+    for (const auto& node : taken) EXPECT_TRUE(keptKeys.count(node)) << node;
+    EXPECT_FALSE(keptKeys.count("earlier1")) << "the oldest goes first";
+    const auto index =
+        nlohmann::json::parse(engine::Prefs::getString(CloudAdScript::KeptRecordsKey));
+    EXPECT_EQ(std::set<std::string>(index.begin(), index.end()), keptKeys);
+}
+
+// A tampered store: a kept record far larger than any record is dropped, not taken.
+TEST(CloudAdScript, AnOversizedKeptRecordIsDroppedNotTaken) {
+    REQUIRE_CLOUD_SERVERS();
+    CloudGame g(cloudtest::faultBase("e500"));
+    engine::Prefs::setInt(CloudAdScript::LastNativesKey, 1);
+    engine::Prefs::setInt(CloudAdScript::LastNumOfAdsKey, 1);
+    const std::string key = std::string(CloudAdScript::LastRecordKeyPrefix) + "native1";
+    engine::Prefs::setString(key, R"({"m_Name":"Big","m_Description":")" +
+                                      std::string(1 << 20, 'x') + R"("})");
+    engine::LogCapture log;
+    g.start();
+    ASSERT_TRUE(g.settle());
+    EXPECT_TRUE(g.services.promo.list.empty());
+    EXPECT_FALSE(engine::Prefs::has(key));
+    EXPECT_TRUE(log.contains("too large"));
+}
+
 TEST(CloudAdScript, ASecondLoaderRemovesItselfAndTheFirstSurvivesSceneLoads) {
     CloudGame g(CloudSettings::embeddedAddress());
     g.start();

@@ -255,32 +255,61 @@ TEST(SetColor, PaintsTheSharedMaterialForEveryObjectUsingIt) {
 
 namespace {
 
-// The selected theme picks its own palette row in normal play; the default theme and the bonus
-// levels keep theirs.
-TEST(ColorPalette, ABoughtThemeBringsItsRowInNormalPlayOnly) {
+// Themes change the scenery, not what the objects mean: every theme shows the default palette in
+// normal play and the bonus palette in bonus chains, whatever was shown before.
+TEST(ColorPalette, EveryThemeKeepsThePaletteOfTheMode) {
     struct Case {
         Velmora_Theme theme;
         Velmora_GameMode mode;
         const char* kill;  // slot 1 shows entry 0
+        const char* save;  // slot 0 shows entry 1
         const char* platform;
     };
     const Case cases[] = {
-        {Velmora_Theme::Default, Velmora_GameMode::Normal, "ffffff", "ffc301"},
-        {Velmora_Theme::Space, Velmora_GameMode::Normal, "01cefb", "e6e5ef"},
-        {Velmora_Theme::Candy, Velmora_GameMode::Normal, "b1541f", "6cdbff"},
-        {Velmora_Theme::Ancient, Velmora_GameMode::Normal, "35353a", "feefc7"},
-        {Velmora_Theme::City, Velmora_GameMode::Normal, "FFD200", "e4eefe"},
-        {Velmora_Theme::City, Velmora_GameMode::Bonus, "ffec06", "080808"},
-        {Velmora_Theme(7), Velmora_GameMode::Normal, "ffffff", "ffc301"},
+        {Velmora_Theme::Default, Velmora_GameMode::Normal, "ffffff", "ff1c7d", "ffc301"},
+        {Velmora_Theme::Space, Velmora_GameMode::Normal, "ffffff", "ff1c7d", "ffc301"},
+        {Velmora_Theme::Candy, Velmora_GameMode::Normal, "ffffff", "ff1c7d", "ffc301"},
+        {Velmora_Theme::Ancient, Velmora_GameMode::Normal, "ffffff", "ff1c7d", "ffc301"},
+        {Velmora_Theme::City, Velmora_GameMode::Normal, "ffffff", "ff1c7d", "ffc301"},
+        {Velmora_Theme::City, Velmora_GameMode::Bonus, "ffec06", "ff2424", "080808"},
+        {Velmora_Theme(7), Velmora_GameMode::Normal, "ffffff", "ff1c7d", "ffc301"},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(int(c.theme));
         Velmora_ThemeController::VelmoraTheme = c.theme;
-        PaletteRig rig(true, c.mode);
+        PaletteRig rig(false, c.mode);
+        rig.palette->customTheme("111111,222222,333333,444444,555555");  // something else first
         rig.palette->refreshTheme();
         EXPECT_EQ(rig.slot(S::KillColor), hex(c.kill));
+        EXPECT_EQ(rig.slot(S::SaveColor), hex(c.save));
         EXPECT_EQ(rig.slot(S::DarkColor), hex(c.platform));
     }
+    Velmora_ThemeController::VelmoraTheme = Velmora_Theme::Default;
+}
+
+// A scene played in a bought theme, then the default theme chosen in the shop: the default theme
+// with no refresh pending keeps the colours in force, so they must be the default palette's.
+TEST(ColorPalette, ChoosingTheDefaultThemeAfterPlayingABoughtOneShowsTheDefaultColours) {
+    for (const Velmora_Theme bought : {Velmora_Theme::Space, Velmora_Theme::City}) {
+        SCOPED_TRACE(int(bought));
+        holetest::Context ctx;
+        Velmora_ThemeController::SetTheme(bought);
+        auto* themes = ctx.build<Velmora_ThemeController>(ctx.object("themes"));
+        std::vector<std::shared_ptr<engine::Material>> slots;
+        for (int i = 0; i < 7; ++i) slots.push_back(engine::Material::create(Unpainted));
+        Velmroa_ColorPalette::_needRefresh = true;  // a fresh run: the scene paints at start
+        ctx.build<Velmroa_ColorPalette>(ctx.object("palette"),
+                                        [&](Velmroa_ColorPalette& p) { p.objectMaterials = slots; });
+        ctx.frame();
+        ASSERT_EQ(Velmora_ThemeController::VelmoraTheme, bought);
+        ASSERT_FALSE(Velmroa_ColorPalette::_needRefresh);
+        themes->changeTheme(Velmora_Theme::Default);
+        EXPECT_EQ(slots[std::size_t(S::KillColor)]->color(), hex("ffffff"));
+        EXPECT_EQ(slots[std::size_t(S::SaveColor)]->color(), hex("ff1c7d"));
+        EXPECT_EQ(slots[std::size_t(S::DarkColor)]->color(), hex("ffc301"));
+        Velmora_ThemeController::SetTheme(Velmora_Theme::Default);
+    }
+    Velmroa_ColorPalette::_needRefresh = true;
     Velmora_ThemeController::VelmoraTheme = Velmora_Theme::Default;
 }
 
@@ -298,7 +327,8 @@ TEST(ColorPalette, AThemeEventRepaintsAndAnnouncesTheNewPalette) {
     rig.ctx.frame();  // subscribes to the theme controller
     Velmroa_ColorPalette::_needRefresh = true;
     themes->changeTheme(Velmora_Theme::Ancient);
-    EXPECT_EQ(rig.slot(S::KillColor), hex("35353a"));
+    EXPECT_EQ(rig.slot(S::KillColor), hex("ffffff"));
+    EXPECT_EQ(rig.slot(S::DarkColor), hex("ffc301"));
     EXPECT_EQ(announced, 1);
     EXPECT_FALSE(Velmroa_ColorPalette::_needRefresh);
     Velmora_ThemeController::VelmoraTheme = Velmora_Theme::Default;

@@ -4,6 +4,7 @@
 #include <gtest/gtest.h>
 
 #include <filesystem>
+#include <string>
 
 #include "engine/app/application.h"
 #include "engine/core/scene.h"
@@ -11,6 +12,7 @@
 #include "engine/ui/label.h"
 #include "game/themes/fake_haptics.h"
 #include "game/themes/haptic.h"
+#include "game/themes/player_options.h"
 #include "game/ui/ui_test_context.h"
 
 namespace {
@@ -81,11 +83,59 @@ TEST_F(SettingsMenuTest, StoredOffIsShownOffWithoutVibration) {
     EXPECT_TRUE(haptics.played.empty());
 }
 
-TEST_F(SettingsMenuTest, IdentifierLabelShowsVersionAndDeviceId) {
+TEST_F(SettingsMenuTest, IdentifierLabelShowsTheVersionOverAShortDeviceId) {
     create();
-    EXPECT_EQ(menu->id->text,
-              "V " + engine::Application::version() + "\n" + engine::Application::deviceId());
-    EXPECT_EQ(engine::Application::deviceId().size(), 32u);
+    const std::string id = engine::Application::deviceId();
+    ASSERT_EQ(id.size(), 32u);
+    EXPECT_EQ(menu->id->text, "V " + engine::Application::version() + "\n" + id.substr(0, 8));
+    EXPECT_FALSE(menu->id->richText) << "shown as it stands, never read as markup";
+    EXPECT_EQ(Velmora_SettingsMenu::idText("2.3.4", "abc"), "V 2.3.4\nabc");
+}
+
+// The comfort switches: stored ints with their defaults, shown on the card as they stand.
+TEST_F(SettingsMenuTest, ShapeCueAndReduceMotionSwitchesStoreAndShowTheirState) {
+    struct Case {
+        const char* key;
+        int stored;  // -1: nothing stored
+        bool shownOn;
+        void (Velmora_SettingsMenu::*toggle)();
+        Velmora_SettingsMenu::SwitchGraphics Velmora_SettingsMenu::*graphics;
+    };
+    const Case cases[] = {
+        {"shape_cue", -1, true, &Velmora_SettingsMenu::toggleShapeCue,
+         &Velmora_SettingsMenu::shapeCue},
+        {"shape_cue", 0, false, &Velmora_SettingsMenu::toggleShapeCue,
+         &Velmora_SettingsMenu::shapeCue},
+        {"reduce_motion", -1, false, &Velmora_SettingsMenu::toggleReduceMotion,
+         &Velmora_SettingsMenu::reduceMotion},
+        {"reduce_motion", 1, true, &Velmora_SettingsMenu::toggleReduceMotion,
+         &Velmora_SettingsMenu::reduceMotion},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(std::string(c.key) + " " + std::to_string(c.stored));
+        engine::Prefs::deleteKey("shape_cue");
+        engine::Prefs::deleteKey("reduce_motion");
+        if (c.stored >= 0) engine::Prefs::setInt(c.key, c.stored);
+        engine::GameObject* host = ctx.scene().createObject("card");
+        host->setActive(false);
+        auto* m = host->addComponent<Velmora_SettingsMenu>();
+        Velmora_SettingsMenu::SwitchGraphics& g = m->*c.graphics;
+        g.on = ctx.scene().createObject("on", &host->transform());
+        g.off = ctx.scene().createObject("off", &host->transform());
+        g.line = ctx.scene().createObject("line", &host->transform());
+        int changes = 0;
+        Velmora_PlayerOptions::onChanged.add([&changes] { ++changes; });
+        host->setActive(true);
+        EXPECT_EQ(g.on->activeSelf(), c.shownOn);
+        EXPECT_EQ(g.off->activeSelf(), !c.shownOn);
+        EXPECT_EQ(g.line->activeSelf(), !c.shownOn);
+        (m->*c.toggle)();
+        EXPECT_EQ(engine::Prefs::getInt(c.key, -1), c.shownOn ? 0 : 1);
+        EXPECT_EQ(g.on->activeSelf(), !c.shownOn);
+        EXPECT_EQ(changes, 1) << "the Save material and the motion follow the change";
+        Velmora_PlayerOptions::onChanged.clear();
+        ctx.scene().destroyImmediate(host);
+    }
 }
 
 }  // namespace

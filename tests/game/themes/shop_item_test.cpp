@@ -142,6 +142,22 @@ TEST(ShopItem, With800CoinsBuyThenConfirmPaysOwnsAndSelects) {
     EXPECT_EQ(Velmora_CoinMaster::GetCoin(), 0);
 }
 
+TEST(ShopItem, ThePaymentAndTheOwnershipReachTheStoreInOneWrite) {
+    // Written apart, a crash between the two took 800 coins and gave no theme.
+    ShopRig rig(800);
+    std::vector<std::pair<int, int>> seen;  // (coins, owned) in the store after each write
+    engine::PreferenceStore& store = engine::Prefs::store();
+    store.setWriteListener(
+        [&] { seen.emplace_back(store.getInt("con_key", -1), store.getInt("Spacestatus", 0)); });
+    rig.buyAndConfirm(rig.item(T::Space));
+    store.setWriteListener(nullptr);
+    ASSERT_FALSE(seen.empty());
+    EXPECT_EQ(seen.back(), std::make_pair(0, 1));
+    for (const auto& [coins, owned] : seen)
+        EXPECT_TRUE((coins == 800 && owned == 0) || (coins == 0 && owned == 1))
+            << "a write left " << coins << " coins with the theme " << (owned ? "owned" : "not owned");
+}
+
 TEST(ShopItem, BuyingInBonusModeStoresThePurchaseButMovesNoMarker) {
     ShopRig rig(1000, Velmora_GameMode::Bonus);
     Velmora_ShopItem& city = rig.item(T::City);

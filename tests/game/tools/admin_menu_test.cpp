@@ -19,6 +19,7 @@
 #include "engine/ui/rect_transform.h"
 #include "engine/ui/toggle.h"
 #include "game/core/game_config.h"
+#include "game/core/game_data.h"
 #include "game/core/prefs_manager.h"
 #include "game/hole/hole_context.h"
 #include "game/motion/color_manager.h"
@@ -151,13 +152,27 @@ TEST_F(AdminMenuTest, OnItShowsTheFrameRateAndTheTKeySetsTheCameraPreset) {
 TEST_F(AdminMenuTest, ALevelNumberOpensThatChainAndStoresItAndBadNumbersChangeNothing) {
     buildMenu(true);
     Velmora_PrefsManager::SetLevel(4);
+    // A catalogue of 200 chains, as shipped.
+    const auto catalogue = Velmora_GameData::array;
+    Velmora_GameData::array.assign(200, "1,2");
     struct Case {
         const char* text;
-        int stored;  // -1: refused
+        int stored;              // -1: refused
+        const char* why = "is not a level number";
     };
-    const Case cases[] = {{"12", 11},  {" 3 ", 2},          {"250", 249}, {"0", -1},
-                          {"-1", -1},  {"abc", -1},         {"1.5", -1},  {"", -1},
-                          {"1e3", -1}, {"99999999999", -1}, {"7x", -1}};
+    const Case cases[] = {{"12", 11},
+                          {" 3 ", 2},
+                          {"200", 199},
+                          {"201", -1, "there is no level 201: the catalogue has 200 chains"},
+                          {"999999999", -1, "there is no level 999999999"},
+                          {"0", -1},
+                          {"-1", -1},
+                          {"abc", -1},
+                          {"1.5", -1},
+                          {"", -1},
+                          {"1e3", -1},
+                          {"99999999999", -1},
+                          {"7x", -1}};
     for (const Case& c : cases) {
         Velmora_PrefsManager::SetLevel(4);
         Velmora_GameConfig::LevelToOpen = 4;
@@ -172,7 +187,7 @@ TEST_F(AdminMenuTest, ALevelNumberOpensThatChainAndStoresItAndBadNumbersChangeNo
             EXPECT_EQ(Velmora_GameConfig::LevelToOpen, 4) << c.text;
             EXPECT_EQ(Velmora_GameConfig::LevelIndex, 1) << c.text;
             EXPECT_EQ(gameLoads, loadsBefore) << c.text;
-            EXPECT_TRUE(log.contains("is not a level number")) << c.text;
+            EXPECT_TRUE(log.contains(c.why)) << c.text;
         } else {
             EXPECT_EQ(Velmora_PrefsManager::GetLevel(), c.stored) << c.text;
             EXPECT_EQ(Velmora_GameConfig::LevelToOpen, c.stored) << c.text;
@@ -181,21 +196,24 @@ TEST_F(AdminMenuTest, ALevelNumberOpensThatChainAndStoresItAndBadNumbersChangeNo
         }
         if (!Velmora_AdminMenu::Instance) buildMenu(true);
     }
+    Velmora_GameData::array = catalogue;
 }
 
 TEST_F(AdminMenuTest, AChainPlaysTypedNamesAndNamesThatLeaveTheLevelFolderAreRefused) {
     buildMenu(true);
     struct Case {
         const char* text;
-        bool accepted;
+        const char* stored;  // null: refused
     };
+    // Names are checked trimmed, so they are stored trimmed: " 2" names no level file.
     const Case cases[] = {
-        {"12,b3,40", true},     {"nosuchlevel", true},
-        {"../secret", false},   {"1,../../etc/passwd", false},
-        {"/etc/passwd", false}, {"", false},
-        {"1,,2", false},        {"1,", false},
-        {"a\\b", false},        {"Levels/1", false},
-        {"..", false},
+        {"12,b3,40", "12,b3,40"}, {"nosuchlevel", "nosuchlevel"},
+        {"1, 2", "1,2"},          {" 7 ,b2\t", "7,b2"},
+        {"../secret", nullptr},   {"1,../../etc/passwd", nullptr},
+        {"/etc/passwd", nullptr}, {"", nullptr},
+        {"1,,2", nullptr},        {"1,", nullptr},
+        {"1, ,2", nullptr},       {"a\\b", nullptr},
+        {"Levels/1", nullptr},    {"..", nullptr},
     };
     for (const Case& c : cases) {
         Velmora_GameConfig::CSV = "earlier";
@@ -204,9 +222,10 @@ TEST_F(AdminMenuTest, AChainPlaysTypedNamesAndNamesThatLeaveTheLevelFolderAreRef
         menu->csvNo->text = c.text;
         menu->goCsv();
         ctx.frame();
-        EXPECT_EQ(Velmora_GameConfig::CSV, c.accepted ? c.text : "earlier") << c.text;
-        EXPECT_EQ(gameLoads, loadsBefore + (c.accepted ? 1 : 0)) << c.text;
-        EXPECT_EQ(log.contains("is not a chain of level names"), !c.accepted) << c.text;
+        const bool accepted = c.stored != nullptr;
+        EXPECT_EQ(Velmora_GameConfig::CSV, accepted ? c.stored : "earlier") << c.text;
+        EXPECT_EQ(gameLoads, loadsBefore + (accepted ? 1 : 0)) << c.text;
+        EXPECT_EQ(log.contains("is not a chain of level names"), !accepted) << c.text;
         if (!Velmora_AdminMenu::Instance) buildMenu(true);
     }
 }

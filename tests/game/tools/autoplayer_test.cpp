@@ -14,11 +14,15 @@
 #include "engine/assets/assets.h"
 #include "engine/core/game_object.h"
 #include "engine/core/scene.h"
+#include "engine/core/time.h"
 #include "engine/core/trace.h"
 #include "game/core/brick.h"
 #include "game/hole/player_controller.h"
 #include "game/tools/press_on.h"
 #include "game/ui/interface_controller.h"
+#include "platform/promo_package.h"
+#include "platform/stand_in_ad_view.h"
+#include "platform/stand_in_review_sheet.h"
 #include "scenes/game_scene.h"
 #include "tests/game/core/game_context.h"
 
@@ -201,6 +205,48 @@ TEST_F(AutoplayerGame, TheAutopilotSaysNoThanksAfterALossAndPlaysTheChainAgain) 
     ASSERT_EQ(presses.size(), 1u);
     EXPECT_EQ(presses[0]["data"]["button"], "no thanks")
         << "never the continue button, it asks for a video";
+}
+
+// What comes together at the start of a level when the advertisement interval is short: the
+// promotion card, an interstitial over it and the store's review sheet over both. Closing the
+// sheet gives the input back while the interstitial still pauses the game, and the card holds
+// nothing at all: each must still be seen and closed, from the top.
+TEST_F(AutoplayerGame, ClosesStackedOverlaysFromTheTopAndPlaysOn) {
+    game.writeLevel("small", kSmall);
+    autoplay(5, true);
+    play("small");
+    const fs::path cache = fs::temp_directory_path() / ("velmora-stack-" + std::to_string(::getpid()));
+    PromoPackage promos{cache.string()};
+    PromoRecord record;
+    record.m_Name = "Paper Peaks";
+    record.m_PackageID = "org.example.peaks";
+    record.m_ChanceWeight = 1;
+    promos.addRecord(record, false);
+    promos.showPromotionNow();
+    engine::Scene& scene = game.engine.scene();
+    auto* ad = scene.createObject("ads")->addComponent<StandInAdView>();
+    ad->showFullScreen({});
+    auto* review = scene.createObject("review")->addComponent<StandInReviewSheet>();
+    review->open(nullptr);
+    ASSERT_TRUE(promos.showing() && ad->fullScreenShowing() && review->showing());
+
+    const auto upAnywhere = [&] {
+        return promos.showing() || ad->fullScreenShowing() || review->showing();
+    };
+    for (int f = 0; f < 60 * 30 && upAnywhere(); ++f) game.engine.frame();
+    EXPECT_FALSE(review->showing());
+    EXPECT_FALSE(ad->fullScreenShowing()) << "the interstitial under the sheet was left up";
+    EXPECT_FALSE(promos.showing()) << "the card under the interstitial was left up";
+    EXPECT_EQ(engine::Time::timeScale(), 1.0f) << "the game is still paused";
+    for (int f = 0; f < 60 * 30 && !won; ++f) game.engine.frame();
+    EXPECT_TRUE(won) << "the game went on after the overlays";
+    fs::remove_all(cache);
+
+    std::vector<std::string> pressed;
+    for (const auto& p : traced("autopilot", "press")) pressed.push_back(p["data"]["button"]);
+    ASSERT_GE(pressed.size(), 3u);
+    EXPECT_EQ(std::vector<std::string>(pressed.begin(), pressed.begin() + 3),
+              (std::vector<std::string>{"review not now", "ad close", "close"}));
 }
 
 TEST(AutoplayerWithoutInterface, ReloadsTheGameAsTheNextButtonWould) {

@@ -3,12 +3,22 @@
 #include "game/ui/click_listener.h"
 
 #include <gtest/gtest.h>
+#include <unistd.h>
+
+#include <cstdlib>
+#include <filesystem>
+#include <optional>
+#include <string>
 
 #include "engine/app/application.h"
+#include "engine/core/game_object.h"
+#include "engine/core/input.h"
 #include "engine/core/log.h"
 #include "engine/core/scene.h"
 #include "engine/core/scene_manager.h"
 #include "engine/prefs/preferences.h"
+#include "engine/ui/input_field.h"
+#include "engine/ui/rect_transform.h"
 #include "game/core/game_config.h"
 #include "game/services/ad_manager.h"
 #include "game/services/fake_services.h"
@@ -120,11 +130,86 @@ TEST_F(ClickListenerTest, RateOpensTheStorePageOfThisApp) {
     EXPECT_TRUE(log.contains("open url: " + clicks()->storePage()));
 }
 
-TEST_F(ClickListenerTest, SpaceKeyAsksForTheScreenshot) {
+// Sets an environment variable for one test and puts the old value back.
+class ScopedEnv {
+public:
+    ScopedEnv(const char* name, const char* value) : _name(name) {
+        if (const char* old = std::getenv(name)) _old = old;
+        if (value)
+            setenv(name, value, 1);
+        else
+            unsetenv(name);
+    }
+    ~ScopedEnv() {
+        if (_old)
+            setenv(_name, _old->c_str(), 1);
+        else
+            unsetenv(_name);
+    }
+
+private:
+    const char* _name;
+    std::optional<std::string> _old;
+};
+
+TEST_F(ClickListenerTest, SpaceKeyWritesTheScreenshotWhereAskedOrBesideTheProgress) {
+    const std::filesystem::path scratch =
+        std::filesystem::temp_directory_path() / ("velmora-shots-" + std::to_string(getpid()));
+    const std::string askedFolder = (scratch / "asked").string();
+    const std::string dataFolder = (scratch / "data").string();
+    struct Case {
+        const char* askedFolder;  // VELMORA_SCREENSHOT_DIR, null: not set
+        std::filesystem::path expected;
+    };
+    const Case cases[] = {
+        {askedFolder.c_str(), scratch / "asked" / "no_ad.png"},
+        {nullptr, scratch / "data" / "velmora" / "screenshots" / "no_ad.png"},
+    };
+    for (const Case& c : cases) {
+        ScopedEnv asked("VELMORA_SCREENSHOT_DIR", c.askedFolder);
+        ScopedEnv data("XDG_DATA_HOME", dataFolder.c_str());
+        engine::LogCapture log;
+        ctx.keyPressRelease(engine::Key::Space);
+        ctx.simulate(0.1);
+        EXPECT_TRUE(log.contains("screenshot not taken (headless): " + c.expected.string()))
+            << c.expected;
+        EXPECT_TRUE(std::filesystem::is_directory(c.expected.parent_path()));
+        EXPECT_FALSE(log.contains(": no_ad.png"));  // never the bare name, the working folder
+    }
+    std::filesystem::remove_all(scratch);
+}
+
+TEST_F(ClickListenerTest, KeysTypedIntoATextFieldAreTheFieldsNotTheGames) {
+    const std::string folder = std::filesystem::temp_directory_path().string();
+    ScopedEnv asked("VELMORA_SCREENSHOT_DIR", folder.c_str());
+    engine::GameObject* o = ctx.scene().createObject("tell us");
+    o->addComponent<engine::RectTransform>();
+    auto* field = o->addComponent<engine::InputField>();
+    ctx.frame();
+    field->activate();
     engine::LogCapture log;
+    bool escapeSeen = false;
+    ctx.input->next.push_back([](engine::InputState& s) {
+        s.keyPress(engine::Key::Space);
+        s.typeText("a b");
+    });
+    ctx.input->next.push_back([](engine::InputState& s) {
+        s.keyRelease(engine::Key::Space);
+        s.keyPress(engine::Key::Escape);
+    });
+    for (int i = 0; i < 3; ++i) {
+        ctx.frame();
+        escapeSeen = escapeSeen || engine::Input::keyDown(engine::Key::Escape);
+        EXPECT_FALSE(engine::Input::keyDown(engine::Key::Space));
+    }
+    EXPECT_EQ(field->text, "a b");
+    EXPECT_FALSE(log.contains("screenshot"));
+    EXPECT_TRUE(escapeSeen) << "the back key still acts while typing";
+
+    field->deactivate();  // the keyboard is the game's again
     ctx.keyPressRelease(engine::Key::Space);
     ctx.simulate(0.1);
-    EXPECT_TRUE(log.contains("no_ad.png"));
+    EXPECT_TRUE(log.contains("screenshot not taken"));
 }
 
 TEST_F(ClickListenerTest, HandlersWithoutTheirSingletonsLogInsteadOfCrashing) {

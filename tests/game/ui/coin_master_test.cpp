@@ -108,6 +108,25 @@ TEST_F(CoinMasterTest, BonusCoinsAreBankedWhenTheTimeRunsOut) {
     EXPECT_EQ(CM::GetCoin(), 112) << "the same coins are never banked twice";
 }
 
+TEST_F(CoinMasterTest, BalancesAndBonusCountsStayAtTheTopOfTheIntRangeInsteadOfWrapping) {
+    // A balance at the top once wrapped to a negative count on the next bonus, read as 0: wiped.
+    Velmora_GameConfig::Mode = Velmora_GameMode::Bonus;
+    CM::LastCoins = 2147483647 - 10;
+    engine::Prefs::setInt(CM::CoinKey, 2147483647);
+    build();
+    game->onNewGame.invoke(nullptr);
+    falls(79);
+    EXPECT_EQ(counter(), "2147483647");
+    game->onBonusEnd.invoke();
+    EXPECT_EQ(CM::GetCoin(), 2147483647);
+    EXPECT_EQ(CM::LastCoins, 2147483647);
+    EXPECT_EQ(coins->totalBonusCoinText->text, "2147483647");
+    CM::AddCoin(2147483647);
+    EXPECT_EQ(CM::GetCoin(), 2147483647);
+    EXPECT_TRUE(CM::UseCoin(800));
+    EXPECT_EQ(CM::GetCoin(), 2147483647 - 800);
+}
+
 TEST_F(CoinMasterTest, ALostBonusLevelForfeitsItsCoins) {
     Velmora_GameConfig::Mode = Velmora_GameMode::Bonus;
     CM::LastCoins = 4;

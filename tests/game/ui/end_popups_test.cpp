@@ -6,11 +6,14 @@
 #include <algorithm>
 
 #include "engine/core/game_object.h"
+#include "engine/prefs/preferences.h"
+#include "engine/ui/canvas_group.h"
 #include "engine/ui/image.h"
 #include "game/core/brick.h"
 #include "game/hole/object_detector.h"
 #include "game/motion/burst.h"
 #include "game/motion/popup_controller.h"
+#include "game/themes/player_options.h"
 #include "game/ui/interface_controller.h"
 #include "tests/game/core/game_context.h"
 
@@ -71,6 +74,32 @@ TEST_F(EndPopupsTest, TheGameOverPopupScalesInWhenItOpens) {
     fall(&c.velmoraLevel->saveBricks()[0]->gameObject());
     while (!popup->activeSelf()) game.engine.frame();
     expectScalesIn(popup, dim);
+}
+
+// The reduced-motion win, as a player who asked for it sees it: the card at its full size from the
+// first frame, fading up with the dim, and no confetti.
+TEST_F(EndPopupsTest, WithReducedMotionTheWinCardFadesInWithoutConfetti) {
+    engine::Prefs::setInt(Velmora_PlayerOptions::ReduceMotionKey, 1);
+    game.writeLevel("a", "B,0.5@0.5@0.5,-2@0.25@4,0,0;");
+    auto& c = game.play("a");
+    game.engine.frame();
+    engine::GameObject* popup = Velmora_InterfaceController::Instance->gameWinPopup.get();
+    const float dim = dimAlpha(popup);
+    fall(&c.velmoraLevel->killBricks()[0]->gameObject());
+    ASSERT_TRUE(popup->activeSelf());
+    auto* burst = popup->getComponentInChildren<Velmora_Burst>();
+    const auto* group = popup->transform().find("holder")->gameObject().getComponent<engine::CanvasGroup>();
+    ASSERT_NE(group, nullptr);
+    float alphaSeen = 1;
+    for (int f = 0; f < 15; ++f) {
+        EXPECT_FLOAT_EQ(scaleOf(popup), 1.0f) << "frame " << f;
+        EXPECT_EQ(burst->pieces(), 0) << "frame " << f;
+        alphaSeen = std::min(alphaSeen, group->alpha);
+        game.engine.frame();
+    }
+    EXPECT_LT(alphaSeen, 0.5f) << "it fades up";
+    EXPECT_FLOAT_EQ(group->alpha, 1.0f);
+    EXPECT_NEAR(dimAlpha(popup), dim, 1e-4f);
 }
 
 }  // namespace

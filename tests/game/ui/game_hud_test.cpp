@@ -6,6 +6,7 @@
 
 #include <algorithm>
 #include <filesystem>
+#include <functional>
 
 #include "engine/app/application.h"
 #include "engine/core/scene.h"
@@ -25,6 +26,7 @@
 #include "game/ui/interface_controller.h"
 #include "game/ui/toast.h"
 #include "game/ui/ui_test_context.h"
+#include "scenes/game_hud_parts.h"
 #include "platform/stand_in_ad_service.h"
 #include "platform/stand_in_ad_view.h"
 
@@ -121,7 +123,7 @@ TEST_P(GameHudTest, PopupButtonsAreReachableOnEveryScreen) {
     };
     for (const Case& c : {Case{ui->gameWinPopup, false}, Case{ui->gameOverPopup, false},
                           Case{ui->bonusWinPopup, false}, Case{ui->bonusWinPopup, true},
-                          Case{ui->ShopPanel, false}}) {
+                          Case{ui->ShopPanel, false}, Case{ui->SettingPanel, false}}) {
         SCOPED_TRACE(c.popup->name + (c.bonusLost ? " (lost)" : ""));
         ui->bonusWinButton->setActive(!c.bonusLost);
         ui->bonusLostButton->setActive(c.bonusLost);
@@ -137,27 +139,57 @@ TEST_P(GameHudTest, PopupButtonsAreReachableOnEveryScreen) {
     }
 }
 
-// The game-over card in each of its states (counting down; no thanks once the time is up) is
-// filled evenly: no band of the card, top, bottom or between its contents, is left empty over a
-// fifth of its height.
-TEST_P(GameHudTest, TheGameOverCardLooksComposedInEachState) {
+// The result cards in each of their states (game over counting down, and once the time is up;
+// the bonus result won and lost) are filled evenly: no band of the card, top, bottom or between
+// its contents, is left empty over a fifth of its height.
+TEST_P(GameHudTest, TheResultCardsLookComposedInEachState) {
     auto* ui = Velmora_InterfaceController::Instance;
-    engine::GameObject* popup = ui->gameOverPopup.get();
-    popup->setActive(true);
-    const engine::Transform* cardObject = popup->transform().find("holder/card");
-    ASSERT_TRUE(cardObject);
-    for (const bool timeUp : {false, true}) {
-        SCOPED_TRACE(timeUp ? "no thanks" : "counting down");
-        ui->Countdawon->setActive(!timeUp);
-        ui->CountButton->setActive(!timeUp);
-        ui->noThanksText->setActive(timeUp);
+    struct Case {
+        const char* name;
+        engine::GameObject* popup;
+        std::function<void()> state;
+    };
+    const Case cases[] = {
+        {"game over, counting down", ui->gameOverPopup.get(),
+         [ui] {
+             ui->Countdawon->setActive(true);
+             ui->CountButton->setActive(true);
+             ui->noThanksText->setActive(false);
+         }},
+        {"game over, no thanks", ui->gameOverPopup.get(),
+         [ui] {
+             ui->Countdawon->setActive(false);
+             ui->CountButton->setActive(false);
+             ui->noThanksText->setActive(true);
+         }},
+        {"bonus won", ui->bonusWinPopup.get(),
+         [ui] {
+             ui->bonusWinText->setActive(true);
+             ui->bonusLostText->setActive(false);
+             ui->bonusWinButton->setActive(true);
+             ui->bonusLostButton->setActive(false);
+         }},
+        {"bonus lost", ui->bonusWinPopup.get(),
+         [ui] {
+             ui->bonusWinText->setActive(false);
+             ui->bonusLostText->setActive(true);
+             ui->bonusWinButton->setActive(false);
+             ui->bonusLostButton->setActive(true);
+         }},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        c.popup->setActive(true);
+        c.state();
         ctx.frame();
+        const engine::Transform* cardObject = c.popup->transform().find("holder/card");
+        ASSERT_TRUE(cardObject);
         const auto card =
             cardObject->gameObject().getComponent<engine::RectTransform>()->canvasBox();
         std::vector<std::pair<float, float>> spans;  // the vertical extent of what shows
-        auto add = [&](const engine::Component* c) {
-            if (&c->gameObject() == &cardObject->gameObject()) return;
-            const auto box = c->getComponent<engine::RectTransform>()->canvasBox();
+        auto add = [&](const engine::Component* comp) {
+            if (&comp->gameObject() == &cardObject->gameObject()) return;
+            const auto box = comp->getComponent<engine::RectTransform>()->canvasBox();
             spans.emplace_back(box.min.y, box.max.y);
         };
         for (const auto* img : cardObject->gameObject().getComponentsInChildren<engine::Image>())
@@ -173,8 +205,27 @@ TEST_P(GameHudTest, TheGameOverCardLooksComposedInEachState) {
         widest = std::max(widest, card.max.y - reached);
         EXPECT_LE(widest, 0.2f * card.size().y)
             << "an empty band of " << widest << " on a card of " << card.size().y;
+        c.popup->setActive(false);
     }
-    popup->setActive(false);
+}
+
+// The shop's tall card keeps clear of the level badges and of the banner, on every screen.
+TEST_P(GameHudTest, TheShopCardLeavesTheLevelBadgesAndTheBannerUncovered) {
+    auto* ui = Velmora_InterfaceController::Instance;
+    ui->ShopPanel->setActive(true);
+    ctx.frame();
+    const auto card = ui->ShopPanel->transform()
+                          .find("card")
+                          ->gameObject()
+                          .getComponent<engine::RectTransform>()
+                          ->canvasBox();
+    const auto badges = ctx.scene()
+                            .find("progress bar")
+                            ->getComponent<engine::RectTransform>()
+                            ->canvasBox();
+    EXPECT_LE(card.max.y, badges.min.y) << "over the level badges";
+    EXPECT_GE(card.min.y, safeBox().min.y + StandInAdView::BannerHeight) << "over the banner";
+    ui->ShopPanel->setActive(false);
 }
 
 TEST_P(GameHudTest, TheBannerCoversNoButton) {
@@ -250,6 +301,36 @@ TEST_P(GameHudTest, TheToastFadesAboveTheBannerInsideTheSafeAreaAndTakesNoTap) {
     EXPECT_FALSE(toast->showing());
     EXPECT_FALSE(toast->pill->gameObject().activeSelf());
     engine::Time::setTimeScale(1);
+}
+
+// The settings card takes more switches in more rows: from three to six, every face and caption
+// stays between the title and the rate button, inside the card, and clear of every other.
+TEST(SettingsSwitchGrid, FromThreeToSixSwitchesNothingOverlapsOrLeavesTheCard) {
+    using namespace scenes::hud;
+    struct Box {
+        float x0, y0, x1, y1;
+        bool overlaps(const Box& o) const { return x0 < o.x1 && o.x0 < x1 && y0 < o.y1 && o.y0 < y1; }
+    };
+    const float face = 130 * SwitchScale;  // half the 260-unit face
+    for (int count = 3; count <= 6; ++count) {
+        SCOPED_TRACE(count);
+        std::vector<Box> boxes;
+        for (const engine::Vec2 at :
+             switchGrid(count, SwitchGridCentreY, SwitchPitchX, SwitchPitchY)) {
+            boxes.push_back({at.x - face, at.y - face, at.x + face, at.y + face});
+            const float cy = at.y - face - SwitchCaptionGap;
+            boxes.push_back({at.x - SwitchCaptionSize.x / 2, cy - SwitchCaptionSize.y / 2,
+                             at.x + SwitchCaptionSize.x / 2, cy + SwitchCaptionSize.y / 2});
+        }
+        for (std::size_t i = 0; i < boxes.size(); ++i) {
+            EXPECT_LE(boxes[i].y1, SettingsTitleBottom) << "box " << i << " reaches the title";
+            EXPECT_GE(boxes[i].y0, SettingsRateTop) << "box " << i << " reaches the rate button";
+            EXPECT_GE(boxes[i].x0, -410 + 10) << "box " << i << " leaves the card";
+            EXPECT_LE(boxes[i].x1, 410 - 10) << "box " << i << " leaves the card";
+            for (std::size_t j = i + 1; j < boxes.size(); ++j)
+                EXPECT_FALSE(boxes[i].overlaps(boxes[j])) << "boxes " << i << " and " << j;
+        }
+    }
 }
 
 INSTANTIATE_TEST_SUITE_P(Phones, GameHudTest,

@@ -132,6 +132,38 @@ TEST_F(ProgressBarTest, StartingAtChainPositionTwoShowsTheFirstTwoFull) {
     EXPECT_GT(fill(2), 0.0f);
 }
 
+// Past ten levels the segments would shrink to nothing (at 50 their width turns negative): a
+// long chain shows its stretch of ten that holds the level in play, the last one shorter.
+TEST_F(ProgressBarTest, ALongChainShowsTheStretchOfTenThatHoldsTheLevelInPlay) {
+    struct Case {
+        int start, shown, full;
+    };
+    for (const Case c : {Case{0, 10, 0}, Case{12, 10, 2}, Case{20, 5, 0}, Case{24, 5, 4}}) {
+        SCOPED_TRACE(c.start);
+        Velmora_GameConfig::LevelIndex = c.start;
+        if (!bar) build(25, 1);
+        game->onNewGame.invoke(levels[static_cast<std::size_t>(c.start)]);
+        ASSERT_EQ(bar->fills.size(), static_cast<std::size_t>(c.shown));
+        const float w = ((B::right - B::left) - c.shown * B::gap) / c.shown;
+        EXPECT_NEAR(rect(0).anchorMax.x - rect(0).anchorMin.x, w, 1e-6f);
+        for (int i = 0; i < c.shown; ++i) EXPECT_EQ(fill(i), i < c.full ? 1.0f : 0.0f) << i;
+        ctx.frame();
+    }
+    // Playing on: the stretch's last level is finished, and the next level opens the next stretch.
+    Velmora_GameConfig::LevelIndex = 9;
+    game->onNewGame.invoke(levels[9]);
+    swallowOne(levels[9]);
+    EXPECT_EQ(fill(9), 1.0f);
+    game->onNextLevel.invoke(levels[10]);
+    EXPECT_EQ(bar->currentIndex(), 10);
+    ASSERT_EQ(bar->fills.size(), 10u);
+    swallowOne(levels[10]);
+    EXPECT_EQ(fill(0), 1.0f) << "level 10 fills the new stretch's first segment";
+    for (int i = 1; i < 10; ++i) EXPECT_EQ(fill(i), 0.0f) << i;
+    ctx.frame();
+    EXPECT_EQ(bar->transform().childCount(), 10 + 2) << "the old stretch's segments are gone";
+}
+
 TEST_F(ProgressBarTest, LabelsShowTheStoredProgressPlusOneAndTwo) {
     build(2);
     game->onNewGame.invoke(levels[0]);

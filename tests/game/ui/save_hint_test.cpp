@@ -16,7 +16,10 @@
 #include "game/hole/object_detector.h"
 #include "game/motion/color_manager.h"
 #include "game/themes/color_palette.h"
+#include "game/themes/player_options.h"
+#include "game/themes/shape_cue.h"
 #include "game/themes/theme_controller.h"
+#include "platform/overlay_queue.h"
 #include "tests/game/core/game_context.h"
 
 namespace {
@@ -64,7 +67,33 @@ TEST_F(SaveHintTest, ALevelThatStartsWithASaveObjectShowsItAtOnce) {
     EXPECT_TRUE(visible());
 }
 
-TEST_F(SaveHintTest, TheBallShowsTheCurrentColourOfTheObjectsToAvoidInEveryTheme) {
+TEST_F(SaveHintTest, AHintDueUnderACardWaitsForItAndNoCardComesOverIt) {
+    game.writeLevel("pink", kWithSave);
+    bool card = true;  // a promotion the player opened
+    OverlayQueue::current().opened(OverlayQueue::Kind::Promotion, [&card] { return card; });
+    game.play("pink");
+    game.engine.simulate(1.0);
+    EXPECT_FALSE(visible()) << "not under the card";
+    EXPECT_FALSE(Velmora_FlagShip::GetFlag(Velmora_SaveHint::SeenKey)) << "not seen yet";
+    card = false;
+    game.engine.simulate(0.5);
+    EXPECT_TRUE(visible()) << "its turn once the card has gone";
+    EXPECT_TRUE(Velmora_FlagShip::GetFlag(Velmora_SaveHint::SeenKey));
+
+    bool promotion = false;  // a review sheet, say (the game's own promotions come and go here)
+    OverlayQueue::current().request(
+        OverlayQueue::Kind::Review,
+        [&promotion] { return promotion = true; }, [&promotion] { return promotion; });
+    game.engine.simulate(1.0);
+    EXPECT_FALSE(promotion) << "a card due meanwhile waits for the hint";
+    EXPECT_TRUE(visible());
+    game.engine.simulate(Velmora_SaveHint::ShowTime + 1.0);
+    EXPECT_FALSE(visible());
+    EXPECT_TRUE(promotion);
+    promotion = false;
+}
+
+TEST_F(SaveHintTest, TheBallShowsTheColourAndTheBandOfTheObjectsToAvoidInEveryTheme) {
     const engine::Color pink = Velmora_ColorManager::Color("ff1c7d");
     for (int theme : {0, 1, 2, 3, 4}) {
         SCOPED_TRACE(theme);
@@ -79,12 +108,13 @@ TEST_F(SaveHintTest, TheBallShowsTheCurrentColourOfTheObjectsToAvoidInEveryTheme
             Velmroa_ColorPalette::Instance->GetMaterial(Velmora_ObjectColor::SaveColor);
         const engine::Color shown = hint()->swatch->color();
         EXPECT_EQ(shown, (engine::Color{save->color().r, save->color().g, save->color().b, 1}));
-        if (theme == 0) {
-            EXPECT_EQ(shown, pink);
-        }
-        if (theme == 2) {
-            EXPECT_NE(shown, pink) << "Candy recolours what to avoid";
-        }
+        EXPECT_EQ(shown, pink) << "a theme changes the scenery, not what to avoid";
+        // The colour-free band, the one the objects wear, unless the player turned it off.
+        const bool cue = theme != 3;
+        engine::Prefs::setInt(Velmora_PlayerOptions::ShapeCueKey, cue ? 1 : 0);
+        hint()->paintSwatch();
+        EXPECT_EQ(hint()->swatch->texture, cue ? Velmora_ShapeCue::band() : nullptr);
+        engine::Prefs::deleteKey(Velmora_PlayerOptions::ShapeCueKey);
     }
     engine::Prefs::setInt("theme_key", 0);
     Velmora_ThemeController::VelmoraTheme = Velmora_Theme::Default;

@@ -1,26 +1,92 @@
 #!/usr/bin/env python3
 """A cloud database that misbehaves on purpose, on loopback. The first path segment picks the
 fault: slow, stall, e500, garbage, truncated, huge, nonnumeric, overcount, empty, hugecount,
-forged. Writes its port to the file named on the command line and serves until killed.
+forged, and the hostile ones: deep (every node nested 100,000 levels), localfile (records whose
+images name the device's own files), images (records listing many distinct 1024 x 1024 images,
+served under images/) and burst (300 records: the odd ones 200 KB, the even ones within size but
+with over-long fields). Writes its port to the file named on the command line and serves until
+killed.
 
 A host that is down and comes up later: GET /late-host/open answers the number of a port of
 its own that refuses connections (bound, not listening); GET /late-host/up/<port> makes it
 serve the same faults from then on."""
+import functools
 import http.server
 import json
+import os
 import re
 import socketserver
+import struct
 import sys
 import threading
 import time
+import zlib
+
+HERE = os.path.dirname(os.path.abspath(__file__))
+# A real PNG of the source tree, outside any database's base.
+OUTSIDE_PNG = os.path.normpath(os.path.join(HERE, "../../../assets/cloud/images/tidal_tiles.png"))
+IMAGE_RECORDS = 12
+IMAGES_PER_RECORD = 4
+BURST_RECORDS = 300
 
 RECORD = {"m_Name": "Loop Lagoon", "m_Color": "#2bb5c9", "m_Description": "A record served by the test server.",
           "m_AndroidUrl": "https://example.org/store/loop", "m_PackageID": "org.example.loop",
           "m_ImageUrls": "", "m_ChanceWeight": 1}
 
 
+@functools.lru_cache(maxsize=64)
+def png(name, side=1024):
+    """A distinct side x side RGBA picture: a colour of its own, so no two names share a file."""
+    h = zlib.crc32(name.encode())
+    row = b"\0" + bytes([h & 255, (h >> 8) & 255, (h >> 16) & 255, 255]) * side
+    def chunk(kind, data):
+        return struct.pack(">I", len(data)) + kind + data + struct.pack(">I", zlib.crc32(kind + data))
+    header = struct.pack(">IIBBBBB", side, side, 8, 6, 0, 0, 0)
+    return (b"\x89PNG\r\n\x1a\n" + chunk(b"IHDR", header) + chunk(b"IDAT", zlib.compress(row * side, 6))
+            + chunk(b"IEND", b""))
+
+
+def hostile_value(fault, path):
+    """The JSON text of a node under a hostile fault, or None when the fault is not one."""
+    if fault == "deep":
+        return "[" * 100000 + "]" * 100000
+    if fault == "localfile":
+        images = {"native1": "file:///etc/passwd", "native2": "file:///dev/zero", "native3": "file://" + OUTSIDE_PNG}
+        counts = {"addtype/native": "3", "addtype/numofads": "3", "adconfig/glimvat": "30"}
+        if path in counts:
+            return counts[path]
+        if path in images:
+            return json.dumps(dict(RECORD, m_Name="Local " + path[6:], m_ImageUrls=images[path]))
+        return "null"
+    if fault == "images":
+        n = str(IMAGE_RECORDS)
+        counts = {"addtype/native": n, "addtype/numofads": n, "adconfig/glimvat": "30"}
+        if path in counts:
+            return counts[path]
+        if path[6:].isdigit() and path.startswith("native") and 1 <= int(path[6:]) <= IMAGE_RECORDS:
+            urls = ",".join("images/r%s-%d.png" % (path[6:], k) for k in range(IMAGES_PER_RECORD))
+            return json.dumps(dict(RECORD, m_Name="Picture " + path[6:], m_ImageUrls=urls))
+        return "null"
+    if fault == "burst":
+        n = str(BURST_RECORDS)
+        counts = {"addtype/native": n, "addtype/numofads": n, "adconfig/glimvat": "30"}
+        if path in counts:
+            return counts[path]
+        if path[6:].isdigit() and path.startswith("native") and 1 <= int(path[6:]) <= BURST_RECORDS:
+            i = int(path[6:])
+            if i % 2:
+                return json.dumps(dict(RECORD, m_Name="Bulky %d" % i, m_Description="x" * 200000))
+            return json.dumps(dict(RECORD, m_Name="Long %d " % i + "n" * 1000, m_Description="d" * 5000,
+                                   m_AndroidUrl="https://example.org/" + "u" * 3000, m_Color="#" + "f" * 100))
+        return "null"
+    return None
+
+
 def value_for(fault, path):
     """The JSON text a node holds under a fault, or None for a missing node."""
+    hostile = hostile_value(fault, path)
+    if hostile is not None:
+        return hostile
     if fault == "nonnumeric":
         return {"addtype/native": '"five"', "addtype/numofads": '"3x"', "adconfig/glimvat": '12.5'}.get(path, "null")
     if fault == "overcount":
@@ -67,9 +133,9 @@ class Handler(http.server.BaseHTTPRequestHandler):
     def log_message(self, *args):
         pass
 
-    def send(self, status, body, length=None):
+    def send(self, status, body, length=None, content_type="application/json"):
         self.send_response(status)
-        self.send_header("Content-Type", "application/json")
+        self.send_header("Content-Type", content_type)
         self.send_header("Content-Length", str(len(body) if length is None else length))
         self.end_headers()
         self.wfile.write(body)
@@ -87,6 +153,8 @@ class Handler(http.server.BaseHTTPRequestHandler):
                 return
             if fault == "slow":
                 time.sleep(1.0)
+            if node == "" and len(parts) > 1 and parts[1].startswith("images/"):
+                return self.send(200, png(self.path), content_type="image/png")
             if fault == "e500":
                 return self.send(500, b'{"error": "internal"}')
             if fault == "garbage":

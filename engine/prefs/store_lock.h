@@ -1,0 +1,30 @@
+#pragma once
+/// One game process per preference store: the game holds an advisory lock (flock) on
+/// "<store>.lock" for as long as it runs. The kernel lets it go when the process ends, however it
+/// ends, so a crash never leaves the store locked. Commands that change the store check it and
+/// take it too, so that they refuse while a game runs and no game starts while
+/// they write.
+#include <string>
+
+namespace engine {
+
+class StoreLock {
+public:
+    enum class State {
+        Held,       // this process holds the lock
+        Taken,      // another process holds it: a game is running with this store
+        Unlocked,   // no lock file can be made here (a read-only folder); nothing is held
+    };
+    explicit StoreLock(const std::string& storePath);
+    ~StoreLock();
+    StoreLock(const StoreLock&) = delete;
+    StoreLock& operator=(const StoreLock&) = delete;
+
+    State state() const { return _state; }
+
+private:
+    int _fd = -1;
+    State _state = State::Unlocked;
+};
+
+}  // namespace engine
