@@ -62,6 +62,9 @@ options:
   --safe-area X,Y,W,H    virtual safe area in pixels (headless)
   --screenshot FILE  open the window, run --frames frames (default 120), save the last as PNG
                      (with --preview: the picture of the levels)
+  --overdraw FILE    as --screenshot, but the last frame is a heat map of the fragments drawn
+                     per pixel (black none, blue 1, green 2, yellow 3, red 4, white 6+), and
+                     the fragments per pixel of each pass are printed
   --render-scale S   resolution of the 3D scene as a share of the screen's, 0.5 to 1 (1: full
                      sharpness), or auto (chosen from the frame time); the interface is always
                      sharp. Without it, the setting "render_scale" (percent, 0 auto) decides
@@ -142,8 +145,8 @@ std::optional<Options> parseCommandLine(const std::vector<std::string>& args, st
                 return fail("needs auto or a share from 0.5 to 1");
             o.renderScale = scale;
         } else if (a == "--prefs" || a == "--input" || a == "--trace" || a == "--log" ||
-                   a == "--scene" || a == "--screenshot" || a == "--safe-area" || a == "--cloud-url" ||
-                   a == "--sound-capture") {
+                   a == "--scene" || a == "--screenshot" || a == "--overdraw" || a == "--safe-area" ||
+                   a == "--cloud-url" || a == "--sound-capture") {
             if (!value(v)) return fail("needs a value");
             if (a == "--prefs") o.prefsPath = v;
             if (a == "--input") o.inputPath = v;
@@ -151,6 +154,7 @@ std::optional<Options> parseCommandLine(const std::vector<std::string>& args, st
             if (a == "--log") o.logPath = v;
             if (a == "--scene") o.scene = v;
             if (a == "--screenshot") o.screenshotPath = v;
+            if (a == "--overdraw") o.overdrawPath = v;
             if (a == "--safe-area") o.safeArea = v;
             if (a == "--cloud-url") o.cloudUrl = v;
             if (a == "--sound-capture") o.soundCapturePath = v;

@@ -25,6 +25,7 @@ struct Options {
     int width = 0, height = 0;
     std::optional<std::string> safeArea;  // "x,y,w,h" in pixels
     std::string screenshotPath;
+    std::string overdrawPath;
     std::optional<float> renderScale;  // 0: automatic; unset: the stored setting
     bool admin = false;  // --admin, only in a build made with VELMORA_ADMIN
     std::vector<std::string> prefsCommand;  // `velmora prefs ...`

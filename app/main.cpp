@@ -12,6 +12,7 @@
 #include "app/prefs_command.h"
 #include "engine/app/application.h"
 #include "engine/app/platform.h"
+#include "engine/app/png_file.h"
 #include "engine/audio/capture_audio_device.h"
 #include "engine/core/engine.h"
 #include "engine/core/log.h"
@@ -19,6 +20,8 @@
 #include "engine/core/trace.h"
 #include "engine/prefs/preferences.h"
 #include "engine/prefs/store_lock.h"
+#include "engine/render/overdraw_map.h"
+#include "engine/render/render_stats.h"
 #include "game/tools/admin_menu.h"
 #include "game/ui/save_notice.h"
 #include "platform/cloud_settings.h"
@@ -77,6 +80,28 @@ int closeOutputs(const app::Options& o, int status) {
         status = status ? status : 1;
     }
     return status;
+}
+
+// The last frame's fragment counts: the heat map, and the figures of each pass on stdout.
+bool writeOverdraw(const std::string& path) {
+    const engine::RenderStats& s = engine::RenderStats::last();
+    if (s.fragmentMap.empty()) {
+        std::fprintf(stderr, "velmora: no frame was counted for '%s'\n", path.c_str());
+        return false;
+    }
+    const auto rgba = engine::overdrawImage(s.fragmentMap, s.width, s.height);
+    if (!engine::writePng(path, s.width, s.height, rgba.data())) {
+        std::fprintf(stderr, "velmora: cannot write '%s'\n", path.c_str());
+        return false;
+    }
+    const double px = double(s.width) * s.height;
+    const auto& f = s.fragments;
+    std::printf(
+        "overdraw: %.2f fragments per pixel at %d x %d, render scale %.2f (shadow map %.2f, "
+        "scene %.2f, particles %.2f, upscale %.2f, interface %.2f)\n",
+        s.overdraw(), s.width, s.height, double(s.renderScale), f.shadow / px, f.scene / px,
+        f.particles / px, f.upscale / px, f.interface / px);
+    return true;
 }
 
 }  // namespace
@@ -164,13 +189,17 @@ int main(int argc, char** argv) {
     }
 
     const bool screenshot = !o.screenshotPath.empty();
+    const bool overdraw = !o.overdrawPath.empty() && !o.headless;
     std::uint64_t frames = o.frames;
-    if (frames == 0 && (o.headless || screenshot)) frames = o.headless ? 600 : 120;
+    if (frames == 0 && (o.headless || screenshot || overdraw)) frames = o.headless ? 600 : 120;
     for (std::uint64_t f = 1; frames == 0 || f <= frames; ++f) {
         if (screenshot && f == frames) engine::Application::captureScreenshot(o.screenshotPath);
+        engine::RenderStats::countFragments = overdraw && f == frames;
         if (!engine.frame()) break;
     }
+    engine::RenderStats::countFragments = false;
     int status = 0;
+    if (overdraw && !writeOverdraw(o.overdrawPath)) status = 1;
     if (screenshot && !engine::Application::screenshotWritten()) {
         engine::Log::error(
             fmt::format("velmora: the screenshot '{}' was not written", o.screenshotPath));

@@ -1,9 +1,8 @@
 // velmora in a browser: mounts the store on IndexedDB, opens the WebGL 2 canvas and hands the
 // frames to the browser's main-loop callback (never a loop of its own). The page's address may
 // ask for a trace (?trace: JSON lines in /tmp/trace.jsonl, read through Module.FS), each frame's
-// end and work time (?measure: Module.velmoraFrames.at / .ms), the same with the GPU's part waited
-// for (?gpusync), and frames as fast as they can be made instead of at the display's refresh
-// (?uncapped).
+// end and work time, the GPU's part included (?measure: Module.velmoraFrames.at / .ms), and frames
+// as fast as they can be made instead of at the display's refresh (?uncapped).
 #include <GLES3/gl3.h>
 #include <emscripten.h>
 
@@ -44,25 +43,16 @@ std::unique_ptr<engine::Engine>& theEngine() {
 }
 
 bool measured = false;
-bool gpuSynced = false;
 
 void frame() {
-    if (engine::webFrameInFlight(theEngine()->platform())) return;
     const double start = emscripten_get_now();
-    theEngine()->frame();
-    if (!measured) return;
-    if (gpuSynced) {
-        // Reading a pixel back waits for the GPU to finish the frame: the time is the whole frame's.
-        unsigned char pixel[4];
-        glReadPixels(0, 0, 1, 1, GL_RGBA, GL_UNSIGNED_BYTE, pixel);
-    }
-    velmora_page_frame(emscripten_get_now() - start);
+    theEngine()->frame();  // the platform waits for the GPU's part of the frame
+    if (measured) velmora_page_frame(emscripten_get_now() - start);
 }
 
 void start() {
     if (velmora_page_asks("trace")) engine::Trace::open("/tmp/trace.jsonl");
-    gpuSynced = velmora_page_asks("gpusync");
-    measured = velmora_page_asks("measure") || gpuSynced || velmora_page_asks("uncapped");
+    measured = velmora_page_asks("measure") || velmora_page_asks("uncapped");
     const bool uncapped = velmora_page_asks("uncapped");
     engine::Application::setDeviceIdPath(std::string(kStoreDir) + "/device-id");
     auto platform = engine::createWebPlatform(uncapped);
@@ -80,6 +70,8 @@ void start() {
     e->scenes().loadNow(e->scene(), 0);
     engine::Application::deviceId();
     engine::persistWebStorage();
+    // The 3D pass's resolution as on the desktop: the player's setting in percent (0: automatic).
+    engine::Application::setRenderScale(float(engine::Prefs::getInt("render_scale", 0)) / 100.0f);
     velmora_page_started(1);
     emscripten_set_main_loop(frame, 0, false);
     if (uncapped) emscripten_set_main_loop_timing(EM_TIMING_SETIMMEDIATE, 0);

@@ -13,11 +13,15 @@
 //                          interface on top) with the win confetti kept falling, in a shown window
 //                          under Mesa's software renderer, uncapped: fps and ms per frame, then
 //                          the ms of each pass over a second sample with every pass finished
-//                          before the next (shadow, scene, particles, upscale, interface).
+//                          before the next (shadow, scene, particles, upscale, interface);
+//                          also with the cross-promotion card or the game over card up.
+//   BM_GameOverdraw        the same scene's fragments per screen pixel, pass by pass, at full
+//                          scale and at 0.5, with each card.
 // Argument "shadows": 0 the platforms receive shadows (the game's setting), 1 every object does,
 // 2 no shadows. The window benchmarks are skipped without a display (run under xvfb-run).
 #include <benchmark/benchmark.h>
 
+#include <algorithm>
 #include <cstdlib>
 #include <ctime>
 
@@ -44,6 +48,11 @@
 #include "engine/core/scene_manager.h"
 #include "game/core/game_config.h"
 #include "game/core/game_controller.h"
+#include "game/ui/interface_controller.h"
+#include "platform/cloud_settings.h"
+#include "platform/overlay_kit.h"
+#include "platform/promo_card.h"
+#include "platform/promo_record.h"
 #include "scenes/scenes.h"
 
 using namespace engine;
@@ -318,30 +327,71 @@ BENCHMARK(BM_GameTheme540x1170)
     ->MinTime(3.0)
     ->UseRealTime();
 
-void BM_GameScene(benchmark::State& state) {
+/// What is up over the Game scene: its interface only, the cross-promotion card, or the game
+/// over card.
+enum class Card { None = 0, Promo = 1, GameOver = 2 };
+
+/// The real Game scene as a player first sees it (level 1's menu, the interface on top) with
+/// the win confetti kept falling and `card` up, in a shown window under Mesa's software renderer
+/// at the given render scale (0: automatic), uncapped.
+std::unique_ptr<Engine> gameScene(benchmark::State& state, int w, int h, float scale, Card card) {
     setenv("LIBGL_ALWAYS_SOFTWARE", "1", 0);
     WindowOptions o;
-    o.width = int(state.range(0));
-    o.height = int(state.range(1));
+    o.width = w;
+    o.height = h;
     o.vsync = false;
     auto p = createWindowPlatform(o);
     if (!p) {
         state.SkipWithError("no display or no OpenGL ES 3.0 context (run under xvfb-run)");
-        return;
+        return nullptr;
     }
     Assets::setRoot(VELMORA_ASSETS_DIR);
-    Application::setRenderScale(float(state.range(2)) / 100.0f);
-    Engine e(std::move(p), Engine::Options{});
-    scenes::registerAll(e.scenes());
-    e.scenes().loadNow(e.scene(), "Game");
-    e.runFrames(5);
+    Application::setRenderScale(scale);
+    // An empty cloud: no promotion of the game's own pops up at the chain start (whether one
+    // does is left to chance), so that each case shows the card it names.
+    static const std::string emptyCloud = [] {
+        char dir[] = "/tmp/velmora-bench-cloud-XXXXXX";
+        return std::string("file://") + (mkdtemp(dir) ? dir : "/nonexistent");
+    }();
+    CloudSettings::setCommandLineAddress(emptyCloud);
+    auto e = std::make_unique<Engine>(std::move(p), Engine::Options{});
+    scenes::registerAll(e->scenes());
+    e->scenes().loadNow(e->scene(), "Game");
+    e->runFrames(5);
     Application::setTargetFrameRate(-1);  // the game asks for 60: measure what the machine holds
     if (auto* game = Velmora_GameController::instance; game && game->confetti) {
         game->confetti->loop = true;
         game->confetti->rateOverTime = 120;
         game->confetti->play();
     }
-    e.runFrames(240);  // the confetti fills the air and any automatic choice has settled
+    if (card == Card::Promo) {
+        // The card as it pops up at a chain start with no image fetched (its tile instead).
+        Canvas* c = overlay::canvas(e->scene(), "promotion canvas", nullptr, PromoCard::SortingOrder);
+        PromoRecord r;
+        r.m_Name = "Neon Noodle";
+        r.m_Color = "#FF7A2F";
+        r.m_Description = "Slurp the brightest noodles in town before the bowl runs dry.";
+        c->gameObject().addComponent<PromoCard>()->present(r);
+    } else if (card == Card::GameOver) {
+        if (auto* ui = Velmora_InterfaceController::Instance; ui && ui->gameOverPopup)
+            ui->gameOverPopup->setActive(true);
+    }
+    e->runFrames(240);  // the confetti fills the air and any automatic choice has settled
+    const auto cards = e->scene().findObjectsOfType<PromoCard>();
+    const auto shown = std::count_if(cards.begin(), cards.end(),
+                                     [](PromoCard* c) { return c->visible(); });
+    if (shown != (card == Card::Promo ? 1 : 0)) {
+        state.SkipWithError("the cross-promotion cards on screen are not the case's");
+        return nullptr;
+    }
+    return e;
+}
+
+void BM_GameScene(benchmark::State& state) {
+    auto engine = gameScene(state, int(state.range(0)), int(state.range(1)),
+                            float(state.range(2)) / 100.0f, Card(state.range(3)));
+    if (!engine) return;
+    Engine& e = *engine;
     for (auto _ : state) e.frame();
     const RenderStats& s = RenderStats::last();
     state.counters["fps"] =
@@ -361,6 +411,7 @@ void BM_GameScene(benchmark::State& state) {
         sum.particlesMs += f.particlesMs;
         sum.upscaleMs += f.upscaleMs;
         sum.interfaceMs += f.interfaceMs;
+        sum.prepareMs += f.prepareMs;
     }
     RenderStats::timePasses = false;
     Application::setRenderScale(0);
@@ -369,15 +420,44 @@ void BM_GameScene(benchmark::State& state) {
     state.counters["particles_ms"] = sum.particlesMs / kSample;
     state.counters["upscale_ms"] = sum.upscaleMs / kSample;
     state.counters["interface_ms"] = sum.interfaceMs / kSample;
+    state.counters["engine_cpu_ms"] = sum.prepareMs / kSample;  // culling, batching, interface
 }
 BENCHMARK(BM_GameScene)
-    ->ArgNames({"w", "h", "scale%"})  // scale 0: automatic
-    ->Args({1080, 2340, 0})
-    ->Args({540, 1170, 0})
-    ->Args({1080, 2340, 100})
-    ->Args({540, 1170, 100})
+    ->ArgNames({"w", "h", "scale%", "card"})  // scale 0: automatic; card: none, promo, game over
+    ->Args({1080, 2340, 0, 0})
+    ->Args({1080, 2340, 0, 1})
+    ->Args({1080, 2340, 0, 2})
+    ->Args({540, 1170, 0, 0})
+    ->Args({824, 1830, 0, 0})  // the web build's measured size
+    ->Args({1080, 2340, 100, 0})
+    ->Args({540, 1170, 100, 0})
     ->Unit(benchmark::kMillisecond)
     ->MinTime(4.0)
+    ->UseRealTime();
+
+/// Fragments drawn per screen pixel in each pass of one Game scene frame at 1080 x 2340, counted
+/// by the GPU (the same on every machine: what a phone's GPU would have to fill).
+void BM_GameOverdraw(benchmark::State& state) {
+    auto engine = gameScene(state, 1080, 2340, float(state.range(0)) / 100.0f, Card(state.range(1)));
+    if (!engine) return;
+    RenderStats::countFragments = true;
+    for (auto _ : state) engine->frame();
+    RenderStats::countFragments = false;
+    Application::setRenderScale(0);
+    const RenderStats& s = RenderStats::last();
+    const double px = double(s.width) * s.height;
+    state.counters["overdraw"] = s.overdraw();
+    state.counters["shadow"] = s.fragments.shadow / px;
+    state.counters["scene"] = s.fragments.scene / px;
+    state.counters["particles"] = s.fragments.particles / px;
+    state.counters["upscale"] = s.fragments.upscale / px;
+    state.counters["interface"] = s.fragments.interface / px;
+}
+BENCHMARK(BM_GameOverdraw)
+    ->ArgNames({"scale%", "card"})  // card: none, promo, game over
+    ->ArgsProduct({{100, 50}, {0, 1, 2}})
+    ->Iterations(3)
+    ->Unit(benchmark::kMillisecond)
     ->UseRealTime();
 
 void BM_InterfaceBuild(benchmark::State& state) {

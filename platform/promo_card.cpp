@@ -87,7 +87,7 @@ void PromoCard::present(const PromoRecord& record) {
     // Behind the card: a dimmed screen that takes the press, so the game below sees none.
     GameObject* backdrop = node(root, "backdrop", {0.5f, 0.5f}, {0, 0}, {0, 0});
     backdrop->getComponent<engine::RectTransform>()->stretch();
-    rounded(backdrop, kDim, 1, true);
+    overlay::paint(backdrop, kDim, engine::ImageShape::Rectangle, 0, true);
     backdrop->addComponent<engine::Button>()->onClick.add([this] {
         if (package) package->closePromotion();
     });

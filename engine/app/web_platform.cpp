@@ -29,6 +29,7 @@
 #include "engine/core/time.h"
 #include "engine/render/gl/gl_util.h"
 #include "engine/render/gl/renderer.h"
+#include "engine/render/render_scaler.h"
 
 // The page's safe-area insets in CSS pixels (top, right, bottom, left), read from a hidden probe
 // whose padding is the CSS env() insets; the page must set viewport-fit=cover for them to show.
@@ -278,7 +279,6 @@ public:
     ~WebPlatform() override {
         if (g_web == this) g_web = nullptr;
         unlisten();
-        if (_fence) glDeleteSync(_fence);
         _renderer.reset();
         gl::contextLost();
         if (_context) emscripten_webgl_destroy_context(_context);
@@ -300,9 +300,6 @@ public:
     /// The phone's back: a press of the back key now, its release in the next frame.
     void backPressed() { _backPressed = true; }
     bool prefersReducedMotion() const override { return velmora_reduced_motion() != 0; }
-    bool frameInFlight() const {
-        return _fence && glClientWaitSync(_fence, 0, 0) == GL_TIMEOUT_EXPIRED;
-    }
 
 private:
     static EM_BOOL onTouch(int type, const EmscriptenTouchEvent* e, void* self);
@@ -320,6 +317,15 @@ private:
     void unlisten();
     void updateSize();
     void writeScreenshot();
+    /// The render scale of the frame: a fixed one, else the measured choice.
+    void applyRenderScale();
+    /// Before drawing, waits for the GPU to finish the last frame, so that a busy GPU slows the
+    /// frame (and shows in its busy time) instead of costing whole display refreshes, and frames
+    /// never queue up behind it.
+    void waitForLastFrame();
+    /// Feeds the frame's busy time (from the callback's start to the end of its work, the GPU's
+    /// part included) to the render scaler.
+    void measureFrame(int targetFrameRate);
     Vec2 toPixels(Vec2 css) const { return {css.x * _scale.x, float(_height) - css.y * _scale.y}; }
 
     RealClock _clock;
@@ -336,8 +342,9 @@ private:
     bool _mouseDown = false;
     std::string _screenshotPath;
     bool _uncapped;
-    GLsync _fence = nullptr;  // signalled when the GPU finished the last frame
     int _timingMode = -1, _timingValue = -1;
+    RenderScaler _scaler;
+    double _frameStart = 0;  // ms on the page's clock
     bool _backPressed = false, _backReleasing = false;
 };
 
@@ -399,7 +406,10 @@ void WebPlatform::updateSize() {
     const double ratio = std::clamp(emscripten_get_device_pixel_ratio(), 1.0, kMaxPixelRatio);
     const int w = std::max(1, int(std::lround(_cssWidth * ratio)));
     const int h = std::max(1, int(std::lround(_cssHeight * ratio)));
-    if (w != _width || h != _height) emscripten_set_canvas_element_size(kCanvas, w, h);
+    if (w != _width || h != _height) {
+        emscripten_set_canvas_element_size(kCanvas, w, h);
+        _scaler.reset();  // the cost of a frame changed
+    }
     _width = w;
     _height = h;
     _scale = {_cssWidth > 0 ? float(w / _cssWidth) : 1.0f,
@@ -478,6 +488,7 @@ EM_BOOL WebPlatform::onKey(int type, const EmscriptenKeyboardEvent* e, void* sel
 }
 
 bool WebPlatform::pollEvents(InputState& input) {
+    _frameStart = emscripten_get_now();
     if (_sizeChanged) updateSize();
     if (std::exchange(_backReleasing, false)) input.keyRelease(Key::Escape);
     if (std::exchange(_backPressed, false)) {
@@ -508,11 +519,34 @@ bool WebPlatform::pollEvents(InputState& input) {
 
 void WebPlatform::render(Scene& scene) {
     glBindFramebuffer(GL_FRAMEBUFFER, 0);
+    applyRenderScale();
+    waitForLastFrame();
     _renderer->render(scene, _width, _height);
     if (!_screenshotPath.empty()) writeScreenshot();
-    if (_fence) glDeleteSync(_fence);
-    _fence = glFenceSync(GL_SYNC_GPU_COMMANDS_COMPLETE, 0);
-    glFlush();
+}
+
+void WebPlatform::applyRenderScale() {
+    const float fixed = Application::renderScale();
+    _renderer->setRenderScale(fixed > 0 ? fixed : _scaler.scale());
+}
+
+void WebPlatform::waitForLastFrame() {
+    // Measured against skipping the display refreshes while a fence says the GPU is still busy:
+    // waiting gave more frames (a skipped refresh loses a whole period, a wait only what is
+    // left of the GPU's work), and waiting here, after the frame's update ran beside the GPU's
+    // work on the last one, more than waiting at the end of each frame. WebGL cannot wait on a
+    // fence; reading a pixel back waits.
+    std::uint8_t pixel[4];
+    glReadPixels(0, 0, 1, 1, GL_RGBA, GL_UNSIGNED_BYTE, pixel);
+}
+
+void WebPlatform::measureFrame(int targetFrameRate) {
+    if (Application::renderScale() != 0 || _frameStart <= 0) return;
+    const double busy = emscripten_get_now() - _frameStart;
+    const double budget = 1000.0 / double(targetFrameRate > 0 ? targetFrameRate : 60);
+    if (_scaler.frame(busy, budget))
+        Log::info(fmt::format("render scale {:.2f}: frames take {:.1f} ms of {:.1f}",
+                              _scaler.scale(), _scaler.typicalMs(), budget));
 }
 
 void WebPlatform::writeScreenshot() {
@@ -544,6 +578,7 @@ bool WebPlatform::openURL(const std::string& url) {
 }
 
 void WebPlatform::pace(int targetFrameRate, int vSyncCount) {
+    measureFrame(targetFrameRate);
     // The browser paces the frames: every vSyncCount-th display refresh, or a timer at the target
     // rate with vertical sync off, as the desktop port does.
     if (_uncapped) return;
@@ -573,11 +608,6 @@ std::unique_ptr<Platform> createWebPlatform(bool uncapped) {
     auto p = std::make_unique<WebPlatform>(uncapped);
     if (!p->open()) return nullptr;
     return p;
-}
-
-bool webFrameInFlight(Platform& platform) {
-    auto* web = dynamic_cast<WebPlatform*>(&platform);
-    return web && web->frameInFlight();
 }
 
 void mountWebStorage(const char* dir, void (*ready)()) {

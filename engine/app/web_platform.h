@@ -13,11 +13,6 @@ namespace engine {
 /// the frame pace to the caller (measurements) instead of the display's refresh.
 std::unique_ptr<Platform> createWebPlatform(bool uncapped = false);
 
-/// True while the GPU still draws the last frame of a web platform. The browser queues WebGL work
-/// without bound when the GPU is slower than the display (a software renderer, a weak phone), so
-/// the page skips a refresh instead of queueing seconds of frames and of input lag.
-bool webFrameInFlight(Platform& platform);
-
 /// Takes the page's store lock (one tab of the game at a time: a second one waits, saying so on
 /// the page), mounts IndexedDB at `dir` and fills it from the browser's copy, then calls `ready`
 /// (also when IndexedDB is unavailable: the files then live only as long as the page, with a log

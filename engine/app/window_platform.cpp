@@ -18,6 +18,7 @@
 #include "engine/render/gl/gl_util.h"
 #include "engine/render/gl/renderer.h"
 #include "engine/render/render_scaler.h"
+#include "engine/render/render_stats.h"
 
 namespace engine {
 namespace {
@@ -76,6 +77,7 @@ public:
     explicit WindowPlatform(const WindowOptions& o) : _options(o) {}
     ~WindowPlatform() override {
         _renderer.reset();
+        _counter.reset();
         destroyOffscreen();
         gl::contextLost();
         if (_context) SDL_GL_DeleteContext(_context);
@@ -123,6 +125,7 @@ private:
     SDL_GLContext _context = nullptr;
     bool _sdlStarted = false;
     std::unique_ptr<gl::Renderer> _renderer;
+    std::unique_ptr<gl::Renderer> _counter;  // made when fragments are first counted
     int _width = 0, _height = 0;  // drawable pixels
     Vec2 _pixelScale{1, 1};       // drawable pixels per window unit
     GLuint _fbo = 0, _colorRb = 0, _depthRb = 0;
@@ -360,8 +363,16 @@ void WindowPlatform::render(Scene& scene) {
     // A fixed scale, or the measured choice; offscreen windows (tests, previews) draw at full
     // scale unless one is fixed, so that what they read back does not depend on the machine.
     const float fixed = Application::renderScale();
-    _renderer->setRenderScale(fixed > 0 ? fixed : _options.hidden ? 1.0f : _scaler.scale());
-    _renderer->render(scene, _width, _height);
+    gl::Renderer* renderer = _renderer.get();
+    if (RenderStats::countFragments) {
+        if (!_counter) {
+            _counter = std::make_unique<gl::Renderer>(true);
+            if (!_counter->init()) Log::error("window: the counting renderer did not build");
+        }
+        renderer = _counter.get();
+    }
+    renderer->setRenderScale(fixed > 0 ? fixed : _options.hidden ? 1.0f : _scaler.scale());
+    renderer->render(scene, _width, _height);
     const bool shot = !_screenshotPath.empty();
     if (shot || keepPixels) {
         glBindFramebuffer(GL_READ_FRAMEBUFFER, _fbo);

@@ -111,18 +111,32 @@ void Image::populate(UiMesh& mesh, const UiNode& node, float alpha) {
             break;
     }
     if (texture && shape != ImageShape::Icon) pass = UiPass::Texture;
-    mesh.begin(pass, texture.get());
     // Icon atlas cells store their top row first (as glyphs): v runs downwards.
-    const bool vDown = shape == ImageShape::Icon;
-
-    const auto poly = fillPolygon(box, fillMethod, fillAmount, fillClockwise, fillOrigin);
-    if (poly.size() < 3) return;
     auto uvAt = [&](Vec2 p) {
         const Vec2 t = (p - box.min) / box.size();
-        return vDown
+        return shape == ImageShape::Icon
                    ? Vec2(uvMin.x + (uvMax.x - uvMin.x) * t.x, uvMax.y + (uvMin.y - uvMax.y) * t.y)
                    : uvMin + (uvMax - uvMin) * t;
     };
+    // A large filled shape: its inside, clear of the rounded corners, is plain colour (the
+    // cheapest program), and only the frame around it is drawn as the shape.
+    const float inset = std::max(shapeParams.z, 2.0f);
+    if (pass == UiPass::Shape && shapeParams.w <= 0 && fillMethod == FillMethod::None &&
+        half.x - inset >= 16 && half.y - inset >= 16) {
+        const Vec2 lo = box.min + inset, hi = box.max - inset;
+        auto part = [&](Vec2 a, Vec2 b) { quad(mesh, node, a, b, uvAt(a), uvAt(b), c, 0, shapeParams, box); };
+        mesh.begin(UiPass::Solid);
+        part(lo, hi);
+        mesh.begin(UiPass::Shape);
+        part(box.min, {box.max.x, lo.y});
+        part({box.min.x, hi.y}, box.max);
+        part({box.min.x, lo.y}, {lo.x, hi.y});
+        part({hi.x, lo.y}, {box.max.x, hi.y});
+        return;
+    }
+    mesh.begin(pass, texture.get());
+    const auto poly = fillPolygon(box, fillMethod, fillAmount, fillClockwise, fillOrigin);
+    if (poly.size() < 3) return;
     const auto first = static_cast<std::uint32_t>(mesh.vertices.size());
     for (Vec2 p : poly) mesh.add(vertex(node, p, uvAt(p), c, 0, shapeParams, box));
     for (std::uint32_t i = 1; i + 1 < poly.size(); ++i)

@@ -234,6 +234,64 @@ INSTANTIATE_TEST_SUITE_P(RenderScaleLevels, AtScale,
                          ::testing::Values(RenderScaler::kLevels[1], RenderScaler::kLevels[3],
                                            RenderScaler::kFloor));
 
+// A popup's screen dim is not drawn over the frame but folded into the colours under it: the
+// pixels are those the dim would have given, at full scale and stretched.
+TEST_F(RenderScaleTest, AScreenDimGivesThePixelsOfTheDimBlendedOverTheFrame) {
+    const Color dimColor{0.02f, 0.04f, 0.12f, 0.62f};
+    for (float scale : {1.0f, RenderScaler::kFloor}) {
+        SCOPED_TRACE(scale);
+        const FramePixels clear = drawAt(scale);
+        auto* canvasGo = engine->scene().createObject("popup");
+        canvasGo->addComponent<Canvas>()->sortingOrder = 5;
+        auto* dimGo = engine->scene().createObject("dim", &canvasGo->transform());
+        dimGo->addComponent<RectTransform>()->stretch();
+        dimGo->addComponent<Image>()->setColor(dimColor);
+        const FramePixels dimmed = drawAt(scale);
+        ASSERT_EQ(dimmed.width, clear.width);
+        // The dim as drawn: its colour in 8 bits.
+        const float a = std::round(dimColor.a * 255) / 255;
+        const float d[3] = {std::round(dimColor.r * 255), std::round(dimColor.g * 255),
+                            std::round(dimColor.b * 255)};
+        int worst = 0;
+        for (int y = 0; y < kH; ++y)
+            for (int x = 0; x < kW; ++x)
+                for (int c = 0; c < 3; ++c) {
+                    const float want = float(px(clear, x, y)[c]) * (1 - a) + d[c] * a;
+                    worst = std::max(worst, int(std::abs(float(px(dimmed, x, y)[c]) - want) + 0.5f));
+                }
+        EXPECT_LE(worst, 2);
+        engine->scene().destroy(canvasGo);
+    }
+}
+
+// Counted fragments: the opaque panel shows once (the world under it is neither drawn nor
+// stretched), and below full scale the upscale fills every other pixel exactly once.
+TEST_F(RenderScaleTest, FragmentsAreCountedPassByPassAndNothingIsDrawnUnderTheOpaquePanel) {
+    RenderStats::countFragments = true;
+    const FramePixels full = drawAt(1);
+    const RenderStats atFull = RenderStats::last();
+    drawAt(0.5f);
+    const RenderStats atHalf = RenderStats::last();
+    RenderStats::countFragments = false;
+    ASSERT_FALSE(full.empty());
+    const double pixels = double(kW) * kH;
+    const double panelArea = double(panel.x1 - panel.x0 + 1) * (panel.y1 - panel.y0 + 1);
+    for (const RenderStats* s : {&atFull, &atHalf}) {
+        ASSERT_EQ(s->fragmentMap.size(), std::size_t(kW) * kH);
+        // Inside the panel, away from its text: the panel's one fragment and nothing else.
+        EXPECT_FLOAT_EQ(s->fragmentMap[std::size_t(panel.y0 + 4) * kW + panel.x0 + 4], 1.0f);
+        EXPECT_GT(s->fragments.scene, 0.3 * pixels * s->renderScale * s->renderScale);
+        EXPECT_GT(s->fragments.shadow, 0);
+        EXPECT_GE(s->fragments.interface, panelArea);
+        EXPECT_GT(s->overdraw(), 0.8);
+        EXPECT_LT(s->overdraw(), 3);
+    }
+    EXPECT_EQ(atFull.fragments.upscale, 0);
+    EXPECT_EQ(atHalf.fragments.upscale, pixels - panelArea);
+    // The 3D pass at half the size shades about a quarter of the fragments.
+    EXPECT_NEAR(atHalf.fragments.scene / atFull.fragments.scene, 0.25, 0.06);
+}
+
 TEST_F(RenderScaleTest, AHiddenWindowDrawsAtFullScaleUnlessAScaleIsFixed) {
     Application::setRenderScale(0);
     engine->runFrames(2);

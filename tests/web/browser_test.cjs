@@ -6,6 +6,12 @@
 // on the page.
 //   node browser_test.cjs SITE_DIR             the test (exit status 0 when it passed)
 //   node browser_test.cjs SITE_DIR --measure   download size, time to the menu, frame rates
+//        [--size=WxH] [--angle=gl-egl]        in a viewport of W x H CSS pixels (default the
+//                                             test's), through another of ANGLE's backends
+//                                             (gl-egl: the system's GL, Mesa's llvmpipe here)
+//        [--settle=S]                         measured after S seconds in the menu (default 2)
+//        [--modes=measure,uncapped]           the page's flags of each run (the first is timed
+//                                             three times from the navigation)
 // It then plays the installed app in a profile of its own (installable, offline, back, a hidden
 // bonus level, a new build), and a browser without WebGL 2. VELMORA_WEB_ONLY=page|app|update|
 // nowebgl runs one part.
@@ -65,15 +71,22 @@ function findChromium() {
   throw new Error('no chromium on PATH (scripts/install-deps.sh --web installs it)');
 }
 
+function option(name) {
+  const a = process.argv.find((x) => x.startsWith(`--${name}=`));
+  return a ? a.slice(name.length + 3) : null;
+}
+
 async function launch() {
-  const args = ['--use-angle=swiftshader', '--enable-unsafe-swiftshader', '--ignore-gpu-blocklist'];
+  const angle = option('angle') || 'swiftshader';
+  const args = [`--use-angle=${angle}`, '--ignore-gpu-blocklist'];
+  if (angle === 'swiftshader') args.push('--enable-unsafe-swiftshader');
   if (process.getuid && process.getuid() === 0) args.push('--no-sandbox');
   // Never a browser of playwright's own: Debian's, from PATH.
   return chromium.launch({ executablePath: findChromium(), headless: true, args });
 }
 
-async function newPhone(browser) {
-  return browser.newContext({ viewport: { width: WIDTH, height: HEIGHT }, deviceScaleFactor: 1, hasTouch: true, isMobile: true });
+async function newPhone(browser, width = WIDTH, height = HEIGHT) {
+  return browser.newContext({ viewport: { width, height }, deviceScaleFactor: 1, hasTouch: true, isMobile: true });
 }
 
 // The game's trace (JSON lines the page writes when asked with ?trace).
@@ -521,7 +534,8 @@ async function runUpdateTest(base, server) {
 }
 
 // Figures: the gzipped download, navigation to the first frame and to the menu's first frame, and
-// frame rates in the menu (display-paced; with the GPU's part waited for each frame).
+// frame rates in the menu (display-paced, and as fast as frames can be made), with the render
+// scale the page chose.
 async function runMeasure(base, dir) {
   let total = 0;
   for (const f of fs.readdirSync(dir, { recursive: true }).sort()) {
@@ -537,9 +551,11 @@ async function runMeasure(base, dir) {
     return `median ${s[s.length >> 1].toFixed(2)} ms, p95 ${s[Math.floor(s.length * 0.95)].toFixed(2)} ms`;
   };
   try {
-    for (const mode of ['measure', 'gpusync']) {
-      for (let run = 0; run < (mode === 'measure' ? 3 : 1); ++run) {
-        const context = await newPhone(browser);
+    const [width, height] = (option('size') || `${WIDTH}x${HEIGHT}`).split('x').map(Number);
+    const modes = (option('modes') || 'measure,uncapped').split(',');
+    for (const mode of modes) {
+      for (let run = 0; run < (mode === modes[0] ? 3 : 1); ++run) {
+        const context = await newPhone(browser, width, height);
         const page = await context.newPage();
         await page.goto(`${base}/velmora.html?trace&${mode}`);
         const game = await waitForTrace(page, 'the menu', isScene('Game'), 60000);
@@ -549,13 +565,17 @@ async function runMeasure(base, dir) {
         const [first, menu] = await page.evaluate((n) => [Module.velmoraFrames.at[0], Module.velmoraFrames.at[n]], game.frame);
         console.log(`${mode} run ${run + 1}: navigation to the first frame ${(first / 1000).toFixed(2)} s, to the menu's first frame ${(menu / 1000).toFixed(2)} s (the launch splash holds ${(menu - first) / 1000 | 0}.${String(Math.round(menu - first) % 1000).padStart(3, '0')} s of it)`);
         if (run === 0) {
-          await page.waitForTimeout(2000);
+          await page.waitForTimeout(1000 * Number(option('settle') || 2));
           const from = await page.evaluate(() => Module.velmoraFrames.at.length);
           const t0 = Date.now();
           await page.waitForTimeout(10000);
           const { at, ms } = await page.evaluate(() => Module.velmoraFrames);
           const n = at.length - from, secs = (at[at.length - 1] - at[from - 1]) / 1000;
-          console.log(`${mode}: ${(n / secs).toFixed(1)} frames/s over ${((Date.now() - t0) / 1000).toFixed(1)} s in the menu, frame ${stats(ms.slice(from))}`);
+          const gl = (await trace(page)).find((e) => e.kind === 'log' && /^web: /.test(e.data));
+          if (gl) console.log(gl.data);
+          const scales = (await trace(page)).filter((e) => e.kind === 'log' && /render scale/.test(e.data));
+          const scale = scales.length ? scales[scales.length - 1].data.replace(/:.*/, '') : 'render scale 1.00';
+          console.log(`${mode} ${width} x ${height}: ${(n / secs).toFixed(1)} frames/s over ${((Date.now() - t0) / 1000).toFixed(1)} s in the menu, frame ${stats(ms.slice(from))}, ${scale}`);
         }
         await context.close();
       }

@@ -90,7 +90,61 @@ GLuint makeTexture(int w, int h, const std::uint8_t* rgba) {
 
 }  // namespace
 
-Renderer::Renderer() : _u(std::make_unique<Uniforms>()) {}
+Renderer::Renderer(bool countFragments)
+    : _counting(countFragments), _u(std::make_unique<Uniforms>()) {}
+
+GLuint Renderer::program(const char* name, const char* vs, const char* fs, std::string defines) {
+    if (_counting) defines += "#define COUNT 1\n";
+    return compileProgram(name, vs, fs, defines);
+}
+
+void Renderer::blend(Blend mode) {
+    if (_counting) {
+        glEnable(GL_BLEND);
+        glBlendFunc(GL_ONE, GL_ONE);
+        return;
+    }
+    switch (mode) {
+        case Blend::Off:
+            glDisable(GL_BLEND);
+            break;
+        case Blend::Alpha:
+            glEnable(GL_BLEND);
+            glBlendFuncSeparate(GL_SRC_ALPHA, GL_ONE_MINUS_SRC_ALPHA, GL_ONE,
+                                GL_ONE_MINUS_SRC_ALPHA);
+            break;
+        case Blend::Additive:
+            glEnable(GL_BLEND);
+            glBlendFuncSeparate(GL_SRC_ALPHA, GL_ONE, GL_ZERO, GL_ONE);
+            break;
+    }
+}
+
+void Renderer::countPass(double& into, int w, int h, bool onScreenMap) {
+    if (!_counting) return;
+    _countPixels.resize(std::size_t(w) * std::size_t(h) * 4);
+    glPixelStorei(GL_PACK_ALIGNMENT, 1);
+    glReadPixels(0, 0, w, h, GL_RGBA, GL_UNSIGNED_BYTE, _countPixels.data());
+    const int sw = _stats.width, sh = _stats.height;
+    auto& map = _stats.fragmentMap;
+    const bool onScreen = w == sw && h == sh, world = !onScreen && w == _sceneW && h == _sceneH;
+    // The 3D target's texels, each spread evenly over the screen pixels it is stretched over.
+    const float share = world ? float(w) * float(h) / (float(sw) * float(sh)) : 1.0f;
+    double sum = 0;
+    for (int y = 0; y < h; ++y)
+        for (int x = 0; x < w; ++x) sum += _countPixels[(std::size_t(y) * w + x) * 4];
+    if (onScreenMap && (onScreen || world))
+        for (int y = 0; y < sh; ++y)
+            for (int x = 0; x < sw; ++x) {
+                const int tx = onScreen ? x : std::min(w - 1, x * w / sw);
+                const int ty = onScreen ? y : std::min(h - 1, y * h / sh);
+                map[std::size_t(y) * sw + x] +=
+                    float(_countPixels[(std::size_t(ty) * w + tx) * 4]) * share;
+            }
+    into += sum;
+    glClearColor(0, 0, 0, 0);
+    glClear(GL_COLOR_BUFFER_BIT);
+}
 
 Renderer::~Renderer() {
     for (auto& p : _meshPrograms) glDeleteProgram(p.id);
@@ -109,8 +163,12 @@ Renderer::~Renderer() {
     glDeleteFramebuffers(1, &_sceneFbo);
     glDeleteTextures(1, &_sceneColor);
     glDeleteRenderbuffers(1, &_sceneDepth);
+    glDeleteRenderbuffers(1, &_shadowCount);
     glDeleteProgram(_upscaleProgram);
-    glDeleteVertexArrays(1, &_upscaleVao);
+    for (Rects* r : {&_cover, &_pieces}) {
+        glDeleteVertexArrays(1, &r->vao);
+        glDeleteBuffers(1, &r->buffer);
+    }
 }
 
 void Renderer::setRenderScale(float scale) {
@@ -121,16 +179,9 @@ bool Renderer::sceneTarget(int w, int h) {
     if (_sceneTargetFailed) return false;
     if (_sceneFbo && w == _sceneW && h == _sceneH) return true;
     if (!_sceneFbo) {
-        _upscaleProgram =
-            compileProgram("upscale", shaders::kUpscaleVertex, shaders::kUpscaleFragment);
-        glGenVertexArrays(1, &_upscaleVao);
         glGenFramebuffers(1, &_sceneFbo);
         glGenTextures(1, &_sceneColor);
         glGenRenderbuffers(1, &_sceneDepth);
-        if (_upscaleProgram) {
-            glUseProgram(_upscaleProgram);
-            glUniform1i(glGetUniformLocation(_upscaleProgram, "uScene"), 0);
-        }
     }
     if (!_upscaleProgram) {
         _sceneTargetFailed = true;
@@ -160,13 +211,11 @@ bool Renderer::sceneTarget(int w, int h) {
 }
 
 bool Renderer::init() {
-    _particleProgram =
-        compileProgram("particle", shaders::kParticleVertex, shaders::kParticleFragment);
+    _particleProgram = program("particle", shaders::kParticleVertex, shaders::kParticleFragment);
     const char* uiDefines[4] = {"", "#define SHAPE 1\n", "#define TEXTURE 1\n#define SHAPE 1\n",
                                 "#define DISTANCE 1\n"};
     for (int i = 0; i < 4; ++i) {
-        const GLuint p =
-            compileProgram("interface", shaders::kUiVertex, shaders::kUiFragment, uiDefines[i]);
+        const GLuint p = program("interface", shaders::kUiVertex, shaders::kUiFragment, uiDefines[i]);
         if (!p) return false;
         _u->ui.program[i] = p;
         _u->ui.canvasSize[i] = glGetUniformLocation(p, "uCanvasSize");
@@ -175,8 +224,8 @@ bool Renderer::init() {
     }
     for (int cut = 0; cut < 2; ++cut) {
         ShadowProgram& sp = _shadowPrograms[cut];
-        sp.id = compileProgram("shadow", shaders::kShadowVertex, shaders::kShadowFragment,
-                               cut ? "#define CUTOUT 1\n" : "");
+        sp.id = program("shadow", shaders::kShadowVertex, shaders::kShadowFragment,
+                        cut ? "#define CUTOUT 1\n" : "");
         if (!sp.id) return false;
         sp.viewProj = glGetUniformLocation(sp.id, "uViewProj");
         sp.uvTransform = glGetUniformLocation(sp.id, "uUvTransform");
@@ -191,8 +240,23 @@ bool Renderer::init() {
     auto L = [](GLuint p, const char* n) { return glGetUniformLocation(p, n); };
     u.particle = {L(_particleProgram, "uViewProj"), L(_particleProgram, "uCameraRight"),
                   L(_particleProgram, "uCameraUp"), L(_particleProgram, "uTint")};
+    u.particle.fold = L(_particleProgram, "uFold");
     glUseProgram(_particleProgram);
     glUniform1i(L(_particleProgram, "uTex"), 0);
+
+    _upscaleProgram = program("upscale", shaders::kUpscaleVertex, shaders::kUpscaleFragment);
+    if (_upscaleProgram) {
+        glUseProgram(_upscaleProgram);
+        glUniform1i(glGetUniformLocation(_upscaleProgram, "uScene"), 0);
+    }
+    for (Rects* r : {&_cover, &_pieces}) {
+        glGenVertexArrays(1, &r->vao);
+        glBindVertexArray(r->vao);
+        glGenBuffers(1, &r->buffer);
+        glBindBuffer(GL_ARRAY_BUFFER, r->buffer);
+        glEnableVertexAttribArray(0);
+        glVertexAttribPointer(0, 3, GL_FLOAT, GL_FALSE, 3 * sizeof(float), nullptr);
+    }
 
     glGenBuffers(1, &_instanceBuffer);
     const std::uint8_t white[4] = {255, 255, 255, 255};
@@ -264,7 +328,7 @@ Renderer::MeshProgram* Renderer::meshProgram(int flags) {
     if (flags & kCutout) defines += "#define CUTOUT 1\n";
     if (flags & kTextured) defines += "#define TEXTURED 1\n";
     if (flags & kSoft) defines += "#define SOFT 1\n";
-    p.id = compileProgram("mesh", shaders::kMeshVertex, shaders::kMeshFragment, defines);
+    p.id = program("mesh", shaders::kMeshVertex, shaders::kMeshFragment, defines);
     if (!p.id) return nullptr;
     auto L = [&](const char* n) { return glGetUniformLocation(p.id, n); };
     p.viewProj = L("uViewProj");
@@ -277,6 +341,7 @@ Renderer::MeshProgram* Renderer::meshProgram(int flags) {
     p.shadowStrength = L("uShadowStrength");
     p.shadowOffset = L("uShadowOffset");
     p.shadowBias = L("uShadowBias");
+    p.fold = L("uFold");
     glUseProgram(p.id);
     glUniform1i(L("uMainTex"), 0);
     glUniform1i(L("uShadowMap"), 1);
@@ -540,9 +605,17 @@ void Renderer::shadowPass(const Light& light, const Camera& camera, int viewW, i
         glBindFramebuffer(GL_FRAMEBUFFER, _shadowFbo);
         glFramebufferTexture2D(GL_FRAMEBUFFER, GL_DEPTH_ATTACHMENT, GL_TEXTURE_2D, _shadowTexture,
                                0);
-        const GLenum none = GL_NONE;
-        glDrawBuffers(1, &none);
-        glReadBuffer(GL_NONE);
+        if (_counting) {  // a colour target to count the map's fragments in
+            if (!_shadowCount) glGenRenderbuffers(1, &_shadowCount);
+            glBindRenderbuffer(GL_RENDERBUFFER, _shadowCount);
+            glRenderbufferStorage(GL_RENDERBUFFER, GL_RGBA8, size, size);
+            glFramebufferRenderbuffer(GL_FRAMEBUFFER, GL_COLOR_ATTACHMENT0, GL_RENDERBUFFER,
+                                      _shadowCount);
+        } else {
+            const GLenum none = GL_NONE;
+            glDrawBuffers(1, &none);
+            glReadBuffer(GL_NONE);
+        }
         if (glCheckFramebufferStatus(GL_FRAMEBUFFER) != GL_FRAMEBUFFER_COMPLETE)
             Log::error("renderer: the shadow framebuffer is incomplete");
     }
@@ -599,6 +672,7 @@ void Renderer::shadowPass(const Light& light, const Camera& camera, int viewW, i
     }
     _currentProgram = nullptr;
     glDisable(GL_POLYGON_OFFSET_FILL);
+    countPass(_stats.fragments.shadow, size, size, false);
     glBindFramebuffer(GL_FRAMEBUFFER, _worldFramebuffer);
 }
 
@@ -620,6 +694,7 @@ void Renderer::setMaterial(const Material& m, bool receiveShadows) {
         glUniform1f(p->shadowStrength, f.shadowStrength);
         glUniform2f(p->shadowOffset, f.shadowOffset.x, f.shadowOffset.y);
         glUniform1f(p->shadowBias, f.shadowBias);
+        glUniform4f(p->fold, f.fold.add.x, f.fold.add.y, f.fold.add.z, f.fold.keep);
     }
     const Vec2 s = m.mainTextureScale(), o = m.mainTextureOffset();
     glUniform4f(p->uvTransform, s.x, s.y, o.x, o.y);
@@ -649,12 +724,13 @@ void Renderer::meshPass(const Camera& camera, const Light* light, const Mat4& vi
         f = FrameValues{};
         f.viewProj = viewProj;
     }
+    f.fold = _composer.fold();
     _currentProgram = nullptr;
     glActiveTexture(GL_TEXTURE1);
     glBindTexture(GL_TEXTURE_2D, _shadowTexture);
     glActiveTexture(GL_TEXTURE0);
 
-    glDisable(GL_BLEND);
+    blend(Blend::Off);
     glDepthMask(GL_TRUE);
     // Opaque and cut-out front to back, so that the depth test rejects hidden fragments
     // before they are shaded: the bricks, then the platform under them, the sea and the
@@ -672,13 +748,11 @@ void Renderer::meshPass(const Camera& camera, const Light* light, const Mat4& vi
     }
 
     // Transparent meshes and particle systems, back to front.
-    glEnable(GL_BLEND);
-    glBlendFuncSeparate(GL_SRC_ALPHA, GL_ONE_MINUS_SRC_ALPHA, GL_ONE, GL_ONE_MINUS_SRC_ALPHA);
+    blend(Blend::Alpha);
     glDepthMask(GL_FALSE);
     for (const Sorted& t : _transparent) {
         if (t.renderer) {
-            glBlendFuncSeparate(GL_SRC_ALPHA, GL_ONE_MINUS_SRC_ALPHA, GL_ONE,
-                                GL_ONE_MINUS_SRC_ALPHA);
+            blend(Blend::Alpha);
             Batch one;
             one.mesh = t.renderer->mesh.get();
             one.material = t.renderer->material.get();
@@ -688,13 +762,16 @@ void Renderer::meshPass(const Camera& camera, const Light* light, const Mat4& vi
             drawBatch(one, false);
         } else {
             markPass(&_stats.sceneMs);
+            countPass(_stats.fragments.scene, _worldW, _worldH);
             drawParticles(*t.particles, camera, viewProj);
             markPass(&_stats.particlesMs);
+            countPass(_stats.fragments.particles, _worldW, _worldH);
             _currentProgram = nullptr;
         }
     }
     glDepthMask(GL_TRUE);
-    glDisable(GL_BLEND);
+    blend(Blend::Off);
+    countPass(_stats.fragments.scene, _worldW, _worldH);
 }
 
 void Renderer::drawParticles(const ParticleSystem& ps, const Camera& camera, const Mat4& viewProj) {
@@ -705,14 +782,14 @@ void Renderer::drawParticles(const ParticleSystem& ps, const Camera& camera, con
     glUniform3f(_u->particle.up, up.x, up.y, up.z);
     const Color tint = ps.material ? ps.material->color() : Color::white();
     glUniform4f(_u->particle.tint, tint.r, tint.g, tint.b, tint.a);
+    const ScreenFold& fold = _frame.fold;
+    const Vec3 add = ps.additive ? Vec3(0) : fold.add;  // what is added is dimmed, not lit
+    glUniform4f(_u->particle.fold, add.x, add.y, add.z, fold.keep);
     glActiveTexture(GL_TEXTURE0);
     glBindTexture(GL_TEXTURE_2D, ps.material && ps.material->mainTexture
                                      ? textureName(*ps.material->mainTexture)
                                      : _looks[int(ps.look)]);
-    if (ps.additive)
-        glBlendFuncSeparate(GL_SRC_ALPHA, GL_ONE, GL_ZERO, GL_ONE);
-    else
-        glBlendFuncSeparate(GL_SRC_ALPHA, GL_ONE_MINUS_SRC_ALPHA, GL_ONE, GL_ONE_MINUS_SRC_ALPHA);
+    blend(ps.additive ? Blend::Additive : Blend::Alpha);
 
     const float scale =
         ps.simulationSpace == SimulationSpace::Local
@@ -746,6 +823,9 @@ void Renderer::render(Scene& scene, int width, int height) {
     const std::uint64_t frame = _stats.frame + 1;
     _stats = {};
     _stats.frame = frame;
+    _stats.width = width;
+    _stats.height = height;
+    if (_counting) _stats.fragmentMap.assign(std::size_t(width) * std::size_t(height), 0.0f);
     glGetIntegerv(GL_FRAMEBUFFER_BINDING, &_targetFramebuffer);
 
     Camera* camera = Camera::main();
@@ -753,7 +833,9 @@ void Renderer::render(Scene& scene, int width, int height) {
     Light* light = Light::main();
     if (light && &light->scene() != &scene) light = nullptr;
 
-    markPass(nullptr);  // the clear, culling and batching count to the scene pass
+    markPass(nullptr);
+    prepareInterface(scene, width, height);
+    markPass(&_stats.interfaceMs);  // the clear, culling and batching count to the scene pass
     // The world's resolution: below full scale into the scene target, stretched over the
     // screen after the 3D pass.
     int worldW = width, worldH = height;
@@ -775,9 +857,23 @@ void Renderer::render(Scene& scene, int width, int height) {
     glCullFace(GL_BACK);
     glFrontFace(GL_CW);  // clockwise seen from the front, in the left-handed world
     const Color bg = camera ? camera->backgroundColor : Color::black();
-    glClearColor(bg.r, bg.g, bg.b, 1);
-    glClear((camera && !camera->clearColor && !scaled ? 0 : GL_COLOR_BUFFER_BIT) |
-            GL_DEPTH_BUFFER_BIT);
+    _worldW = worldW;
+    _worldH = worldH;
+    if (_counting) {
+        glClearColor(0, 0, 0, 0);
+        glClear(GL_COLOR_BUFFER_BIT | GL_DEPTH_BUFFER_BIT);
+        if (scaled) {  // the screen's counts too
+            glBindFramebuffer(GL_FRAMEBUFFER, GLuint(_targetFramebuffer));
+            glClear(GL_COLOR_BUFFER_BIT);
+            glBindFramebuffer(GL_FRAMEBUFFER, _worldFramebuffer);
+        }
+    } else {
+        const Vec3 c = _composer.fold().apply({bg.r, bg.g, bg.b});
+        glClearColor(c.r, c.g, c.b, 1);
+        glClear((camera && !camera->clearColor && !scaled ? 0 : GL_COLOR_BUFFER_BIT) |
+                GL_DEPTH_BUFFER_BIT);
+    }
+    if (camera) coverOpaque(scaled, width, height);
 
     if (camera) {
         const float aspect = height > 0 ? float(width) / float(height) : 1.0f;
@@ -809,33 +905,100 @@ void Renderer::render(Scene& scene, int width, int height) {
         markPass(&_stats.sceneMs);
     }
     if (scaled) {
-        // The depth of the 3D pass is not needed past here (a tiled GPU need not store it).
-        const GLenum depth = GL_DEPTH_ATTACHMENT;
-        glInvalidateFramebuffer(GL_FRAMEBUFFER, 1, &depth);
-        glBindFramebuffer(GL_FRAMEBUFFER, GLuint(_targetFramebuffer));
-        glViewport(0, 0, width, height);
-        glDisable(GL_DEPTH_TEST);
-        glDisable(GL_BLEND);
-        glDisable(GL_CULL_FACE);
-        glDepthMask(GL_FALSE);
-        glUseProgram(_upscaleProgram);
-        glBindVertexArray(_upscaleVao);
-        glActiveTexture(GL_TEXTURE0);
-        glBindTexture(GL_TEXTURE_2D, _sceneColor);
-        glDrawArrays(GL_TRIANGLE_STRIP, 0, 4);
-        ++_stats.drawCalls;
-        glDepthMask(GL_TRUE);
-        glEnable(GL_DEPTH_TEST);
+        upscale(width, height);
         markPass(&_stats.upscaleMs);
+        countPass(_stats.fragments.upscale, width, height);
     }
     glViewport(0, 0, width, height);
     markPass(nullptr);
-    drawInterface(scene, width, height);
+    drawInterface(width, height);
     markPass(&_stats.interfaceMs);
+    countPass(_stats.fragments.interface, width, height);
     glBindVertexArray(0);
     _stats.submitMs =
         std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now() - t0).count();
     RenderStats::lastMutable() = _stats;
+}
+
+namespace {
+void pushRect(std::vector<float>& out, const PixelRect& r, int w, int h, float z) {
+    const float x0 = float(r.x0) / float(w) * 2 - 1, x1 = float(r.x1) / float(w) * 2 - 1;
+    const float y0 = float(r.y0) / float(h) * 2 - 1, y1 = float(r.y1) / float(h) * 2 - 1;
+    out.insert(out.end(), {x0, y0, z, x1, y0, z, x1, y1, z, x0, y0, z, x1, y1, z, x0, y1, z});
+}
+}  // namespace
+
+GLsizei Renderer::Rects::bind() {
+    glBindVertexArray(vao);
+    if (data != uploaded) {
+        glBindBuffer(GL_ARRAY_BUFFER, buffer);
+        glBufferData(GL_ARRAY_BUFFER, GLsizeiptr(data.size() * sizeof(float)), data.data(),
+                     GL_STATIC_DRAW);
+        uploaded = data;
+    }
+    return GLsizei(data.size() / 3);
+}
+
+void Renderer::coverOpaque(bool scaled, int width, int height) {
+    const auto& rects = _composer.opaque();
+    if (rects.empty() || !_upscaleProgram) return;
+    _cover.data.clear();
+    const float sx = float(_worldW) / float(width), sy = float(_worldH) / float(height);
+    for (const PixelRect& r : rects) {
+        // Stretched, a texel is read by the screen pixels up to one texel away: only texels whose
+        // every reader is under the panel may go undrawn.
+        const PixelRect t =
+            scaled ? PixelRect{int(std::ceil(float(r.x0) * sx)) + 1,
+                               int(std::ceil(float(r.y0) * sy)) + 1,
+                               int(std::floor(float(r.x1) * sx)) - 1,
+                               int(std::floor(float(r.y1) * sy)) - 1}
+                   : r;
+        if (!t.empty()) pushRect(_cover.data, t, _worldW, _worldH, -1.0f);
+    }
+    if (_cover.data.empty()) return;
+    const GLsizei vertices = _cover.bind();
+    glUseProgram(_upscaleProgram);
+    blend(Blend::Off);
+    glDisable(GL_CULL_FACE);
+    glColorMask(GL_FALSE, GL_FALSE, GL_FALSE, GL_FALSE);  // depth only: not a counted fragment
+    glDepthFunc(GL_ALWAYS);
+    glDrawArrays(GL_TRIANGLES, 0, vertices);
+    ++_stats.drawCalls;
+    glDepthFunc(GL_LEQUAL);
+    glColorMask(GL_TRUE, GL_TRUE, GL_TRUE, GL_TRUE);
+    glEnable(GL_CULL_FACE);
+}
+
+void Renderer::upscale(int width, int height) {
+    // The depth of the 3D pass is not needed past here (a tiled GPU need not store it).
+    const GLenum depth = GL_DEPTH_ATTACHMENT;
+    glInvalidateFramebuffer(GL_FRAMEBUFFER, 1, &depth);
+    glBindFramebuffer(GL_FRAMEBUFFER, GLuint(_targetFramebuffer));
+    glViewport(0, 0, width, height);
+    // Around the largest panels only: each one adds a few rectangles to fill.
+    constexpr std::size_t kMostHoles = 16;
+    _holes = _composer.opaque();
+    if (_holes.size() > kMostHoles) {
+        std::nth_element(_holes.begin(), _holes.begin() + kMostHoles, _holes.end(),
+                         [](const PixelRect& a, const PixelRect& b) { return a.area() > b.area(); });
+        _holes.resize(kMostHoles);
+    }
+    _pieces.data.clear();
+    for (const PixelRect& r : subtractRects({0, 0, width, height}, _holes, 256))
+        pushRect(_pieces.data, r, width, height, 0.0f);
+    if (_pieces.data.empty()) return;
+    glDisable(GL_DEPTH_TEST);
+    blend(Blend::Off);
+    glDisable(GL_CULL_FACE);
+    glDepthMask(GL_FALSE);
+    glUseProgram(_upscaleProgram);
+    const GLsizei vertices = _pieces.bind();
+    glActiveTexture(GL_TEXTURE0);
+    glBindTexture(GL_TEXTURE_2D, _sceneColor);
+    glDrawArrays(GL_TRIANGLES, 0, vertices);
+    ++_stats.drawCalls;
+    glDepthMask(GL_TRUE);
+    glEnable(GL_DEPTH_TEST);
 }
 
 }  // namespace engine::gl

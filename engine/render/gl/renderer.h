@@ -6,11 +6,13 @@
 
 #include <chrono>
 #include <memory>
+#include <string>
 #include <unordered_map>
 #include <vector>
 
 #include "engine/core/math.h"
 #include "engine/render/render_stats.h"
+#include "engine/ui/ui_composer.h"
 #include "engine/ui/ui_mesh.h"
 #include "engine/ui/ui_node.h"
 
@@ -28,7 +30,9 @@ namespace gl {
 
 class Renderer {
 public:
-    Renderer();
+    /// A counting renderer draws the same frame but every fragment adds one to its pixel
+    /// instead of its colour, and fills RenderStats::fragments (slow: for measurements).
+    explicit Renderer(bool countFragments = false);
     ~Renderer();
     Renderer(const Renderer&) = delete;
     Renderer& operator=(const Renderer&) = delete;
@@ -101,7 +105,15 @@ private:
     void setMaterial(const Material& m, bool receiveShadows);
     void meshPass(const Camera& camera, const Light* light, const Mat4& viewProj);
     void drawParticles(const ParticleSystem& ps, const Camera& camera, const Mat4& viewProj);
-    void drawInterface(Scene& scene, int width, int height);
+    /// Builds the interface of every root canvas, folds its dims and finds its opaque panels
+    /// (the 3D pass needs both), then batches it.
+    void prepareInterface(Scene& scene, int width, int height);
+    void drawInterface(int width, int height);
+    /// Where opaque panels cover the screen, nothing of the 3D pass is drawn: their rectangles
+    /// (inset by the upscale filter's reach) go into the 3D target's depth as nearest of all.
+    void coverOpaque(bool scaled, int width, int height);
+    /// The 3D target stretched over the screen, around the opaque panels.
+    void upscale(int width, int height);
     void bindInstanceAttributes(std::size_t firstInstance);
     /// The offscreen target of the 3D pass at w x h, made or resized as needed; false (logged
     /// once) when the driver cannot make it.
@@ -109,10 +121,18 @@ private:
     /// With RenderStats::timePasses: waits for the GPU and adds the time since the last mark
     /// to `pass` (null starts a new span).
     void markPass(double* pass);
+    /// Counting: adds the fragments drawn into the bound w x h target since its last count to
+    /// `into` (and, for the screen or the 3D target, to the screen's fragment map), then clears
+    /// the counts.
+    void countPass(double& into, int w, int h, bool onScreenMap = true);
+    enum class Blend { Off, Alpha, Additive };
+    /// The blend state of the draws that follow (a counting renderer always adds).
+    void blend(Blend mode);
+    GLuint program(const char* name, const char* vs, const char* fs, std::string defines = "");
 
     struct Uniforms {
         struct {
-            GLint viewProj, right, up, tint;
+            GLint viewProj, right, up, tint, fold;
         } particle;
         struct {
             GLuint program[4];  // solid, shape, texture (masked), distance field
@@ -125,7 +145,8 @@ private:
         GLuint id = 0;
         bool tried = false;
         GLint viewProj = -1, shadowMatrix = -1, uvTransform = -1, toLight = -1, lightColor = -1,
-              ambient = -1, cutoff = -1, shadowStrength = -1, shadowOffset = -1, shadowBias = -1;
+              ambient = -1, cutoff = -1, shadowStrength = -1, shadowOffset = -1, shadowBias = -1,
+              fold = -1;
         std::uint64_t frame = 0;  // frame whose shared uniforms it holds
     };
     struct ShadowProgram {
@@ -139,6 +160,7 @@ private:
         Vec3 toLight{0, 1, 0}, lightColor{0}, ambient{1};
         float shadowStrength = 0, shadowBias = 0;
         Vec2 shadowOffset{0};
+        ScreenFold fold;  // the interface's dims over the world
     };
     MeshProgram* meshProgram(int flags);
     int materialFlags(const Material& m, bool receiveShadows) const;
@@ -146,6 +168,8 @@ private:
     ShadowProgram _shadowPrograms[2];
     MeshProgram* _currentProgram = nullptr;
     FrameValues _frame;
+    bool _counting = false;
+    std::vector<std::uint8_t> _countPixels;
     std::unique_ptr<Uniforms> _u;
     RenderStats _stats;
     std::chrono::steady_clock::time_point _passMark;
@@ -153,8 +177,20 @@ private:
     GLuint _worldFramebuffer = 0;  // where the 3D pass draws: the target or the scene target
     float _renderScale = 1;
     GLuint _sceneFbo = 0, _sceneColor = 0, _sceneDepth = 0;  // colour a texture, depth a buffer
-    GLuint _upscaleProgram = 0, _upscaleVao = 0;
+    GLuint _upscaleProgram = 0;
+    /// Screen rectangles in a vertex buffer of their own, uploaded only when they change (the
+    /// panels rarely move: a buffer re-made while the GPU still reads it would stall the frame).
+    struct Rects {
+        GLuint vao = 0, buffer = 0;
+        std::vector<float> data, uploaded;
+        /// Binds them, uploading `data` if it is new; the vertex count.
+        GLsizei bind();
+    };
+    Rects _cover, _pieces;  // the panels' depth cover; the upscale around them
+    std::vector<PixelRect> _holes;  // the panels the upscale goes around
     int _sceneW = 0, _sceneH = 0;
+    int _worldW = 0, _worldH = 0;  // the 3D pass's resolution this frame
+    GLuint _shadowCount = 0;       // counting: the shadow map's colour target
     bool _sceneTargetFailed = false;
     GLuint _whiteTexture = 0;
     GLuint _particleProgram = 0;
@@ -183,7 +219,10 @@ private:
     std::vector<Instance> _instanceData;
     std::vector<float> _particleData;
     std::vector<UiNode> _uiNodes;
-    UiMesh _uiMesh;
+    std::vector<UiMesh> _uiMeshes;  // one a root canvas, kept for their capacity
+    std::vector<UiLayer> _uiLayers;
+    std::vector<Vec2> _uiSizes;
+    UiComposer _composer;
 };
 
 }  // namespace gl

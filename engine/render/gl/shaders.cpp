@@ -66,6 +66,7 @@ uniform float uCutoff;
 uniform float uShadowStrength;
 uniform vec2 uShadowOffset;
 uniform float uShadowBias;
+uniform vec4 uFold;  // the interface's dims over the world: rgb * w + xyz
 out vec4 fragColor;
 float shadowTerm() {
     vec3 p = vShadow;
@@ -102,7 +103,11 @@ void main() {
 #endif
     rgb *= uAmbient + uLightColor * direct;
 #endif
-    fragColor = vec4(rgb, albedo.a);
+    // Folded as the target would have stored it: clamped first.
+    fragColor = vec4(clamp(rgb, 0.0, 1.0) * uFold.w + uFold.xyz, albedo.a);
+#ifdef COUNT
+    fragColor = vec4(1.0 / 255.0);  // a counting renderer adds one per fragment
+#endif
 }
 )";
 
@@ -130,16 +135,22 @@ in vec2 vUv;
 uniform sampler2D uMainTex;
 uniform float uCutoff;
 uniform float uAlpha;
+#ifdef COUNT
+out vec4 fragColor;
+#endif
 void main() {
 #ifdef CUTOUT
     if (texture(uMainTex, vUv).a * uAlpha < uCutoff) discard;
+#endif
+#ifdef COUNT
+    fragColor = vec4(1.0 / 255.0);  // a counting renderer adds one per fragment
 #endif
 }
 )";
 
 // Camera-facing quads; per instance: position and size, colour, rotation and a horizontal
 // squash (confetti flutter).
-const char* const kParticleVertex = R"(#version 300 es
+const char* const kParticleVertex = R"(
 precision highp float;
 layout(location = 0) in vec2 aCorner;
 layout(location = 1) in vec4 aPositionSize;
@@ -161,29 +172,35 @@ void main() {
 }
 )";
 
-const char* const kParticleFragment = R"(#version 300 es
+const char* const kParticleFragment = R"(
 precision mediump float;
 in vec2 vUv;
 in vec4 vColor;
 uniform sampler2D uTex;
 uniform vec4 uTint;
+uniform vec4 uFold;  // the interface's dims (additive particles: the factor only)
 out vec4 fragColor;
 void main() {
     vec4 c = texture(uTex, vUv) * vColor * uTint;
     if (c.a < 0.004) discard;
-    fragColor = c;
+    fragColor = vec4(clamp(c.rgb, 0.0, 1.0) * uFold.w + uFold.xyz, c.a);
+#ifdef COUNT
+    fragColor = vec4(1.0 / 255.0);  // a counting renderer adds one per fragment
+#endif
 }
 )";
 
-// The 3D pass stretched over the screen, sampled bilinearly: a quad of two triangles (a
-// software renderer spots a screen-aligned textured rectangle and copies it on a fast path).
+// Screen rectangles, each a quad of two triangles in normalized device coordinates: the 3D pass
+// stretched over the screen around the opaque panels, sampled bilinearly (a software renderer
+// spots screen-aligned textured rectangles and copies them on a fast path), and the panels'
+// cover of the 3D target's depth (z -1: nearer than anything).
 const char* const kUpscaleVertex = R"(
 precision highp float;
+layout(location = 0) in vec3 aPosition;
 out vec2 vUv;
 void main() {
-    vec2 p = vec2(float(gl_VertexID & 1), float((gl_VertexID >> 1) & 1)) * 2.0 - 1.0;
-    vUv = p * 0.5 + 0.5;
-    gl_Position = vec4(p, 0.0, 1.0);
+    vUv = aPosition.xy * 0.5 + 0.5;
+    gl_Position = vec4(aPosition, 1.0);
 }
 )";
 
@@ -194,6 +211,9 @@ uniform sampler2D uScene;
 out vec4 fragColor;
 void main() {
     fragColor = texture(uScene, vUv);
+#ifdef COUNT
+    fragColor = vec4(1.0 / 255.0);  // a counting renderer adds one per fragment
+#endif
 }
 )";
 
@@ -258,6 +278,9 @@ void main() {
 #endif
     if (c.a < 0.002) discard;
     fragColor = c;
+#ifdef COUNT
+    fragColor = vec4(1.0 / 255.0);  // a counting renderer adds one per fragment
+#endif
 }
 )";
 

@@ -1,5 +1,6 @@
-// The interface pass of the renderer: every root canvas, in sorting order, built into one
-// vertex list and drawn in as few calls as its textures allow.
+// The interface pass of the renderer: every root canvas, in sorting order, built into vertex
+// lists before the 3D pass (so that its dims and opaque panels can shape that pass), then drawn
+// in as few calls as its textures allow.
 #include <algorithm>
 #include <chrono>
 
@@ -14,51 +15,65 @@
 
 namespace engine::gl {
 
-void Renderer::drawInterface(Scene& scene, int width, int height) {
+void Renderer::prepareInterface(Scene& scene, int width, int height) {
+    const auto t0 = std::chrono::steady_clock::now();
     const auto canvases = Canvas::rootCanvases(scene);
-    if (canvases.empty()) return;
+    if (_uiMeshes.size() < canvases.size()) _uiMeshes.resize(canvases.size());
+    _uiLayers.clear();
+    _uiSizes.clear();
+    for (std::size_t i = 0; i < canvases.size(); ++i) {
+        Canvas& canvas = *canvases[i];
+        UiMesh& mesh = _uiMeshes[i];
+        _uiNodes.clear();
+        collectUiNodes(canvas, _uiNodes);
+        mesh.clear();
+        for (const UiNode& node : _uiNodes)
+            for (const auto& c : node.object->components())
+                if (auto* g = dynamic_cast<Graphic*>(c.get()); g && g->enabled())
+                    g->populate(mesh, node, node.alpha);
+        const Vec2 size = canvas.size();
+        _uiSizes.push_back(size);
+        _uiLayers.push_back({&mesh, {size.x > 0 ? float(width) / size.x : 1.0f,
+                                     size.y > 0 ? float(height) / size.y : 1.0f}});
+    }
+    _composer.compose(_uiLayers, width, height);
+    for (const UiLayer& l : _uiLayers) l.mesh->batch();
+    _stats.prepareMs +=
+        std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now() - t0).count();
+}
+
+void Renderer::drawInterface(int width, int height) {
+    if (_uiLayers.empty()) return;
     glViewport(0, 0, width, height);
     glDisable(GL_DEPTH_TEST);
     glDepthMask(GL_FALSE);
     glDisable(GL_CULL_FACE);
-    glEnable(GL_BLEND);
-    glBlendFuncSeparate(GL_SRC_ALPHA, GL_ONE_MINUS_SRC_ALPHA, GL_ONE, GL_ONE_MINUS_SRC_ALPHA);
+    blend(Blend::Alpha);
     glBindVertexArray(_uiVao);
     glActiveTexture(GL_TEXTURE0);
-    for (Canvas* canvas : canvases) {
-        const auto t0 = std::chrono::steady_clock::now();
-        _uiNodes.clear();
-        collectUiNodes(*canvas, _uiNodes);
-        _uiMesh.clear();
-        for (const UiNode& node : _uiNodes)
-            for (const auto& c : node.object->components())
-                if (auto* g = dynamic_cast<Graphic*>(c.get()); g && g->enabled())
-                    g->populate(_uiMesh, node, node.alpha);
-        _uiMesh.batch();
-        _stats.prepareMs +=
-            std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now() - t0)
-                .count();
-        if (_uiMesh.drawIndices.empty()) continue;
-        _stats.uiQuads += _uiMesh.quads;
+    for (std::size_t li = 0; li < _uiLayers.size(); ++li) {
+        const UiMesh& mesh = *_uiLayers[li].mesh;
+        if (mesh.drawIndices.empty()) continue;
+        _stats.uiQuads += mesh.quads;
 
         // Fresh storage every frame (orphaning), so no wait for the last frame's draws.
         glBindBuffer(GL_ARRAY_BUFFER, _uiVertices);
-        _uiVertexCapacity = std::max(_uiVertexCapacity, _uiMesh.vertices.size());
+        _uiVertexCapacity = std::max(_uiVertexCapacity, mesh.vertices.size());
         glBufferData(GL_ARRAY_BUFFER, GLsizeiptr(_uiVertexCapacity * sizeof(UiVertex)), nullptr,
                      GL_STREAM_DRAW);
-        glBufferSubData(GL_ARRAY_BUFFER, 0, GLsizeiptr(_uiMesh.vertices.size() * sizeof(UiVertex)),
-                        _uiMesh.vertices.data());
+        glBufferSubData(GL_ARRAY_BUFFER, 0, GLsizeiptr(mesh.vertices.size() * sizeof(UiVertex)),
+                        mesh.vertices.data());
         glBindBuffer(GL_ELEMENT_ARRAY_BUFFER, _uiIndices);
-        _uiIndexCapacity = std::max(_uiIndexCapacity, _uiMesh.drawIndices.size());
+        _uiIndexCapacity = std::max(_uiIndexCapacity, mesh.drawIndices.size());
         glBufferData(GL_ELEMENT_ARRAY_BUFFER, GLsizeiptr(_uiIndexCapacity * sizeof(std::uint32_t)),
                      nullptr, GL_STREAM_DRAW);
         glBufferSubData(GL_ELEMENT_ARRAY_BUFFER, 0,
-                        GLsizeiptr(_uiMesh.drawIndices.size() * sizeof(std::uint32_t)),
-                        _uiMesh.drawIndices.data());
+                        GLsizeiptr(mesh.drawIndices.size() * sizeof(std::uint32_t)),
+                        mesh.drawIndices.data());
 
-        const Vec2 size = canvas->size();
+        const Vec2 size = _uiSizes[li];
         int bound = -1;
-        for (const UiBatch& b : _uiMesh.batches) {
+        for (const UiBatch& b : mesh.batches) {
             if (b.indexCount == 0) continue;
             const int program = b.pass == UiPass::Solid     ? 0
                                 : b.pass == UiPass::Shape   ? 1
@@ -82,7 +97,7 @@ void Renderer::drawInterface(Scene& scene, int width, int height) {
         }
     }
     glDepthMask(GL_TRUE);
-    glDisable(GL_BLEND);
+    blend(Blend::Off);
 }
 
 }  // namespace engine::gl
