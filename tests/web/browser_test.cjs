@@ -507,8 +507,13 @@ async function runUpdateTest(base, server) {
       await page.reload();
       await openGame(page, base);
       assert.equal(await build(page), old, 'the build in play is kept on the first load');
-      const waiting = () => page.evaluate(() => navigator.serviceWorker.getRegistration().then((r) => !!(r && r.waiting)));
-      for (const end = Date.now() + 30000; !(await waiting()); await page.waitForTimeout(200))
+      // The browser checks for a new worker at each navigation and now and then; the test asks
+      // again every few seconds, as a long session would.
+      const waiting = (check) => page.evaluate((c) => navigator.serviceWorker.getRegistration().then((r) => {
+        if (c && r && !r.waiting && !r.installing) r.update().catch(() => {});
+        return !!(r && r.waiting);
+      }), check);
+      for (let i = 1, end = Date.now() + 60000; !(await waiting(i % 15 === 0)); ++i, await page.waitForTimeout(200))
         assert.ok(Date.now() < end, 'the new build is fetched in the background');
       await page.waitForTimeout(2000);
       assert.equal(await build(page), old, 'and not replaced in the middle of a game');
