@@ -46,7 +46,9 @@ derived_sources() {
 }
 # One-line `deb ...` entries as `deb-src ...`.
 derived_list() {
-  cat "$src_main" $(own_files | grep '\.list$') 2>/dev/null | sed -n 's/^[[:space:]]*deb[[:space:]]/deb-src /p'
+  # A machine may have no sources.list at all (deb822 files only): nothing to take from there.
+  { cat "$src_main" $(own_files | grep '\.list$') 2>/dev/null || true; } |
+    sed -n 's/^[[:space:]]*deb[[:space:]]/deb-src /p'
 }
 sync_source() {  # file, content: written (and true) only when it changes
   local file="$1" content="$2"
