@@ -628,7 +628,21 @@ async function runMeasure(base, dir) {
       const parts = { page: () => runTest(base, dir), app: () => runAppTest(base, server),
                       update: () => runUpdateTest(base, server), nowebgl: () => runNoWebGlTest(base) };
       const only = process.env.VELMORA_WEB_ONLY;  // one part by name, while working on it
-      for (const [name, part] of Object.entries(parts)) if (!only || only === name) await part();
+      // The update part hangs on when Chromium gets round to checking for a new worker, which it
+      // does not always do within the wait; it gets a second, fresh profile before it fails.
+      const tries = { update: 2 };
+      for (const [name, part] of Object.entries(parts)) {
+        if (only && only !== name) continue;
+        for (let t = 1; ; ++t) {
+          try {
+            await part();
+            break;
+          } catch (e) {
+            if (t >= (tries[name] || 1)) throw e;
+            console.log(`web: ${name} failed (${e.message}); trying once more in a fresh profile`);
+          }
+        }
+      }
       console.log(`web: ${only ? 1 : Object.keys(parts).length} passed, 0 failed`);
     }
   } finally {
