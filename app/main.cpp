@@ -62,6 +62,8 @@ std::unique_ptr<engine::Platform> makePlatform(const app::Options& o) {
     engine::WindowOptions wo;
     wo.width = o.width;
     wo.height = o.height;
+    // A fixed run of frames (--frames, --screenshot) plays them all, whichever window has focus.
+    wo.pauseWhenUnfocused = o.frames == 0 && o.screenshotPath.empty();
     return engine::createWindowPlatform(wo);
 #else
     engine::Log::error("this build has no window; run with --headless");

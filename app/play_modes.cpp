@@ -41,6 +41,7 @@ std::unique_ptr<engine::Platform> window(int width, int height, bool hidden) {
     wo.width = width;
     wo.height = height;
     wo.hidden = hidden;
+    wo.pauseWhenUnfocused = false;  // the autoplayer plays on while the developer looks elsewhere
     return engine::createWindowPlatform(wo);
 #else
     (void)width, (void)height, (void)hidden;

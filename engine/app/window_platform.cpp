@@ -348,7 +348,7 @@ void WindowPlatform::noteWindowState(std::uint8_t event) {
             _presence.setMinimised(false);
             break;
         case SDL_WINDOWEVENT_FOCUS_LOST:
-            _presence.setFocused(false, _clock.now());
+            if (_options.pauseWhenUnfocused) _presence.setFocused(false, _clock.now());
             break;
         case SDL_WINDOWEVENT_FOCUS_GAINED:
             _presence.setFocused(true, _clock.now());

@@ -17,6 +17,10 @@ struct WindowOptions {
     std::string title = "Velmora";
     bool vsync = true;
     bool hidden = false;  ///< offscreen window for tests (nothing shown, everything drawn)
+    /// Focus lost for a while sends the app to the background. Off for runs that play by
+    /// themselves (watching the autoplayer, a screenshot after N frames): another window taking
+    /// the focus must not stop them.
+    bool pauseWhenUnfocused = true;
 };
 
 /// Opens the window; null (with a log line) when no display or no GL ES 3.0 context is available.
