@@ -297,7 +297,7 @@ void motionIcon(engine::Scene& s, engine::Transform* parent, engine::Color, bool
 
 // One switch of the settings card: a round face, yellow with its icon while on, grey with its
 // icon struck out while off, and a caption below.
-struct SwitchSpec {
+struct SwitchEntry {
     const char* name;
     const char* caption;
     void (*icon)(engine::Scene&, engine::Transform*, engine::Color disc, bool on);
@@ -305,26 +305,26 @@ struct SwitchSpec {
 };
 
 Velmora_SettingsMenu::SwitchGraphics settingsSwitch(engine::Scene& s, engine::Transform* t,
-                                                    Vec2 at, float scale, const SwitchSpec& spec) {
+                                                    Vec2 at, float scale, const SwitchEntry& entry) {
     // The face is drawn at 260 units and scaled, so every icon keeps its proportions.
-    GameObject* toggle = ui::node(s, spec.name, t, {{0.5f, 0.5f}, at, {260, 260}});
+    GameObject* toggle = ui::node(s, entry.name, t, {{0.5f, 0.5f}, at, {260, 260}});
     toggle->transform().setLocalScale({scale, scale, 1});
     ui::circle(toggle, {1, 1, 1, 0})->raycastTarget = true;
-    ui::onPress(toggle->addComponent<engine::Button>(), spec.name, spec.press);
-    GameObject* on = ui::stretched(s, std::string(spec.name) + " on", &toggle->transform());
+    ui::onPress(toggle->addComponent<engine::Button>(), entry.name, entry.press);
+    GameObject* on = ui::stretched(s, std::string(entry.name) + " on", &toggle->transform());
     ui::circle(on, c::yellow);
-    spec.icon(s, &on->transform(), c::yellow, true);
-    GameObject* off = ui::stretched(s, std::string(spec.name) + " off", &toggle->transform());
+    entry.icon(s, &on->transform(), c::yellow, true);
+    GameObject* off = ui::stretched(s, std::string(entry.name) + " off", &toggle->transform());
     ui::circle(off, c::mist);
-    spec.icon(s, &off->transform(), c::mist, false);
-    GameObject* line = ui::node(s, std::string(spec.name) + " line", &toggle->transform(),
+    entry.icon(s, &off->transform(), c::mist, false);
+    GameObject* line = ui::node(s, std::string(entry.name) + " line", &toggle->transform(),
                                 {{0.5f, 0.5f}, {0, 0}, {250, 24}});
     ui::rounded(line, c::pink, 12);
     line->transform().setLocalEulerAngles({0, 0, 45});
     GameObject* caption =
-        ui::node(s, std::string(spec.name) + " caption", t,
+        ui::node(s, std::string(entry.name) + " caption", t,
                  {{0.5f, 0.5f}, {at.x, at.y - 130 * scale - SwitchCaptionGap}, SwitchCaptionSize});
-    ui::text(caption, spec.caption, 34, c::ink)->wrap = true;  // two words: two lines
+    ui::text(caption, entry.caption, 34, c::ink)->wrap = true;  // two words: two lines
     return {on, off, line};
 }
 
@@ -358,7 +358,7 @@ void buildSettingsPanel(engine::Scene& s, engine::Transform* canvas, const Syste
     // The switches, in rows of three between the title and the rate button; a row takes the
     // card's width, so more switches add a row, not a wider card.
     engine::Ref<Velmora_SettingsMenu> menu = sys.settings;
-    const std::vector<SwitchSpec> switches = {
+    const std::vector<SwitchEntry> switches = {
         {"haptic", "VIBRATION", phoneIcon,
          [menu] {
              if (menu) menu->toggleHaptic();
