@@ -24,9 +24,9 @@
 #include "engine/render/render_stats.h"
 #include "game/tools/admin_menu.h"
 #include "game/ui/save_notice.h"
-#include "platform/cloud_settings.h"
-#include "platform/reachability_service.h"
-#include "platform/stand_in_ad_service.h"
+#include "platform/cloud/cloud_settings.h"
+#include "platform/reachability/reachability_service.h"
+#include "platform/ads/stand_in_ad_service.h"
 #include "scenes/scenes.h"
 #if __has_include("engine/app/window_platform.h")
 #include "engine/app/window_platform.h"

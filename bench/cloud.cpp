@@ -33,12 +33,12 @@
 #include "game/core/game_config.h"
 #include "game/services/ad_manager.h"
 #include "game/services/cloud_ad_script.h"
-#include "platform/cloud_database.h"
-#include "platform/cloud_settings.h"
-#include "platform/promo_images.h"
-#include "platform/promo_package.h"
-#include "platform/reachability_service.h"
-#include "platform/stand_in_reachability_service.h"
+#include "platform/cloud/cloud_database.h"
+#include "platform/cloud/cloud_settings.h"
+#include "platform/promo/promo_images.h"
+#include "platform/promo/promo_package.h"
+#include "platform/reachability/reachability_service.h"
+#include "platform/reachability/stand_in_reachability_service.h"
 #include "scenes/game_scene.h"
 
 namespace {

@@ -49,10 +49,10 @@
 #include "game/core/game_config.h"
 #include "game/core/game_controller.h"
 #include "game/ui/interface_controller.h"
-#include "platform/cloud_settings.h"
+#include "platform/cloud/cloud_settings.h"
 #include "platform/overlay_kit.h"
-#include "platform/promo_card.h"
-#include "platform/promo_record.h"
+#include "platform/promo/promo_card.h"
+#include "platform/promo/promo_record.h"
 #include "scenes/scenes.h"
 
 using namespace engine;

@@ -8,10 +8,10 @@
 
 #include "engine/core/game_object.h"  // the card's header holds a reference to one
 #include "platform/bounded_json.h"
-#include "platform/cloud_database.h"
-#include "platform/cloud_settings.h"
-#include "platform/promo_card.h"
-#include "platform/promo_record.h"
+#include "platform/cloud/cloud_database.h"
+#include "platform/cloud/cloud_settings.h"
+#include "platform/promo/promo_card.h"
+#include "platform/promo/promo_record.h"
 
 namespace {
 

@@ -22,7 +22,7 @@
 #include "game/motion/move.h"
 #include "game/motion/moves.h"
 #include "game/ui/interface_controller.h"
-#include "platform/cross_promo_service.h"
+#include "platform/promo/cross_promo_service.h"
 
 namespace {
 

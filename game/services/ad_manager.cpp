@@ -9,9 +9,9 @@
 #include "engine/core/trace.h"
 #include "engine/prefs/preferences.h"
 #include "game/services/mediation_ad_manager.h"
-#include "platform/cross_promo_service.h"
-#include "platform/reachability_service.h"
-#include "platform/review_service.h"
+#include "platform/promo/cross_promo_service.h"
+#include "platform/reachability/reachability_service.h"
+#include "platform/review/review_service.h"
 
 void AdManager::awake() {
     if (_live && _live.get() != this) {

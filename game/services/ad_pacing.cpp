@@ -7,7 +7,7 @@
 #include "game/core/prefs_manager.h"
 #include "game/services/rate_us.h"
 #include "game/tools/admin_menu.h"
-#include "platform/reachability_service.h"
+#include "platform/reachability/reachability_service.h"
 
 void Velmora_AdManager::awake() {
     instance = this;

@@ -12,10 +12,10 @@
 #include "engine/prefs/preferences.h"
 #include "game/services/ad_manager.h"
 #include "platform/bounded_json.h"
-#include "platform/cloud_database.h"
-#include "platform/cloud_settings.h"
-#include "platform/cross_promo_service.h"
-#include "platform/reachability_service.h"
+#include "platform/cloud/cloud_database.h"
+#include "platform/cloud/cloud_settings.h"
+#include "platform/promo/cross_promo_service.h"
+#include "platform/reachability/reachability_service.h"
 
 namespace {
 

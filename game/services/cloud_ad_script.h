@@ -26,7 +26,7 @@
 #include "engine/core/object.h"
 #include "engine/core/unique_draw.h"
 #include "platform/http_client.h"
-#include "platform/promo_record.h"
+#include "platform/promo/promo_record.h"
 
 class CloudDatabase;
 struct CloudRead;

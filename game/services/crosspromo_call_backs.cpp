@@ -1,7 +1,7 @@
 #include "game/services/crosspromo_call_backs.h"
 
 #include "engine/core/log.h"
-#include "platform/cross_promo_service.h"
+#include "platform/promo/cross_promo_service.h"
 
 void CrosspromoCallBacks::LoadAd() {
     engine::Log::info("load ad");

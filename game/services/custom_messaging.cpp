@@ -3,7 +3,7 @@
 #include "engine/core/log.h"
 #include "engine/core/main_thread_queue.h"
 #include "engine/core/trace.h"
-#include "platform/push_service.h"
+#include "platform/push/push_service.h"
 
 void CustomMessaging::start() {
     _tokenSubscription = PushService::current().subscribeToken(&CustomMessaging::OnTokenReceived);

@@ -11,8 +11,8 @@
 #include "game/services/ad_manager.h"
 #include "game/ui/click_listener.h"
 #include "game/ui/toast.h"
-#include "platform/ad_service.h"
-#include "platform/reachability_service.h"
+#include "platform/ads/ad_service.h"
+#include "platform/reachability/reachability_service.h"
 
 namespace {
 

@@ -7,7 +7,7 @@
 #include "engine/core/time.h"
 #include "engine/prefs/preferences.h"
 #include "game/sound/sound_bank.h"
-#include "platform/ad_service.h"
+#include "platform/ads/ad_service.h"
 
 namespace {
 

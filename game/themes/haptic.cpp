@@ -2,7 +2,7 @@
 
 #include "engine/core/time.h"
 #include "engine/prefs/preferences.h"
-#include "platform/haptic_service.h"
+#include "platform/haptics/haptic_service.h"
 
 namespace {
 constexpr const char* kHapticKey = "haptic";

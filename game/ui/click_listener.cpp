@@ -20,7 +20,7 @@
 #include "game/themes/color_palette.h"
 #include "game/themes/shop_controller.h"
 #include "game/ui/interface_controller.h"
-#include "platform/cross_promo_service.h"
+#include "platform/promo/cross_promo_service.h"
 
 namespace {
 

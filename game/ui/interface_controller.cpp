@@ -25,7 +25,7 @@
 #include "game/sound/sound.h"
 #include "game/ui/click_listener.h"
 #include "game/ui/clock.h"
-#include "platform/cross_promo_service.h"
+#include "platform/promo/cross_promo_service.h"
 
 namespace {
 

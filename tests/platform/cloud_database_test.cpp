@@ -1,6 +1,6 @@
 // The cloud database client against real servers on loopback: nginx with a generated tree, the
 // embedded file:// tree, and a server that misbehaves in every way the network can.
-#include "platform/cloud_database.h"
+#include "platform/cloud/cloud_database.h"
 
 #include <gtest/gtest.h>
 
@@ -16,7 +16,7 @@
 #include "engine/assets/assets.h"
 #include "engine/core/log.h"
 #include "platform/bounded_json.h"
-#include "platform/cloud_settings.h"
+#include "platform/cloud/cloud_settings.h"
 #include "platform/file_url.h"
 #include "tests/platform/cloud_test_servers.h"
 

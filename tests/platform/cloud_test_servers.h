@@ -12,7 +12,7 @@
 
 #include "engine/core/main_thread_queue.h"
 #include "platform/http_client.h"
-#include "platform/stand_in_reachability_service.h"
+#include "platform/reachability/stand_in_reachability_service.h"
 
 namespace cloudtest {
 

@@ -16,11 +16,11 @@
 #include "engine/ui/selectable.h"
 #include "engine/ui/ui_node.h"
 #include "game/ui/ui_test_context.h"
-#include "platform/promo_card.h"
-#include "platform/promo_package.h"
-#include "platform/stand_in_ad_view.h"
-#include "platform/stand_in_review_service.h"
-#include "platform/stand_in_review_sheet.h"
+#include "platform/promo/promo_card.h"
+#include "platform/promo/promo_package.h"
+#include "platform/ads/stand_in_ad_view.h"
+#include "platform/review/stand_in_review_service.h"
+#include "platform/review/stand_in_review_sheet.h"
 
 namespace {
 

@@ -1,7 +1,7 @@
 // The cross-promotion package: one scheduled showing at a time, the card with the chosen game,
 // closing, opening only safe store addresses, saved names, and images decoded off the main
 // thread, capped and cached on disk.
-#include "platform/promo_package.h"
+#include "platform/promo/promo_package.h"
 
 #include <gtest/gtest.h>
 
@@ -26,8 +26,8 @@
 #include "engine/ui/image.h"
 #include "engine/ui/label.h"
 #include "game/ui/ui_test_context.h"
-#include "platform/cloud_settings.h"
-#include "platform/promo_card.h"
+#include "platform/cloud/cloud_settings.h"
+#include "platform/promo/promo_card.h"
 #include "tests/platform/cloud_test_servers.h"
 
 namespace fs = std::filesystem;

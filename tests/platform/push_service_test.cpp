@@ -14,7 +14,7 @@
 #include <regex>
 
 #include "engine/core/log.h"
-#include "platform/loopback_push_service.h"
+#include "platform/push/loopback_push_service.h"
 #include "tests/platform/cloud_test_servers.h"
 
 namespace {

@@ -7,7 +7,7 @@
 #include <optional>
 
 #include "engine/core/engine.h"
-#include "platform/cloud_database.h"
+#include "platform/cloud/cloud_database.h"
 #include "tests/platform/cloud_test_servers.h"
 
 namespace {

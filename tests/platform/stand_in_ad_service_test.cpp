@@ -2,7 +2,7 @@
 // fail offline or without fill, a rewarded video that pays only when watched to its end, an
 // interstitial that can be closed only after its countdown, the game's input held meanwhile,
 // the banner inside the safe area, and the review sheet.
-#include "platform/stand_in_ad_service.h"
+#include "platform/ads/stand_in_ad_service.h"
 
 #include <gtest/gtest.h>
 
@@ -24,9 +24,9 @@
 #include "engine/ui/rect_transform.h"
 #include "game/services/fake_services.h"
 #include "game/ui/ui_test_context.h"
-#include "platform/stand_in_ad_view.h"
-#include "platform/stand_in_review_service.h"
-#include "platform/stand_in_review_sheet.h"
+#include "platform/ads/stand_in_ad_view.h"
+#include "platform/review/stand_in_review_service.h"
+#include "platform/review/stand_in_review_sheet.h"
 
 namespace {
 

@@ -14,7 +14,7 @@
 #include "game/services/mediation_ad_manager.h"
 #include "game/ui/dormant_game.h"
 #include "game/ui/ui_test_context.h"
-#include "platform/review_service.h"
+#include "platform/review/review_service.h"
 
 namespace {
 

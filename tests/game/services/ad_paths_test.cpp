@@ -13,8 +13,8 @@
 #include "game/services/mediation_ad_manager.h"
 #include "game/ui/dormant_game.h"
 #include "game/ui/ui_test_context.h"
-#include "platform/stand_in_ad_service.h"
-#include "platform/stand_in_ad_view.h"
+#include "platform/ads/stand_in_ad_service.h"
+#include "platform/ads/stand_in_ad_view.h"
 
 namespace {
 

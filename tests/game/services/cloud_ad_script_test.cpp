@@ -18,9 +18,9 @@
 #include "engine/prefs/preferences.h"
 #include "game/services/ad_manager.h"
 #include "game/services/fake_services.h"
-#include "platform/cloud_settings.h"
-#include "platform/promo_package.h"
-#include "platform/reachability_service.h"
+#include "platform/cloud/cloud_settings.h"
+#include "platform/promo/promo_package.h"
+#include "platform/reachability/reachability_service.h"
 #include "tests/platform/cloud_test_servers.h"
 
 namespace {

@@ -12,7 +12,7 @@
 #include "engine/core/game_object.h"
 #include "engine/core/log.h"
 #include "engine/core/scene.h"
-#include "platform/loopback_push_service.h"
+#include "platform/push/loopback_push_service.h"
 #include "tests/platform/cloud_test_servers.h"
 
 namespace {

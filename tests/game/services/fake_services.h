@@ -3,9 +3,9 @@
 // when the test says so.
 #include <string>
 
-#include "platform/ad_service.h"
-#include "platform/cross_promo_service.h"
-#include "platform/reachability_service.h"
+#include "platform/ads/ad_service.h"
+#include "platform/promo/cross_promo_service.h"
+#include "platform/reachability/reachability_service.h"
 
 /// An advertising SDK that has every unit ready and records what was asked of it; events come
 /// only when the test raises them (a rewarded video pays when the test says it was watched).

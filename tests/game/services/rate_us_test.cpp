@@ -21,7 +21,7 @@
 #include "game/services/star_selector.h"
 #include "game/ui/dormant_game.h"
 #include "game/ui/ui_test_context.h"
-#include "platform/review_service.h"
+#include "platform/review/review_service.h"
 
 namespace {
 

@@ -18,7 +18,7 @@
 #include "engine/prefs/preferences.h"
 #include "game/sound/sound.h"
 #include "game/themes/settings_menu.h"
-#include "platform/ad_service.h"
+#include "platform/ads/ad_service.h"
 #include "tests/game/core/game_context.h"
 
 namespace {

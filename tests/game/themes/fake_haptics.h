@@ -2,7 +2,7 @@
 // A haptic service that records what it was asked to play.
 #include <vector>
 
-#include "platform/haptic_service.h"
+#include "platform/haptics/haptic_service.h"
 
 class FakeHaptics : public HapticService {
 public:

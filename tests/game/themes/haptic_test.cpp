@@ -13,8 +13,8 @@
 #include "engine/core/trace.h"
 #include "engine/prefs/preferences.h"
 #include "game/themes/fake_haptics.h"
-#include "platform/haptic_service.h"
-#include "platform/stand_in_haptic_service.h"
+#include "platform/haptics/haptic_service.h"
+#include "platform/haptics/stand_in_haptic_service.h"
 
 namespace {
 

@@ -20,9 +20,9 @@
 #include "game/hole/player_controller.h"
 #include "game/tools/press_on.h"
 #include "game/ui/interface_controller.h"
-#include "platform/promo_package.h"
-#include "platform/stand_in_ad_view.h"
-#include "platform/stand_in_review_sheet.h"
+#include "platform/promo/promo_package.h"
+#include "platform/ads/stand_in_ad_view.h"
+#include "platform/review/stand_in_review_sheet.h"
 #include "scenes/game_scene.h"
 #include "tests/game/core/game_context.h"
 

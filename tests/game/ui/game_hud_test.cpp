@@ -27,8 +27,8 @@
 #include "game/ui/toast.h"
 #include "game/ui/ui_test_context.h"
 #include "scenes/game_hud_parts.h"
-#include "platform/stand_in_ad_service.h"
-#include "platform/stand_in_ad_view.h"
+#include "platform/ads/stand_in_ad_service.h"
+#include "platform/ads/stand_in_ad_view.h"
 
 namespace {
 

@@ -3,7 +3,7 @@
 /// window runs and a controller with rumble is present; in a browser, vibrates the phone where the
 /// browser can. Otherwise records each request as a "haptic" trace entry (and says once in the log
 /// that there is nothing to vibrate), so headless runs show every vibration.
-#include "platform/haptic_service.h"
+#include "platform/haptics/haptic_service.h"
 
 struct _SDL_GameController;
 

@@ -1,4 +1,4 @@
-#include "platform/promo_card.h"
+#include "platform/promo/promo_card.h"
 
 #include <algorithm>
 #include <cmath>
@@ -17,8 +17,8 @@
 #include "engine/ui/label.h"
 #include "engine/ui/rect_transform.h"
 #include "platform/overlay_kit.h"
-#include "platform/promo_package.h"
-#include "platform/stand_in_ad_view.h"
+#include "platform/promo/promo_package.h"
+#include "platform/ads/stand_in_ad_view.h"
 
 namespace {
 

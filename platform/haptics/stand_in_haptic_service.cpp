@@ -1,4 +1,4 @@
-#include "platform/stand_in_haptic_service.h"
+#include "platform/haptics/stand_in_haptic_service.h"
 
 #include <fmt/format.h>
 

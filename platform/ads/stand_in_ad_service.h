@@ -11,7 +11,7 @@
 #include <random>
 
 #include "engine/core/object.h"
-#include "platform/ad_service.h"
+#include "platform/ads/ad_service.h"
 #include "platform/delivery_queue.h"
 
 class StandInAdView;

@@ -6,7 +6,7 @@
 /// hint, an advertisement, a promotion) waits its turn in the overlay queue.
 #include "engine/core/object.h"
 #include "platform/delivery_queue.h"
-#include "platform/review_service.h"
+#include "platform/review/review_service.h"
 
 class StandInReviewSheet;
 

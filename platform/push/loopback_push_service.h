@@ -14,7 +14,7 @@
 #include <thread>
 #include <vector>
 
-#include "platform/push_service.h"
+#include "platform/push/push_service.h"
 
 class LoopbackPushService : public PushService {
 public:

@@ -13,8 +13,8 @@
 #include <vector>
 
 #include "engine/core/object.h"
-#include "platform/cross_promo_service.h"
-#include "platform/promo_images.h"
+#include "platform/promo/cross_promo_service.h"
+#include "platform/promo/promo_images.h"
 
 class PromoCard;
 

@@ -1,4 +1,4 @@
-#include "platform/stand_in_review_service.h"
+#include "platform/review/stand_in_review_service.h"
 
 #include <memory>
 
@@ -7,8 +7,8 @@
 #include "engine/core/scene.h"
 #include "engine/core/trace.h"
 #include "platform/overlay_queue.h"
-#include "platform/reachability_service.h"
-#include "platform/stand_in_review_sheet.h"
+#include "platform/reachability/reachability_service.h"
+#include "platform/review/stand_in_review_sheet.h"
 
 namespace {
 std::unique_ptr<ReviewService>& installed() {

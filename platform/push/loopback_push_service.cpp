@@ -1,4 +1,4 @@
-#include "platform/loopback_push_service.h"
+#include "platform/push/loopback_push_service.h"
 
 #include <arpa/inet.h>
 #include <fmt/format.h>

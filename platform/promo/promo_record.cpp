@@ -1,4 +1,4 @@
-#include "platform/promo_record.h"
+#include "platform/promo/promo_record.h"
 
 #include <algorithm>
 #include <cmath>

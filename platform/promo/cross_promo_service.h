@@ -6,7 +6,7 @@
 #include <memory>
 #include <vector>
 
-#include "platform/promo_record.h"
+#include "platform/promo/promo_record.h"
 
 class CrossPromoService {
 public:

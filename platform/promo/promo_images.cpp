@@ -1,4 +1,4 @@
-#include "platform/promo_images.h"
+#include "platform/promo/promo_images.h"
 
 #include <fmt/format.h>
 #include <stb_image.h>

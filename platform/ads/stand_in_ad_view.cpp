@@ -1,4 +1,4 @@
-#include "platform/stand_in_ad_view.h"
+#include "platform/ads/stand_in_ad_view.h"
 
 #include <algorithm>
 #include <cmath>

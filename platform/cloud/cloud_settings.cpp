@@ -1,4 +1,4 @@
-#include "platform/cloud_settings.h"
+#include "platform/cloud/cloud_settings.h"
 
 #include <fmt/format.h>
 

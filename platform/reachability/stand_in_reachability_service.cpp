@@ -1,4 +1,4 @@
-#include "platform/stand_in_reachability_service.h"
+#include "platform/reachability/stand_in_reachability_service.h"
 
 #ifdef __EMSCRIPTEN__
 #include <emscripten.h>

@@ -1,4 +1,4 @@
-#include "platform/stand_in_ad_service.h"
+#include "platform/ads/stand_in_ad_service.h"
 
 #include <fmt/format.h>
 
@@ -12,8 +12,8 @@
 #include "engine/core/trace.h"
 #include "engine/prefs/preferences.h"
 #include "platform/overlay_queue.h"
-#include "platform/reachability_service.h"
-#include "platform/stand_in_ad_view.h"
+#include "platform/reachability/reachability_service.h"
+#include "platform/ads/stand_in_ad_view.h"
 
 namespace {
 

@@ -1,4 +1,4 @@
-#include "platform/cloud_database.h"
+#include "platform/cloud/cloud_database.h"
 
 #include <fmt/format.h>
 
@@ -10,7 +10,7 @@
 #include "engine/core/main_thread_queue.h"
 #include "engine/core/trace.h"
 #include "platform/bounded_json.h"
-#include "platform/reachability_service.h"
+#include "platform/reachability/reachability_service.h"
 
 const char* outcomeName(CloudRead::Outcome outcome) {
     switch (outcome) {

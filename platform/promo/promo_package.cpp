@@ -1,4 +1,4 @@
-#include "platform/promo_package.h"
+#include "platform/promo/promo_package.h"
 
 #include <fmt/format.h>
 
@@ -18,8 +18,8 @@
 #include "engine/ui/rect_transform.h"
 #include "platform/bounded_json.h"
 #include "platform/overlay_queue.h"
-#include "platform/promo_card.h"
-#include "platform/reachability_service.h"
+#include "platform/promo/promo_card.h"
+#include "platform/reachability/reachability_service.h"
 
 namespace {
 std::unique_ptr<CrossPromoService>& installed() {

@@ -5,7 +5,7 @@
 #include <atomic>
 #include <functional>
 
-#include "platform/reachability_service.h"
+#include "platform/reachability/reachability_service.h"
 
 class StandInReachabilityService : public ReachabilityService {
 public:

@@ -1,4 +1,4 @@
-#include "platform/stand_in_review_sheet.h"
+#include "platform/review/stand_in_review_sheet.h"
 
 #include <fmt/format.h>
 
