@@ -16,9 +16,11 @@ self.addEventListener('install', (event) => {
   event.waitUntil(caches.open(CACHE).then((cache) => cache.addAll(FILES.map((f) => new Request(f, { cache: 'reload' })))));
 });
 
-// A page that starts while this build waits asks it to take over, before its game has begun.
+// A page that starts while this build waits asks it to take over, before its game has begun; a
+// page asks which build serves it, to start again when that is not its own.
 self.addEventListener('message', (event) => {
   if (event.data === 'take-over') self.skipWaiting();
+  else if (event.data === 'build' && event.ports[0]) event.ports[0].postMessage(BUILD);
 });
 
 self.addEventListener('activate', (event) => {

@@ -358,6 +358,9 @@ bool WebPlatform::open() {
     attrs.stencil = EM_FALSE;
     attrs.antialias = EM_FALSE;
     attrs.powerPreference = EM_WEBGL_POWER_PREFERENCE_HIGH_PERFORMANCE;
+    // The renderer uses WebGL 2 itself and no extension: enabling them all costs a round trip to
+    // the GPU process each, up to 0.1 s of the page's start on a busy machine.
+    attrs.enableExtensionsByDefault = EM_FALSE;
     _context = emscripten_webgl_create_context(kCanvas, &attrs);
     if (_context <= 0) {
         Log::error(

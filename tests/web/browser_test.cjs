@@ -13,8 +13,8 @@
 //        [--modes=measure,uncapped]           the page's flags of each run (the first is timed
 //                                             three times from the navigation)
 // It then plays the installed app in a profile of its own (installable, offline, back, a hidden
-// bonus level), and a browser without WebGL 2. VELMORA_WEB_ONLY=page|app|update|nowebgl runs
-// one part; the update part (a new build takes over on the next launch, not before) runs only so.
+// bonus level), a new build served to it (it takes over on the next launch, not before), and a
+// browser without WebGL 2. VELMORA_WEB_ONLY=page|app|update|nowebgl runs one part.
 'use strict';
 const assert = require('node:assert/strict');
 const { execFileSync } = require('node:child_process');
@@ -485,8 +485,28 @@ async function runAppTest(base, server) {
   }
 }
 
-// A new build served to the same profile: the first load after it still runs the build it has,
-// and the one after that runs the new one.
+// The service workers of the profile as the browser itself records them (the DevTools protocol's
+// ServiceWorker domain): its events come from the browser, however busy the game keeps the page.
+async function watchWorkers(context, page) {
+  const cdp = await context.newCDPSession(page);
+  const versions = new Map();
+  const waiters = [];
+  cdp.on('ServiceWorker.workerVersionUpdated', ({ versions: changed }) => {
+    for (const v of changed) versions.set(v.versionId, v);
+    for (const w of [...waiters]) if (w.test([...versions.values()])) waiters.splice(waiters.indexOf(w), 1) && w.done(true);
+  });
+  await cdp.send('ServiceWorker.enable');
+  const until = (what, test, timeoutMs) => new Promise((done) => {
+    if (test([...versions.values()])) return done(true);
+    const w = { test, done };
+    waiters.push(w);
+    setTimeout(() => { if (waiters.includes(w)) waiters.splice(waiters.indexOf(w), 1) && done(false); }, timeoutMs);
+  }).then((ok) => assert.ok(ok, `${what} (workers: ${[...versions.values()].map((v) => `${v.versionId} ${v.status}`).join(', ')})`));
+  return { until, versions, detach: () => cdp.detach() };
+}
+
+// A new build served to the same profile: the launch after it still runs the build it has, and
+// asks for the new one, which installs beside it and waits; the launch after that runs the new one.
 async function runUpdateTest(base, server) {
   const { context, close } = await launchProfile();
   try {
@@ -496,6 +516,9 @@ async function runUpdateTest(base, server) {
     await page.reload();  // now under the service worker
     await openGame(page, base);
     const old = await build(page);
+    const workers = await watchWorkers(context, page);
+    await workers.until('the first build is active', (vs) => vs.some((v) => v.status === 'activated'), 10000);
+    const first = [...workers.versions.values()].find((v) => v.status === 'activated').versionId;
     const fresh = fs.mkdtempSync(path.join(require('node:os').tmpdir(), 'velmora-site-'));
     fs.cpSync(server.dir, fresh, { recursive: true });
     const renamed = 'next' + old.slice(4);
@@ -503,28 +526,29 @@ async function runUpdateTest(base, server) {
       fs.writeFileSync(path.join(fresh, f), fs.readFileSync(path.join(fresh, f), 'utf8').split(old).join(renamed));
     const site = server.dir;
     server.dir = fresh;
+    const t0 = Date.now(), at = () => `${((Date.now() - t0) / 1000).toFixed(1)} s`;
     try {
       await page.reload();
       await openGame(page, base);
       assert.equal(await build(page), old, 'the build in play is kept on the first load');
-      // The browser checks for a new worker at each navigation and now and then; the test asks
-      // again every few seconds, as a long session would.
-      const waiting = (check) => page.evaluate((c) => navigator.serviceWorker.getRegistration().then((r) => {
-        if (c && r && !r.waiting && !r.installing) r.update().catch(() => {});
-        return !!(r && r.waiting);
-      }), check);
-      for (let i = 1, end = Date.now() + 60000; !(await waiting(i % 15 === 0)); ++i, await page.waitForTimeout(200))
-        assert.ok(Date.now() < end, 'the new build is fetched in the background');
+      // The page asks for a new build at each launch. Chromium runs the check once the page has
+      // loaded and gone quiet, which a game in play never does, or a minute after the load.
+      const waiting = (vs) => vs.some((v) => v.versionId !== first && v.status === 'installed');
+      await workers.until('the new build is fetched in the background and waits', waiting, 150000);
+      if (process.env.VELMORA_WEB_VERBOSE) console.error(`update: the new build waits after ${at()}`);
       await page.waitForTimeout(2000);
-      assert.equal(await build(page), old, 'and not replaced in the middle of a game');
+      assert.equal(await build(page), old, 'and does not replace the game in play');
       assert.equal((await trace(page)).filter(isScene('Launch')).length, 1, 'the game in play did not start again');
+      assert.ok(waiting([...workers.versions.values()]), 'the new build still waits');
+      await workers.detach();
       // The next launch: the player closes the game and opens it again.
       await page.close();
       page = await context.newPage();
       await page.goto(`${base}/velmora.html?trace`);
       let now = null;
-      for (const end = Date.now() + 20000; now !== renamed && Date.now() < end; await page.waitForTimeout(200))
+      for (const end = Date.now() + 90000; now !== renamed && Date.now() < end; await page.waitForTimeout(200))
         now = await build(page).catch(() => null);  // null while it starts again
+      if (process.env.VELMORA_WEB_VERBOSE) console.error(`update: the new build runs after ${at()}`);
       assert.equal(now, renamed, 'the new build takes over on the next launch');
       await openGame(page, base);
       const caches = await page.evaluate(() => caches.keys());
@@ -628,12 +652,9 @@ async function runMeasure(base, dir) {
       const parts = { page: () => runTest(base, dir), app: () => runAppTest(base, server),
                       update: () => runUpdateTest(base, server), nowebgl: () => runNoWebGlTest(base) };
       const only = process.env.VELMORA_WEB_ONLY;  // one part by name, while working on it
-      // The update part waits on Chromium checking for a new worker, which on a loaded machine it
-      // does not always do within a minute (seen failing about one run in three): it runs only
-      // when asked for by name, until that wait is made reliable.
-      const chosen = Object.entries(parts).filter(([name]) => (only ? only === name : name !== 'update'));
+      const chosen = Object.entries(parts).filter(([name]) => !only || only === name);
       for (const [, part] of chosen) await part();
-      console.log(`web: ${chosen.length} passed, 0 failed${only ? '' : ' (VELMORA_WEB_ONLY=update runs the update part)'}`);
+      console.log(`web: ${chosen.length} passed, 0 failed`);
     }
   } finally {
     server.close();
