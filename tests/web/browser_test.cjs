@@ -625,12 +625,15 @@ async function runMeasure(base, dir) {
     for (let run = 0; run < 6; ++run) {
       const mode = run % 2 ? 'offline' : 'online';
       await cdp.send('Network.emulateNetworkConditions', { offline: mode === 'offline', latency: 0, downloadThroughput: -1, uploadThroughput: -1 });
+      // A launch: from an empty tab, so the last game's teardown is not counted in this one's.
+      await page.goto('about:blank');
       await page.goto(`${base}/velmora.html?trace&measure`);
       const game = await waitForTrace(page, 'the menu', isScene('Game'), 60000);
       await page.waitForTimeout(200);
-      const [first, menu] = await page.evaluate((n) => [Module.velmoraFrames.at[0], Module.velmoraFrames.at[n]], game.frame);
+      const [first, menu, steps] = await page.evaluate((n) => [Module.velmoraFrames.at[0], Module.velmoraFrames.at[n],
+        performance.getEntriesByType('mark').map((m) => `${m.name.replace('velmora-', '')} ${(m.startTime / 1000).toFixed(2)}`).join(', ')], game.frame);
       times[mode].push([first, menu]);
-      console.log(`service worker, ${mode} run ${(run >> 1) + 1}: navigation to the first frame ${(first / 1000).toFixed(2)} s, to the menu's first frame ${(menu / 1000).toFixed(2)} s`);
+      console.log(`service worker, ${mode} run ${(run >> 1) + 1}: navigation to the first frame ${(first / 1000).toFixed(2)} s (${steps} s), to the menu's first frame ${(menu / 1000).toFixed(2)} s`);
     }
     const median = (xs) => [...xs].sort((a, b) => a - b)[xs.length >> 1];
     const on = median(times.online.map((t) => t[1])), off = median(times.offline.map((t) => t[1]));
