@@ -104,12 +104,17 @@ void Velmora_GameController::start() {
     startLevel();
     Velmora_Sound::Music(Velmora_SoundName::MenuMusic);
     if (detector) detector->onObjectTriggerEnter.add(this, &Velmora_GameController::objectFallen);
+    _ads = AdManager::instance;
+    if (AdManager* ads = _ads.get())
+        ads->onRewardEarned.add(this, &Velmora_GameController::rewardEarned);
     // The clock waits showing the whole time: showing 0 would read as time up before play, and
     // the first touch would make it jump up.
     updateTimer(0);
 }
 
 void Velmora_GameController::onDestroy() {
+    if (AdManager* ads = _ads.get())
+        ads->onRewardEarned.remove(this, &Velmora_GameController::rewardEarned);
     if (instance == this) instance = nullptr;
 }
 
@@ -378,6 +383,10 @@ void Velmora_GameController::continueGame() {
 
 void Velmora_GameController::OnClickCountiButton() {
     if (AdManager::instance) AdManager::instance->Reward(AdManager::ContinueReward);
+}
+
+void Velmora_GameController::rewardEarned(const std::string& kind) {
+    if (kind == AdManager::ContinueReward) continueGame();
 }
 
 void Velmora_GameController::skipLevel() {

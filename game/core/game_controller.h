@@ -17,6 +17,7 @@ class Transform;
 class ParticleSystem;
 class Label;
 }  // namespace engine
+class AdManager;
 class Velmora_Level;
 class Velmora_ObjectDetector;
 class Velmora_Pool;
@@ -61,6 +62,9 @@ public:
     void gameWin();
     void continueGame();
     void OnClickCountiButton();
+    /// The advertisement front's reward (heard from start on): AdManager::ContinueReward
+    /// continues the lost level; other kinds are not this controller's.
+    void rewardEarned(const std::string& kind);
     void skipLevel();
     void restartGame();
 
@@ -99,6 +103,7 @@ private:
         engine::Ref<engine::GameObject> platform;
     };
     std::vector<Built> _built;
+    engine::Ref<AdManager> _ads;  // the front whose rewards this controller hears
     int _roundStart = 0;  // index of the current chain's first platform
     bool _roundBonus = false;
 
