@@ -27,7 +27,6 @@
 #include "game/core/prefs_manager.h"
 #include "game/hole/drop.h"
 #include "game/hole/object_detector.h"
-#include "game/hole/player_controller.h"
 #include "game/hole/pool.h"
 #include "game/hole/pool_extentions.h"
 #include "game/motion/moves.h"
@@ -35,8 +34,6 @@
 #include "game/sound/sound.h"
 #include "game/themes/haptic.h"
 #include "game/ui/clock.h"
-#include "game/ui/coin_master.h"
-#include "game/ui/interface_controller.h"
 
 Velmora_GameController* Velmora_GameController::instance = nullptr;
 int Velmora_GameController::count = 0;
@@ -271,11 +268,7 @@ void Velmora_GameController::startGame() {
 }
 
 void Velmora_GameController::objectFallen(engine::GameObject* obj) {
-    if (auto* player = Velmora_PlayerController::Instance; player && player->_gameStarted != 1) {
-        player->_gameStarted = 1;
-        if (auto* ui = Velmora_InterfaceController::Instance) ui->hideButtons();
-        startGame();
-    }
+    onObjectFalling.invoke(obj);
     if (!obj || !velmoraLevel) return;
     if (bonusMode() && velmoraSparkler) velmoraSparkler->sparkle();
     engine::Ref<engine::GameObject> object = obj;
@@ -311,8 +304,7 @@ void Velmora_GameController::objectFallen(engine::GameObject* obj) {
                     if (splash) Velmora_PoolExtentions::returnPool(splash.get());
                 },
                 1.0f);
-            if (auto* player = Velmora_PlayerController::Instance; player && player->hole)
-                splash->transform().setParent(player->hole, true);
+            if (hole) splash->transform().setParent(hole, true);
             Velmora_TransformExtentions::ResetTransform(splash->transform());
             splash->transform().setLocalScale(engine::Vec3(0.5f));
             if (auto* particles = splash->getComponent<engine::ParticleSystem>()) particles->play();
@@ -344,10 +336,8 @@ void Velmora_GameController::gameWin() {
     }
     if (Velmora_GameData::instance)
         Velmora_GameData::instance->AddLevel(Velmora_GameData::instance->getLevelData(Velmora_GameConfig::LevelToOpen));
-    if (advanceChain()) {
-        Velmora_GameConfig::Mode = Velmora_GameMode::Bonus;
-        Velmora_CoinMaster::LastCoins = 0;
-    }
+    // The bonus chain due now starts its coins afresh (the coin counter hears the win).
+    if (advanceChain()) Velmora_GameConfig::Mode = Velmora_GameMode::Bonus;
     Velmora_GameConfig::LevelIndex = 0;
     if (confetti) confetti->play();
     Velmora_Sound::Fanfare(Velmora_SoundName::Win);
@@ -368,9 +358,8 @@ void Velmora_GameController::gameOver() {
 }
 
 void Velmora_GameController::continueGame() {
-    if (auto* ui = Velmora_InterfaceController::Instance; ui && ui->gameOverPopup) ui->gameOverPopup->setActive(false);
     _over = false;
-    if (auto* player = Velmora_PlayerController::Instance) player->enableInput();
+    onGameContinued.invoke();
     if (Velmora_Clock::Instance) Velmora_Clock::Instance->stopTimer();
     enableFall();
     if (velmoraLevel && velmoraLevel->killBricks().empty()) {

@@ -32,6 +32,11 @@ public:
     engine::Event<> onGameStarted, onGameWin, onGameOver, onBonusEnd;
     engine::Event<Velmora_Level*> onNewGame, onNextLevel;
     engine::Event<engine::GameObject*> onObjectFallen;
+    /// Every object the fall detector reports, before it is judged (the hole starts the game on
+    /// a fall that came before any touch).
+    engine::Event<engine::GameObject*> onObjectFalling;
+    /// A lost level goes on (continueGame): the popup goes and the hole takes input again.
+    engine::Event<> onGameContinued;
 
     // Set in the scene.
     engine::ParticleSystem* confetti = nullptr;
@@ -39,6 +44,8 @@ public:
     engine::Template splashTemplate;
     engine::Template platformTemplate;
     engine::Transform* platformHolder = nullptr;
+    /// The hole, which carries the splash of each swallowed object.
+    engine::Transform* hole = nullptr;
     Velmora_ObjectDetector* detector = nullptr;
     engine::Label* timeText = nullptr;
     bool _splash = false;
