@@ -1,4 +1,3 @@
-#include "game/themes/sparkler.h"
 #include "game/core/game_controller.h"
 
 #include <fmt/format.h>
@@ -33,6 +32,7 @@
 #include "game/services/ad_manager.h"
 #include "game/sound/sound.h"
 #include "game/themes/haptic.h"
+#include "game/themes/sparkler.h"
 #include "game/ui/clock.h"
 
 Velmora_GameController* Velmora_GameController::instance = nullptr;

@@ -216,7 +216,8 @@ TEST_F(GameControllerTest, AFallBeforeAnyTouchStartsTheGameOnceAndSplashesOnTheH
     EXPECT_EQ(player->_gameStarted, 1);
     bool splashOnHole = false;
     for (int i = 0; i < player->hole->childCount(); ++i)
-        splashOnHole |= player->hole->child(i)->gameObject().getComponent<Velmora_Drop>() != nullptr;
+        splashOnHole |=
+            player->hole->child(i)->gameObject().getComponent<Velmora_Drop>() != nullptr;
     EXPECT_TRUE(splashOnHole);
     fall(save(c));
     EXPECT_EQ(starts, 1) << "the game had started already";

@@ -215,8 +215,9 @@ TEST_F(AdEventsStandInTest, AWatchedVideoPaysOnceAndALeftOneOnlyClosesEarly) {
     front->Reward(cont);
     ctx.simulate(StandInAdView::RewardedSeconds + 0.5);
     EXPECT_EQ(heard, (Journal{"shown video", "reward " + cont}));
-    ctx.keyPressRelease(engine::Key::Escape);  // the finished video closes at once
-    ctx.simulate(2);  // and the next one loads
+    // The finished video closes at once, and the next one loads.
+    ctx.keyPressRelease(engine::Key::Escape);
+    ctx.simulate(2);
     ASSERT_FALSE(view().fullScreenShowing());
 
     heard.clear();
