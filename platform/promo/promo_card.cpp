@@ -36,7 +36,7 @@ constexpr float kPopTime = 0.22f;
 constexpr engine::Vec2 kCardSize{860, 1190};
 constexpr float kCardMargin = 24;
 
-// The card's builders: the stand-ins' own, placed under a parent object.
+// The card's builders: the widget kit's, placed under a parent object; its labels show text as typed.
 GameObject* node(GameObject* parent, const char* name, Vec2 anchor, Vec2 position, Vec2 size,
                  Vec2 pivot = {0.5f, 0.5f}) {
     return engine::ui::node(parent->scene(), name, &parent->transform(),
