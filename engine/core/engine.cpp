@@ -52,6 +52,12 @@ Engine& Engine::current() {
 
 bool Engine::hasCurrent() { return g_current != nullptr; }
 
+// Beside the engine, so that the platform seam needs nothing of the engine's header.
+Platform& Platform::current() {
+    static HeadlessPlatform without;
+    return g_current ? g_current->platform() : without;
+}
+
 void Engine::addInputSource(std::unique_ptr<InputSource> source) { _sources.push_back(std::move(source)); }
 
 void Engine::addFixedStepSystem(FixedStepSystem* system) { _systems.push_back(system); }
