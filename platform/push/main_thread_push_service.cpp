@@ -12,7 +12,9 @@ MainThreadPushService& front() {
 }
 }  // namespace
 
-PushService& PushService::current() { return front(); }
+PushService& PushService::current() {
+    return front();
+}
 
 void PushService::install(std::unique_ptr<PushService> client) {
     front().setClient(std::move(client));
