@@ -6,8 +6,8 @@
 
 class FakeHaptics : public HapticService {
 public:
-    std::vector<HapticKind> played;
-    void play(HapticKind kind) override { played.push_back(kind); }
+    std::vector<Velmora_HapticTypes> played;
+    void play(Velmora_HapticTypes kind) override { played.push_back(kind); }
     /// Installs a fresh fake as the current service and returns it.
     static FakeHaptics& install() {
         auto fake = std::make_unique<FakeHaptics>();
