@@ -10,6 +10,7 @@
 
 #include "engine/core/component.h"
 #include "engine/core/object.h"
+#include "game/common/admin_switch.h"
 #include "game/common/config_key.h"
 
 namespace engine {
@@ -21,7 +22,8 @@ class Label;
 class Velmora_AdminMenu : public engine::Component {
 public:
     static inline Velmora_AdminMenu* Instance = nullptr;
-    static inline bool Admin = false;
+    /// The build's developer switch (shared with the ad pacing, which must not include the menu).
+    static inline bool& Admin = AdminSwitch::on;
 
     engine::Ref<engine::GameObject> hiddenButton;
     engine::Ref<engine::GameObject> adminPopup;
