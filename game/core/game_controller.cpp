@@ -38,7 +38,6 @@
 #include "game/ui/coin_master.h"
 #include "game/ui/interface_controller.h"
 
-Velmora_GameController* Velmora_GameController::instance = nullptr;
 int Velmora_GameController::count = 0;
 
 namespace {
@@ -266,9 +265,9 @@ void Velmora_GameController::startGame() {
 }
 
 void Velmora_GameController::objectFallen(engine::GameObject* obj) {
-    if (auto* player = Velmora_PlayerController::Instance; player && player->_gameStarted != 1) {
+    if (auto* player = Velmora_PlayerController::Instance.get(); player && player->_gameStarted != 1) {
         player->_gameStarted = 1;
-        if (auto* ui = Velmora_InterfaceController::Instance) ui->hideButtons();
+        if (auto* ui = Velmora_InterfaceController::Instance.get()) ui->hideButtons();
         startGame();
     }
     if (!obj || !velmoraLevel) return;
@@ -306,7 +305,7 @@ void Velmora_GameController::objectFallen(engine::GameObject* obj) {
                     if (splash) Velmora_PoolExtentions::returnPool(splash.get());
                 },
                 1.0f);
-            if (auto* player = Velmora_PlayerController::Instance; player && player->hole)
+            if (auto* player = Velmora_PlayerController::Instance.get(); player && player->hole)
                 splash->transform().setParent(player->hole, true);
             Velmora_TransformExtentions::ResetTransform(splash->transform());
             splash->transform().setLocalScale(engine::Vec3(0.5f));
@@ -363,9 +362,9 @@ void Velmora_GameController::gameOver() {
 }
 
 void Velmora_GameController::continueGame() {
-    if (auto* ui = Velmora_InterfaceController::Instance; ui && ui->gameOverPopup) ui->gameOverPopup->setActive(false);
+    if (auto* ui = Velmora_InterfaceController::Instance.get(); ui && ui->gameOverPopup) ui->gameOverPopup->setActive(false);
     _over = false;
-    if (auto* player = Velmora_PlayerController::Instance) player->enableInput();
+    if (auto* player = Velmora_PlayerController::Instance.get()) player->enableInput();
     if (Velmora_Clock::Instance) Velmora_Clock::Instance->stopTimer();
     enableFall();
     if (velmoraLevel && velmoraLevel->killBricks().empty()) {

@@ -99,7 +99,7 @@ engine::Routine Velmora_PopupController::crossFade(engine::GameObject* target, f
 }
 
 void Velmora_PopupController::bindBackKey() {
-    auto* back = Velmora_BackButtonController::instance;
+    auto* back = Velmora_BackButtonController::instance.get();
     if (!back) return;
     if (fadeClosable)
         back->onBackClicked = [self = engine::Ref<Velmora_PopupController>(this)] {
@@ -120,7 +120,7 @@ void Velmora_PopupController::popIn() {
 }
 
 void Velmora_PopupController::popOut() {
-    if (auto* back = Velmora_BackButtonController::instance) back->setDefaultAction();
+    if (auto* back = Velmora_BackButtonController::instance.get()) back->setDefaultAction();
     if (fade) fade->gameObject().setActive(true);
     if (holder) holder->setActive(true);
     setFadeCatchesTouches(false);
@@ -148,7 +148,7 @@ void Velmora_PopupController::popInLocal() {
 }
 
 void Velmora_PopupController::popOutLocal() {
-    if (auto* back = Velmora_BackButtonController::instance) back->setDefaultAction();
+    if (auto* back = Velmora_BackButtonController::instance.get()) back->setDefaultAction();
     if (fade) fade->gameObject().setActive(true);
     if (holder) holder->setActive(true);
     setFadeCatchesTouches(false);

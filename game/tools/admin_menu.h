@@ -10,6 +10,7 @@
 
 #include "engine/core/component.h"
 #include "engine/core/object.h"
+#include "engine/core/single.h"
 #include "game/common/config_key.h"
 
 namespace engine {
@@ -20,7 +21,7 @@ class Label;
 
 class Velmora_AdminMenu : public engine::Component {
 public:
-    static inline Velmora_AdminMenu* Instance = nullptr;
+    static inline engine::Single<Velmora_AdminMenu> Instance;
     static inline bool Admin = false;
 
     engine::Ref<engine::GameObject> hiddenButton;
