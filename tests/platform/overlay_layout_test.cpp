@@ -15,12 +15,12 @@
 #include "engine/ui/event_system.h"
 #include "engine/ui/selectable.h"
 #include "engine/ui/ui_node.h"
-#include "game/ui/ui_test_context.h"
+#include "platform/ads/stand_in_ad_view.h"
 #include "platform/promo/promo_card.h"
 #include "platform/promo/promo_package.h"
-#include "platform/ads/stand_in_ad_view.h"
 #include "platform/review/stand_in_review_service.h"
 #include "platform/review/stand_in_review_sheet.h"
+#include "tests/engine/engine_context.h"
 
 namespace {
 
@@ -69,7 +69,7 @@ protected:
 };
 
 TEST_P(OverlayLayoutTest, ThePromotionCardFitsAboveTheBanner) {
-    uitest::Context ctx;
+    testutil::EngineContext ctx;
     const auto cache = std::filesystem::temp_directory_path() /
                        ("velmora-layout-" + std::to_string(::getpid()));
     PromoPackage package(cache.string());
@@ -92,7 +92,7 @@ TEST_P(OverlayLayoutTest, ThePromotionCardFitsAboveTheBanner) {
 }
 
 TEST_P(OverlayLayoutTest, TheReviewSheetFits) {
-    uitest::Context ctx;
+    testutil::EngineContext ctx;
     StandInReviewService review;
     review.launchReviewFlow({"flow"}, [] {});
     ctx.frame();
@@ -103,7 +103,7 @@ TEST_P(OverlayLayoutTest, TheReviewSheetFits) {
 }
 
 TEST_P(OverlayLayoutTest, AFullScreenAdvertisementFits) {
-    uitest::Context ctx;
+    testutil::EngineContext ctx;
     auto* view = ctx.scene().createObject("ads")->addComponent<StandInAdView>();
     view->showFullScreen({});
     ctx.simulate(StandInAdView::InterstitialSeconds + 0.5);
