@@ -2,11 +2,8 @@
 
 #include <unistd.h>
 
-#include <gtest/gtest.h>
-
 #include <fstream>
 
-#include "engine/app/application.h"
 #include "engine/assets/assets.h"
 #include "game/core/constants.h"
 #include "game/core/game_config.h"
@@ -30,31 +27,12 @@
 #include "game/tools/admin_menu.h"
 #include "game/tools/input_field_object.h"
 #include "game/ui/coin_master.h"
-#include "platform/ads/ad_service.h"
-#include "platform/ads/stand_in_ad_service.h"
-#include "platform/cloud/cloud_settings.h"
-#include "platform/haptics/haptic_service.h"
-#include "platform/promo/cross_promo_service.h"
-#include "platform/push/push_service.h"
-#include "platform/reachability/reachability_service.h"
-#include "platform/review/review_service.h"
 #include "scenes/game_scene.h"
+#include "tests/platform/platform_launch_state.h"
 
 namespace gametest {
 namespace {
-
-/// Every test starts from a fresh launch and leaves one behind, whatever it changed (the test
-/// and its fixture are gone by the time a test ends).
-class LaunchStateReset : public ::testing::EmptyTestEventListener {
-    void OnTestStart(const ::testing::TestInfo&) override { resetLaunchState(); }
-    void OnTestEnd(const ::testing::TestInfo&) override { resetLaunchState(); }
-};
-
-[[maybe_unused]] const bool registered = [] {
-    ::testing::UnitTest::GetInstance()->listeners().Append(new LaunchStateReset);
-    return true;
-}();
-
+[[maybe_unused]] const bool registered = testutil::resetAroundEveryTest(resetLaunchState);
 }  // namespace
 
 void resetLaunchState() {
@@ -97,17 +75,7 @@ void resetLaunchState() {
     Velmora_InputFieldObject::OnValueUpdated.clear();
     Velmora_PlayerOptions::onChanged.clear();
 
-    AdService::install(nullptr);
-    CrossPromoService::install(nullptr);
-    ReachabilityService::install(nullptr);
-    ReviewService::install(nullptr);
-    PushService::install(nullptr);
-    HapticService::install(nullptr);
-    StandInAdService::setFillRateOverride(std::nullopt);
-    CloudSettings::setCommandLineAddress("");
-
-    engine::Screen::set(1080, 2340, engine::Rect{0, 0, 1080, 2340});
-    engine::Assets::setRoot({});  // found again on the next read
+    testutil::resetPlatformLaunchState();
 }
 
 HoleContext::HoleContext(int screenWidth, int screenHeight) {

@@ -36,7 +36,6 @@ protected:
         const Shape& s = GetParam();
         engine::Screen::set(s.w, s.h, s.safe);
     }
-    void TearDown() override { engine::Screen::set(1080, 2340, {0, 0, 1080, 2340}); }
 
     /// The object's corners on the screen, in pixels (scale and offsets of every parent applied).
     static engine::Rect onScreen(engine::GameObject* o) {

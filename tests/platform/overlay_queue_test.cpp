@@ -113,7 +113,6 @@ TEST_F(OverlayQueueTest, AScreenThePlayerOpenedHoldsTheOthersWhileItIsUp) {
 // promotion card and an interstitial all fall due within a few seconds.
 class OverlayTurnsTest : public ::testing::Test {
 protected:
-    ~OverlayTurnsTest() override { ReachabilityService::install(nullptr); }
     testutil::EngineContext ctx;
     FakeReachability& net = FakeReachability::install();
     StandInReviewService review;

@@ -53,11 +53,6 @@ protected:
 
 class StandInAdsTest : public ::testing::Test {
 protected:
-    ~StandInAdsTest() override {
-        StandInAdService::setFillRateOverride(std::nullopt);
-        ReachabilityService::install(nullptr);
-        engine::Screen::set(1080, 2340, {0, 0, 1080, 2340});
-    }
     testutil::EngineContext ctx;
     FakeReachability& net = FakeReachability::install();
     StandInAdService sdk;
@@ -426,7 +421,6 @@ TEST_F(StandInAdsTest, TheTimeScaleNeverStaysAtZero) {
 
 class StandInReviewTest : public ::testing::Test {
 protected:
-    ~StandInReviewTest() override { ReachabilityService::install(nullptr); }
     testutil::EngineContext ctx;
     FakeReachability& net = FakeReachability::install();
     StandInReviewService review;
