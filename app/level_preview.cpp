@@ -7,6 +7,7 @@
 #include "app/play_modes.h"
 #include "engine/app/application.h"
 #include "engine/app/png_file.h"
+#include "engine/app/window_platform.h"
 #include "engine/assets/assets.h"
 #include "engine/core/engine.h"
 #include "engine/core/game_object.h"
@@ -21,10 +22,6 @@
 #include "game/themes/theme_controller.h"
 #include "scenes/scenes.h"
 #include "scenes/ui_kit.h"
-#if __has_include("engine/app/window_platform.h")
-#include "engine/app/window_platform.h"
-#define VELMORA_HAS_WINDOW 1
-#endif
 
 namespace app {
 namespace {
@@ -49,7 +46,6 @@ void caption(engine::Scene& s, const std::string& text) {
                      engine::TextAlignment::MiddleLeft);
 }
 
-#ifdef VELMORA_HAS_WINDOW
 // Rows of equal pictures with a gap around each; frame rows come bottom-up, the file's top-down.
 std::vector<std::uint8_t> sheet(const std::vector<engine::FramePixels>& shots, int columns,
                                 int& width, int& height) {
@@ -74,7 +70,6 @@ std::vector<std::uint8_t> sheet(const std::vector<engine::FramePixels>& shots, i
     }
     return out;
 }
-#endif
 
 }  // namespace
 
@@ -89,7 +84,6 @@ int runPreview(const Options& o, const PlayMode& mode) {
                          engine::Assets::root().c_str());
             return 2;
         }
-#ifdef VELMORA_HAS_WINDOW
     engine::WindowOptions wo;
     wo.width = o.width ? o.width : kPreviewWidth;
     wo.height = o.height ? o.height : kPreviewHeight;
@@ -138,10 +132,6 @@ int runPreview(const Options& o, const PlayMode& mode) {
     engine::Log::info(fmt::format("preview: {} level(s) in {} ({} x {})", shots.size(),
                                   o.screenshotPath, width, height));
     return 0;
-#else
-    std::fprintf(stderr, "velmora: this build has no window to draw a preview in\n");
-    return 1;
-#endif
 }
 
 }  // namespace app

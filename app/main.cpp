@@ -13,6 +13,7 @@
 #include "engine/app/application.h"
 #include "engine/app/platform.h"
 #include "engine/app/png_file.h"
+#include "engine/app/window_platform.h"
 #include "engine/audio/capture_audio_device.h"
 #include "engine/core/engine.h"
 #include "engine/core/log.h"
@@ -28,10 +29,6 @@
 #include "platform/reachability/reachability_service.h"
 #include "platform/ads/stand_in_ad_service.h"
 #include "scenes/scenes.h"
-#if __has_include("engine/app/window_platform.h")
-#include "engine/app/window_platform.h"
-#define VELMORA_HAS_WINDOW 1
-#endif
 
 namespace {
 
@@ -58,17 +55,12 @@ std::unique_ptr<engine::Platform> makePlatform(const app::Options& o) {
         engine::Screen::set(w, h, safe);
         return std::make_unique<engine::HeadlessPlatform>(o.dt);
     }
-#ifdef VELMORA_HAS_WINDOW
     engine::WindowOptions wo;
     wo.width = o.width;
     wo.height = o.height;
     // A fixed run of frames (--frames, --screenshot) plays them all, whichever window has focus.
     wo.pauseWhenUnfocused = o.frames == 0 && o.screenshotPath.empty();
     return engine::createWindowPlatform(wo);
-#else
-    engine::Log::error("this build has no window; run with --headless");
-    return nullptr;
-#endif
 }
 
 // A log or trace that lost lines is a failed run, whatever the game did.

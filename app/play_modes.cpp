@@ -10,6 +10,7 @@
 
 #include "engine/app/application.h"
 #include "engine/app/platform.h"
+#include "engine/app/window_platform.h"
 #include "engine/core/engine.h"
 #include "engine/core/log.h"
 #include "engine/core/scene.h"
@@ -19,10 +20,6 @@
 #include "game/tools/autoplayer.h"
 #include "game/tools/press_on.h"
 #include "scenes/scenes.h"
-#if __has_include("engine/app/window_platform.h")
-#include "engine/app/window_platform.h"
-#define VELMORA_HAS_WINDOW 1
-#endif
 
 namespace app {
 namespace {
@@ -36,18 +33,12 @@ std::unique_ptr<engine::Platform> headless(const Options& o) {
 }
 
 std::unique_ptr<engine::Platform> window(int width, int height, bool hidden) {
-#ifdef VELMORA_HAS_WINDOW
     engine::WindowOptions wo;
     wo.width = width;
     wo.height = height;
     wo.hidden = hidden;
     wo.pauseWhenUnfocused = false;  // the autoplayer plays on while the developer looks elsewhere
     return engine::createWindowPlatform(wo);
-#else
-    (void)width, (void)height, (void)hidden;
-    engine::Log::error("this build has no window");
-    return nullptr;
-#endif
 }
 
 // One window for a whole --watch run: each level's engine borrows it, so the levels play one

@@ -1,7 +1,7 @@
 # The web page: velmora.html with its script, its wasm and its data file (the levels and the font,
 # preloaded while the page shows its progress bar), in <build>/site/.
 add_executable(velmora ${CMAKE_SOURCE_DIR}/app/web_main.cpp)
-target_link_libraries(velmora PRIVATE velmora_game)
+target_link_libraries(velmora PRIVATE velmora_scenes)
 set_target_properties(velmora PROPERTIES SUFFIX ".html"
   RUNTIME_OUTPUT_DIRECTORY ${CMAKE_BINARY_DIR}/site)
 set(shell ${CMAKE_SOURCE_DIR}/app/web/shell.html)

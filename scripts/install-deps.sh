@@ -14,7 +14,7 @@ packages=(
   nginx-light python3
   libgtest-dev libgmock-dev libbenchmark-dev
   xvfb xauth libgl1-mesa-dri
-  clang libclang-rt-dev
+  clang libclang-rt-dev clang-format
 )
 web=0
 [ "${1:-}" = "--web" ] && web=1

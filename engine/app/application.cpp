@@ -7,7 +7,8 @@
 #include <random>
 #include <utility>
 
-#include "engine/core/engine.h"
+#include "engine/app/platform.h"
+#include "engine/core/current_engine.h"
 #include "engine/core/log.h"
 #include "engine/prefs/preferences.h"
 #include "engine/render/render_scaler.h"
@@ -98,21 +99,23 @@ void Application::setRenderScale(float scale) {
 }
 
 bool Application::openURL(const std::string& url) {
-    if (!Engine::hasCurrent()) return false;
-    return Engine::current().platform().openURL(url);
+    Platform* port = CurrentEngine::platform();
+    return port && port->openURL(url);
 }
 
 bool Application::captureScreenshot(const std::string& path) {
-    if (!Engine::hasCurrent()) return false;
-    return Engine::current().platform().captureScreenshot(path);
+    Platform* port = CurrentEngine::platform();
+    return port && port->captureScreenshot(path);
 }
 
 bool Application::prefersReducedMotion() {
-    return Engine::hasCurrent() && Engine::current().platform().prefersReducedMotion();
+    Platform* port = CurrentEngine::platform();
+    return port && port->prefersReducedMotion();
 }
 
 bool Application::screenshotWritten() {
-    return Engine::hasCurrent() && Engine::current().platform().screenshotWritten();
+    Platform* port = CurrentEngine::platform();
+    return port && port->screenshotWritten();
 }
 
 void Application::quit() { app().quit = true; }
@@ -138,7 +141,7 @@ bool Screen::keepAwake() { return app().keepAwake; }
 
 void Screen::setKeepAwake(bool on) {
     if (std::exchange(app().keepAwake, on) == on) return;
-    if (Engine::hasCurrent()) Engine::current().platform().keepScreenOn(on);
+    if (Platform* port = CurrentEngine::platform()) port->keepScreenOn(on);
 }
 
 }  // namespace engine

@@ -56,6 +56,11 @@ EM_JS(int, velmora_reduced_motion, (), {
     return window.matchMedia('(prefers-reduced-motion: reduce)').matches ? 1 : 0;
 });
 
+// A phone's browser vibrates (where it can: Android's); false elsewhere.
+EM_JS(int, velmora_vibrate, (int ms), {
+    return navigator.vibrate && navigator.vibrate(ms) ? 1 : 0;
+});
+
 // A new tab without a way back to this page; false when the browser blocked it.
 EM_JS(int, velmora_open_tab, (const char* url), {
     var w = window.open(UTF8ToString(url), '_blank');
@@ -300,6 +305,17 @@ public:
     /// The phone's back: a press of the back key now, its release in the next frame.
     void backPressed() { _backPressed = true; }
     bool prefersReducedMotion() const override { return velmora_reduced_motion() != 0; }
+    const char* vibrate(const Vibration& v) override {
+        return velmora_vibrate(int(v.ms)) ? "vibration" : nullptr;
+    }
+    const char* noVibrationNote() const override { return "this browser cannot vibrate"; }
+    /// The browser's own answer.
+    bool hasNetworkConnection() const override {
+        return EM_ASM_INT({ return navigator.onLine ? 1 : 0; }) != 0;
+    }
+    /// A page can neither run a thread nor listen on a port.
+    bool hasThreads() const override { return false; }
+    std::unique_ptr<DatagramSocket> bindLoopbackDatagram(int) override { return nullptr; }
 
 private:
     static EM_BOOL onTouch(int type, const EmscriptenTouchEvent* e, void* self);

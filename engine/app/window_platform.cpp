@@ -82,6 +82,8 @@ public:
         gl::contextLost();
         if (_context) SDL_GL_DeleteContext(_context);
         if (_window) SDL_DestroyWindow(_window);
+        if (_pad) SDL_GameControllerClose(_pad);
+        if (_controllersStarted) SDL_QuitSubSystem(SDL_INIT_GAMECONTROLLER);
         if (_sdlStarted) SDL_QuitSubSystem(SDL_INIT_VIDEO);
     }
 
@@ -103,6 +105,8 @@ public:
         _keepAwake = on;
         applyScreenSaver();
     }
+    /// Rumbles the first attached game controller that can.
+    const char* vibrate(const Vibration& v) override;
 
     bool keepPixels = false;
     FramePixels pixels;
@@ -115,6 +119,7 @@ private:
     }
     void makeOffscreen();
     void destroyOffscreen();
+    SDL_GameController* controller();
     Vec2 toPixels(float windowX, float windowY) const {
         return {windowX * _pixelScale.x, float(_height) - windowY * _pixelScale.y};
     }
@@ -124,6 +129,8 @@ private:
     SDL_Window* _window = nullptr;
     SDL_GLContext _context = nullptr;
     bool _sdlStarted = false;
+    SDL_GameController* _pad = nullptr;  // opened on the first vibration
+    bool _controllersStarted = false;
     std::unique_ptr<gl::Renderer> _renderer;
     std::unique_ptr<gl::Renderer> _counter;  // made when fragments are first counted
     int _width = 0, _height = 0;  // drawable pixels
@@ -448,6 +455,30 @@ Color FramePixels::at(int x, int y) const {
     if (x < 0 || y < 0 || x >= width || y >= height || rgba.empty()) return Color::clear();
     const auto* p = &rgba[(std::size_t(y) * width + x) * 4];
     return {p[0] / 255.0f, p[1] / 255.0f, p[2] / 255.0f, p[3] / 255.0f};
+}
+
+SDL_GameController* WindowPlatform::controller() {
+    if (!_controllersStarted) {
+        if (SDL_InitSubSystem(SDL_INIT_GAMECONTROLLER) != 0) return nullptr;
+        _controllersStarted = true;
+    }
+    if (_pad && !SDL_GameControllerGetAttached(_pad)) {
+        SDL_GameControllerClose(_pad);
+        _pad = nullptr;
+    }
+    for (int i = 0; !_pad && i < SDL_NumJoysticks(); ++i)
+        if (SDL_IsGameController(i)) _pad = SDL_GameControllerOpen(i);
+    return _pad;
+}
+
+const char* WindowPlatform::vibrate(const Vibration& v) {
+    const auto motor = [](float strength) {
+        return static_cast<std::uint16_t>(std::clamp(strength, 0.0f, 1.0f) * 0xFFFF);
+    };
+    SDL_GameController* pad = controller();
+    if (!pad || SDL_GameControllerRumble(pad, motor(v.low), motor(v.high), v.ms) != 0)
+        return nullptr;
+    return "controller";
 }
 
 std::unique_ptr<Platform> createWindowPlatform(const WindowOptions& options) {

@@ -2,13 +2,14 @@
 
 #include <cmath>
 
-#include "engine/core/engine.h"
+#include "engine/audio/audio_mixer.h"
+#include "engine/core/current_engine.h"
 #include "engine/core/trace.h"
 
 namespace engine {
 namespace {
 
-AudioMixer* mixer() { return Engine::hasCurrent() ? &Engine::current().audio() : nullptr; }
+AudioMixer* mixer() { return CurrentEngine::audio(); }
 
 double rounded(float v) { return std::round(double(v) * 1000) / 1000; }
 

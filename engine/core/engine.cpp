@@ -5,6 +5,7 @@
 
 #include "engine/app/application.h"
 #include "engine/audio/audio.h"
+#include "engine/core/current_engine.h"
 #include "engine/core/log.h"
 #include "engine/core/main_thread_queue.h"
 #include "engine/core/random.h"
@@ -51,6 +52,18 @@ Engine& Engine::current() {
 }
 
 bool Engine::hasCurrent() { return g_current != nullptr; }
+
+InputState& CurrentEngine::input() { return Engine::current().input(); }
+SceneManager& CurrentEngine::scenes() { return Engine::current().scenes(); }
+PreferenceStore& CurrentEngine::prefs() { return Engine::current().prefs(); }
+AudioMixer* CurrentEngine::audio() { return g_current ? &g_current->audio() : nullptr; }
+Platform* CurrentEngine::platform() { return g_current ? &g_current->platform() : nullptr; }
+
+// Beside the engine, so that the platform seam needs nothing of the engine's header.
+Platform& Platform::current() {
+    static HeadlessPlatform without;
+    return g_current ? g_current->platform() : without;
+}
 
 void Engine::addInputSource(std::unique_ptr<InputSource> source) { _sources.push_back(std::move(source)); }
 

@@ -3,7 +3,7 @@
 #include <algorithm>
 #include <cctype>
 
-#include "engine/core/engine.h"
+#include "engine/core/current_engine.h"
 
 namespace engine {
 
@@ -73,7 +73,7 @@ void InputState::typeText(std::string_view text) {
 }
 
 InputState& Input::state() {
-    return Engine::current().input();
+    return CurrentEngine::input();
 }
 bool Input::pointerDown() {
     return !captured() && state().pointerDown();

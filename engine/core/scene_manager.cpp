@@ -2,7 +2,7 @@
 
 #include <fmt/format.h>
 
-#include "engine/core/engine.h"
+#include "engine/core/current_engine.h"
 #include "engine/core/log.h"
 #include "engine/core/scene.h"
 #include "engine/core/trace.h"
@@ -76,6 +76,6 @@ const std::string& SceneManager::activeName() const {
     return _active >= 0 ? _scenes[_active].name : none;
 }
 
-SceneManager& SceneManager::instance() { return Engine::current().scenes(); }
+SceneManager& SceneManager::instance() { return CurrentEngine::scenes(); }
 
 }  // namespace engine

@@ -12,7 +12,7 @@
 #include <filesystem>
 #include <utility>
 
-#include "engine/core/engine.h"
+#include "engine/core/current_engine.h"
 #include "engine/core/log.h"
 #include "engine/core/trace.h"
 
@@ -858,7 +858,7 @@ std::vector<PreferenceStore::Entry> PreferenceStore::entries() const {
 }
 
 PreferenceStore& Prefs::store() {
-    return Engine::current().prefs();
+    return CurrentEngine::prefs();
 }
 int Prefs::getInt(const std::string& k, int d) {
     return store().getInt(k, d);

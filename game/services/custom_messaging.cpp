@@ -1,7 +1,6 @@
 #include "game/services/custom_messaging.h"
 
 #include "engine/core/log.h"
-#include "engine/core/main_thread_queue.h"
 #include "engine/core/trace.h"
 #include "platform/push/push_service.h"
 
@@ -17,13 +16,10 @@ void CustomMessaging::onDestroy() {
 }
 
 void CustomMessaging::OnTokenReceived(const std::string& /*sender*/, const std::string& /*token*/) {
-    engine::MainThreadQueue::shared().post(
-        [] { engine::Log::info("Received a registration token"); });
+    engine::Log::info("Received a registration token");
 }
 
 void CustomMessaging::OnMessageReceived(const std::string& /*sender*/, const PushMessage& e) {
-    engine::MainThreadQueue::shared().post([from = e.from] {
-        engine::Trace::emit("push", "received", {{"from", from}});
-        engine::Log::info("Received a new message from: " + from);
-    });
+    engine::Trace::emit("push", "received", {{"from", e.from}});
+    engine::Log::info("Received a new message from: " + e.from);
 }

@@ -1,7 +1,7 @@
 #pragma once
 /// Listens to the push-messaging client for the registration token and incoming messages and
-/// writes a log line for each. The client raises both on its own thread, so the handlers only
-/// queue their line for the main thread; the token's value never reaches the log.
+/// writes a log line for each. The push service hands both to the main thread before the
+/// handlers run; the token's value never reaches the log.
 #include <string>
 
 #include "engine/core/component.h"

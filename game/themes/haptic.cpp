@@ -2,15 +2,9 @@
 
 #include "engine/core/time.h"
 #include "engine/prefs/preferences.h"
-#include "platform/haptics/haptic_service.h"
 
 namespace {
 constexpr const char* kHapticKey = "haptic";
-
-static_assert(static_cast<int>(Velmora_HapticTypes::Selection) ==
-              static_cast<int>(HapticKind::Selection));
-static_assert(static_cast<int>(Velmora_HapticTypes::HeavyImpact) ==
-              static_cast<int>(HapticKind::HeavyImpact));
 }  // namespace
 
 bool Velmora_Haptic::GetHaptic() {
@@ -34,5 +28,5 @@ void Velmora_Haptic::Vibrate(Velmora_HapticTypes type) {
     // vibration; that must not mute haptics until the old time comes round again.
     if (now >= _lastVibrationTime && now - _lastVibrationTime < CoolDown) return;
     _lastVibrationTime = engine::Time::realtimeSinceStartup();
-    HapticService::current().play(static_cast<HapticKind>(type));
+    HapticService::current().play(type);
 }

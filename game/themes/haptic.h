@@ -2,7 +2,7 @@
 /// The game's single entry point for vibrations and the persisted haptic switch (int "haptic",
 /// 1 on, 0 off, on when absent). A cool-down of 0.08 s of real time drops vibrations that come
 /// too close together, so a burst of falling objects does not queue up a long buzz.
-#include "game/common/haptic_types.h"
+#include "platform/haptics/haptic_service.h"
 
 class Velmora_Haptic {
 public:

@@ -6,7 +6,7 @@
 #include <string_view>
 
 /// Vibration kinds, numbered as the game numbers them.
-enum class HapticKind : int {
+enum class Velmora_HapticTypes : int {
     Selection = 0,
     Success = 1,
     Warning = 2,
@@ -17,12 +17,12 @@ enum class HapticKind : int {
 };
 
 /// "Selection", "MediumImpact", ...; "Unknown" for a value outside the list.
-std::string_view hapticKindName(HapticKind kind);
+std::string_view hapticKindName(Velmora_HapticTypes kind);
 
 class HapticService {
 public:
     virtual ~HapticService() = default;
-    virtual void play(HapticKind kind) = 0;
+    virtual void play(Velmora_HapticTypes kind) = 0;
 
     static HapticService& current();
     /// Replaces the current service; null puts the stand-in back.

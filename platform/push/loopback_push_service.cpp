@@ -1,26 +1,17 @@
 #include "platform/push/loopback_push_service.h"
 
-#include <arpa/inet.h>
 #include <fmt/format.h>
-#include <netinet/in.h>
-#include <poll.h>
-#include <sys/socket.h>
-#include <unistd.h>
 
 #include <charconv>
 #include <chrono>
 #include <cstdlib>
 #include <random>
 
+#include "engine/app/platform.h"
 #include "engine/core/log.h"
 #include "engine/core/main_thread_queue.h"
 
 namespace {
-std::unique_ptr<PushService>& installed() {
-    static std::unique_ptr<PushService> service;
-    return service;
-}
-
 void logOnMain(std::string line) {
     engine::MainThreadQueue::shared().post([line = std::move(line)] { engine::Log::info(line); });
 }
@@ -41,16 +32,6 @@ std::string randomToken() {
 }
 }  // namespace
 
-PushService& PushService::current() {
-    auto& s = installed();
-    if (!s) s = std::make_unique<LoopbackPushService>();
-    return *s;
-}
-
-void PushService::install(std::unique_ptr<PushService> service) {
-    installed() = std::move(service);
-}
-
 std::optional<int> LoopbackPushService::portSetting(std::string_view text) {
     int port = 0;
     const char* end = text.data() + text.size();
@@ -70,29 +51,37 @@ LoopbackPushService::LoopbackPushService(int port) : _token(randomToken()) {
                                       PortVariable, p));
         }
     if (port < 0 || port > 65535) port = 0;
-#ifdef __EMSCRIPTEN__
-    // A page can neither listen on a port nor run a thread: it gets its token and no messages.
-    (void)port;
+    engine::Platform& platform = engine::Platform::current();
+    _threaded = platform.hasThreads();
+    if (!_threaded) {
+        // A page can neither listen on a port nor run a thread: it gets its token and no messages.
+        _ready = true;
+        return;
+    }
+    _socket = platform.bindLoopbackDatagram(port);
+    if (!_socket) {
+        logOnMain(
+            fmt::format("push: cannot listen on loopback port {}; no push messages this run", port));
+        _ready = true;
+        return;
+    }
+    _port = _socket->port();
     _ready = true;
-#else
-    _thread = std::thread([this, port] { run(port); });
-#endif
+    logOnMain(fmt::format("push: listening on 127.0.0.1:{}", _port.load()));
+    _thread = std::thread([this] { run(); });
 }
 
 LoopbackPushService::~LoopbackPushService() {
     _stop = true;
-#ifndef __EMSCRIPTEN__
-    _thread.join();
-#endif
+    if (_thread.joinable()) _thread.join();
 }
 
 int LoopbackPushService::subscribeToken(TokenHandler handler) {
     std::lock_guard lock(_mutex);
     _subscribers.push_back({_nextId, std::move(handler), nullptr});
-#ifdef __EMSCRIPTEN__
-    // The page's "thread" is the next drain of the main-thread queue (the service outlives it).
-    engine::MainThreadQueue::shared().post([this] { raiseToken(); });
-#endif
+    // Without threads the next drain of the main-thread queue stands in for the listener's
+    // thread (the service outlives it).
+    if (!_threaded) engine::MainThreadQueue::shared().post([this] { raiseToken(); });
     return _nextId++;
 }
 
@@ -141,24 +130,7 @@ void LoopbackPushService::raiseToken() {
     for (auto& h : due) h("loopback", _token);
 }
 
-void LoopbackPushService::run(int wantedPort) {
-    const int fd = ::socket(AF_INET, SOCK_DGRAM | SOCK_CLOEXEC, 0);
-    sockaddr_in addr{};
-    addr.sin_family = AF_INET;
-    addr.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
-    addr.sin_port = htons(static_cast<std::uint16_t>(wantedPort));
-    socklen_t len = sizeof addr;
-    if (fd < 0 || ::bind(fd, reinterpret_cast<sockaddr*>(&addr), sizeof addr) != 0 ||
-        ::getsockname(fd, reinterpret_cast<sockaddr*>(&addr), &len) != 0) {
-        if (fd >= 0) ::close(fd);
-        logOnMain(fmt::format("push: cannot listen on loopback port {}; no push messages this run",
-                              wantedPort));
-        _ready = true;
-        return;
-    }
-    _port = ntohs(addr.sin_port);
-    _ready = true;
-    logOnMain(fmt::format("push: listening on 127.0.0.1:{}", _port.load()));
+void LoopbackPushService::run() {
     char buffer[MaxDatagram + 1];
     // Dropped datagrams are counted and reported at most once a second, so a flood cannot
     // flood the log too.
@@ -175,18 +147,11 @@ void LoopbackPushService::run(int wantedPort) {
     while (!_stop) {
         raiseToken();
         reportDrops(false);
-        pollfd p{fd, POLLIN, 0};
-        if (::poll(&p, 1, 50) <= 0) continue;
-        sockaddr_in peer{};
-        socklen_t peerLen = sizeof peer;
-        const ssize_t n = ::recvfrom(fd, buffer, sizeof buffer, MSG_TRUNC,
-                                     reinterpret_cast<sockaddr*>(&peer), &peerLen);
-        if (n < 0) continue;
-        const bool loopback =
-            peer.sin_family == AF_INET && ntohl(peer.sin_addr.s_addr) >> 24 == 127;
+        const auto got = _socket->receive(buffer, 50);
+        if (!got) continue;
         std::optional<PushMessage> message;
-        if (loopback && std::size_t(n) <= MaxDatagram)
-            message = parse(std::string_view(buffer, std::size_t(n)));
+        if (got->fromLoopback && got->size <= MaxDatagram)
+            message = parse(std::string_view(buffer, got->size));
         if (!message) {
             ++_dropped;
             ++unreported;
@@ -202,5 +167,4 @@ void LoopbackPushService::run(int wantedPort) {
         for (auto& h : handlers) h("loopback", *message);
     }
     reportDrops(true);
-    ::close(fd);
 }

@@ -5,9 +5,12 @@
 /// The registration token is random per run, raised on the same thread, and never logged. Only
 /// the loopback interface is bound, so no other host can send; datagrams that are not such an
 /// object are dropped and counted, in one log line a second at most (written on the main
-/// thread). A VELMORA_PUSH_PORT that is not a whole port number is refused with a log line.
+/// thread). A VELMORA_PUSH_PORT that is not a whole port number is refused with a log line. The
+/// socket and the thread come from the platform port; a port without threads (a page) gets the
+/// token through the main-thread queue and no messages.
 #include <atomic>
 #include <chrono>
+#include <memory>
 #include <mutex>
 #include <optional>
 #include <string_view>
@@ -15,6 +18,10 @@
 #include <vector>
 
 #include "platform/push/push_service.h"
+
+namespace engine {
+class DatagramSocket;
+}
 
 class LoopbackPushService : public PushService {
 public:
@@ -50,7 +57,7 @@ private:
         MessageHandler message;
         bool tokenSent = false;
     };
-    void run(int wantedPort);
+    void run();
     void raiseToken();
 
     std::mutex _mutex;
@@ -61,5 +68,7 @@ private:
     std::atomic<int> _dropped{0};
     std::atomic<bool> _ready{false};
     std::atomic<bool> _stop{false};
+    bool _threaded = true;  // false: the main-thread queue stands in for the thread
+    std::unique_ptr<engine::DatagramSocket> _socket;
     std::thread _thread;
 };

@@ -1,8 +1,9 @@
 #pragma once
 /// The push-messaging client: raises the device's registration token and each incoming message
-/// to its subscribers, on a thread of its own (handlers must hand their effects to the main
-/// thread). Subscribing and unsubscribing are safe from any thread; a handler subscribed after
-/// the token arrived still receives it once. One service is current at a time.
+/// to its subscribers, on a thread of its own. Subscribing and unsubscribing are safe from any
+/// thread; a handler subscribed after the token arrived still receives it once. One client is
+/// current at a time, and the game hears it through current(), which runs every handler on the
+/// main thread (MainThreadPushService), as the cloud client delivers its reads.
 #include <functional>
 #include <memory>
 #include <nlohmann/json.hpp>
@@ -26,7 +27,8 @@ public:
     virtual int subscribeMessage(MessageHandler handler) = 0;
     virtual void unsubscribe(int id) = 0;
 
+    /// The current client, its handlers run on the main thread.
     static PushService& current();
-    /// Replaces the current service; null puts the loopback stand-in back.
-    static void install(std::unique_ptr<PushService> service);
+    /// Replaces the current client; null puts the loopback stand-in back.
+    static void install(std::unique_ptr<PushService> client);
 };

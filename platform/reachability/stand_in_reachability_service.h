@@ -1,7 +1,8 @@
 #pragma once
-/// Reachability on a desktop: the machine's network interfaces, read at each question (a
-/// netlink round trip; the game asks a few times a minute at most). A probe of one's own can
-/// stand in for the interfaces (tests: a device that is online on a machine with loopback only).
+/// Reachability as the platform port tells it (the machine's network interfaces, or the
+/// browser's answer), read at each question (a netlink round trip on a desktop; the game asks a
+/// few times a minute at most). A probe of one's own can stand in for the port (tests: a device
+/// that is online on a machine with loopback only).
 #include <atomic>
 #include <functional>
 
@@ -16,7 +17,7 @@ public:
     bool hasConnection() const override;
     void setForcedOffline(bool offline) override;
 
-    /// Whether an interface other than loopback is up and running with an IPv4 or IPv6 address.
+    /// The port's answer (Platform::hasNetworkConnection). Main thread.
     static bool interfaceUp();
 
 private:

@@ -65,23 +65,35 @@ public:
         keyPress(k);
         keyRelease(k);
     }
-    void keyPress(engine::Key k) { queue([k](engine::InputState& s) { s.keyPress(k); }); }
-    void keyRelease(engine::Key k) { queue([k](engine::InputState& s) { s.keyRelease(k); }); }
+    void keyPress(engine::Key k) {
+        queue([k](engine::InputState& s) { s.keyPress(k); });
+    }
+    void keyRelease(engine::Key k) {
+        queue([k](engine::InputState& s) { s.keyRelease(k); });
+    }
     /// Press and release at a pixel (origin bottom-left) over two frames.
     void tap(engine::Vec2 pixel) {
         press(pixel);
         release(pixel);
     }
-    void press(engine::Vec2 p) { queue([p](engine::InputState& s) { s.pointerPress(p); }); }
-    void move(engine::Vec2 p) { queue([p](engine::InputState& s) { s.pointerMove(p); }); }
-    void release(engine::Vec2 p) { queue([p](engine::InputState& s) { s.pointerRelease(p); }); }
+    void press(engine::Vec2 p) {
+        queue([p](engine::InputState& s) { s.pointerPress(p); });
+    }
+    void move(engine::Vec2 p) {
+        queue([p](engine::InputState& s) { s.pointerMove(p); });
+    }
+    void release(engine::Vec2 p) {
+        queue([p](engine::InputState& s) { s.pointerRelease(p); });
+    }
     /// Nothing new in the next frame (keeps queued steps apart).
     void idle() {
         queue([](engine::InputState&) {});
     }
 
 private:
-    void queue(std::function<void(engine::InputState&)> step) { input->next.push_back(std::move(step)); }
+    void queue(std::function<void(engine::InputState&)> step) {
+        input->next.push_back(std::move(step));
+    }
 };
 
 }  // namespace testutil

@@ -1,11 +1,12 @@
 // Single<T>: a component's one instance registers on wake, clears on destroy, and reads as empty
 // once the object is gone, whether or not anyone cleared it.
+#include "engine/core/single.h"
+
 #include <gtest/gtest.h>
 
 #include <memory>
 
 #include "engine/core/engine.h"
-#include "engine/core/single.h"
 
 using namespace engine;
 

@@ -127,7 +127,9 @@ GameContext::GameContext(std::unique_ptr<engine::Platform> platform)
     engine.scenes().add("Game", 1, scenes::buildGame);
 }
 
-GameContext::~GameContext() { std::filesystem::remove_all(_root); }
+GameContext::~GameContext() {
+    std::filesystem::remove_all(_root);
+}
 
 void GameContext::writeFile(const std::string& name, const std::string& text) {
     std::ofstream(_root / "Levels" / name) << text;
@@ -140,6 +142,8 @@ Velmora_GameController& GameContext::play(const std::string& chain) {
     return *Velmora_GameController::instance;
 }
 
-Velmora_GameController& GameContext::controller() { return *Velmora_GameController::instance; }
+Velmora_GameController& GameContext::controller() {
+    return *Velmora_GameController::instance;
+}
 
 }  // namespace gametest

@@ -70,7 +70,9 @@ public:
     explicit GameContext(std::unique_ptr<engine::Platform> platform = nullptr);
     ~GameContext();
 
-    void writeLevel(const std::string& name, const std::string& text) { writeFile(name + ".txt", text); }
+    void writeLevel(const std::string& name, const std::string& text) {
+        writeFile(name + ".txt", text);
+    }
     /// A file under Levels/ by its exact name.
     void writeFile(const std::string& name, const std::string& text);
 

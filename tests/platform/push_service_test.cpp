@@ -14,6 +14,7 @@
 #include <regex>
 
 #include "engine/core/log.h"
+#include "engine/core/main_thread_queue.h"
 #include "platform/push/loopback_push_service.h"
 #include "tests/platform/cloud_test_servers.h"
 
@@ -117,6 +118,44 @@ TEST(LoopbackPush, AFloodOfDroppedDatagramsIsCountedInALineASecond) {
     EXPECT_EQ(push.dropped(), flood);
     EXPECT_LE(dropLines.lines, int(seconds) + 2) << "at most one line a second";
     EXPECT_GE(dropLines.lines, 1);
+}
+
+// What the game hears through PushService::current(): the client's token and messages, each
+// handler run on the main thread at a drain of the main-thread queue; a handler unsubscribed
+// while its delivery waits in the queue does not run.
+TEST(MainThreadPush, HandlersRunOnTheMainThreadAndNotOnceUnsubscribed) {
+    auto owned = std::make_unique<LoopbackPushService>();
+    LoopbackPushService& client = *owned;
+    PushService::install(std::move(owned));
+    ASSERT_TRUE(client.waitListening());
+    const auto mainId = std::this_thread::get_id();
+    std::vector<std::string> senders;
+    int tokens = 0, late = 0;
+    bool offMain = false;
+    PushService& push = PushService::current();
+    push.subscribeToken([&](const std::string&, const std::string& token) {
+        offMain |= std::this_thread::get_id() != mainId;
+        tokens += token.size() == 32;
+    });
+    push.subscribeMessage([&](const std::string&, const PushMessage& m) {
+        offMain |= std::this_thread::get_id() != mainId;
+        senders.push_back(m.from);
+    });
+    const int gone = push.subscribeMessage([&](const std::string&, const PushMessage&) { ++late; });
+    ASSERT_TRUE(cloudtest::pumpUntil([&] { return tokens == 1; }, 5));
+    sendDatagram(client.port(), R"({"from": "campaign-9"})");
+    // Both deliveries wait in the queue for the main thread; only then is one unsubscribed.
+    auto& queue = engine::MainThreadQueue::shared();
+    for (int i = 0; i < 2500 && queue.pending() < 2; ++i)
+        std::this_thread::sleep_for(std::chrono::milliseconds(2));
+    ASSERT_EQ(queue.pending(), 2u);
+    push.unsubscribe(gone);
+    ASSERT_TRUE(cloudtest::pumpUntil([&] { return senders.size() == 1; }, 5));
+    EXPECT_EQ(senders, std::vector<std::string>{"campaign-9"});
+    EXPECT_EQ(tokens, 1);
+    EXPECT_FALSE(offMain) << "every handler on the main thread";
+    EXPECT_EQ(late, 0) << "unsubscribed before its turn";
+    PushService::install(nullptr);
 }
 
 TEST(LoopbackPush, APortSettingIsDigitsOnlyWithinThePortRange) {

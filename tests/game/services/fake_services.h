@@ -86,8 +86,8 @@ public:
 /// A haptic service that records what it was asked to play.
 class FakeHaptics : public HapticService {
 public:
-    std::vector<HapticKind> played;
-    void play(HapticKind kind) override { played.push_back(kind); }
+    std::vector<Velmora_HapticTypes> played;
+    void play(Velmora_HapticTypes kind) override { played.push_back(kind); }
     static FakeHaptics& install() {
         auto fake = std::make_unique<FakeHaptics>();
         FakeHaptics& ref = *fake;

@@ -74,7 +74,7 @@ TEST_F(HapticTest, SwitchedOffPlaysNothingAndKindReachesTheService) {
     EXPECT_TRUE(haptics.played.empty());
     Velmora_Haptic::SetHaptic(true);
     Velmora_Haptic::Vibrate(Velmora_HapticTypes::Failure);
-    EXPECT_EQ(haptics.played, std::vector<HapticKind>{HapticKind::Failure});
+    EXPECT_EQ(haptics.played, std::vector<Velmora_HapticTypes>{Velmora_HapticTypes::Failure});
 }
 
 TEST_F(HapticTest, AClockThatStartedAgainDoesNotMuteHaptics) {
@@ -93,9 +93,9 @@ TEST(StandInHapticTest, WithoutAControllerEveryRequestIsTracedAndTheLogSaysSoOnc
     ASSERT_TRUE(engine::Trace::open(path));
     engine::LogCapture log;
     StandInHapticService service;
-    service.play(HapticKind::MediumImpact);
-    service.play(HapticKind::MediumImpact);
-    service.play(static_cast<HapticKind>(42));
+    service.play(Velmora_HapticTypes::MediumImpact);
+    service.play(Velmora_HapticTypes::MediumImpact);
+    service.play(static_cast<Velmora_HapticTypes>(42));
     engine::Trace::close();
     EXPECT_EQ(
         std::count_if(log.lines().begin(), log.lines().end(),

@@ -52,7 +52,7 @@ TEST_F(SettingsMenuTest, NothingStoredShowsOnAndConfirmsWithOneVibration) {
     EXPECT_TRUE(on->activeSelf());
     EXPECT_FALSE(off->activeSelf());
     EXPECT_FALSE(line->activeSelf());
-    EXPECT_EQ(haptics.played, std::vector<HapticKind>{HapticKind::MediumImpact});
+    EXPECT_EQ(haptics.played, std::vector<Velmora_HapticTypes>{Velmora_HapticTypes::MediumImpact});
 }
 
 TEST_F(SettingsMenuTest, SwitchingOffIsSilentAndSwitchingOnVibrates) {
