@@ -21,7 +21,8 @@
 #include "game/themes/color_palette.h"
 #include "game/themes/theme_controller.h"
 #include "scenes/scenes.h"
-#include "scenes/ui_kit.h"
+#include "engine/ui/widget_kit.h"
+#include "scenes/interface_style.h"
 
 namespace app {
 namespace {
@@ -41,8 +42,8 @@ void caption(engine::Scene& s, const std::string& text) {
     root->addComponent<engine::RectTransform>();
     root->addComponent<engine::Canvas>()->referenceResolution = {1080, 1920};
     engine::GameObject* label =
-        scenes::ui::node(s, "name", &root->transform(), {{0, 1}, {40, -40}, {700, 140}, {0, 1}});
-    scenes::ui::text(label, text, 96, scenes::ui::colors::white, true,
+        engine::ui::node(s, "name", &root->transform(), {{0, 1}, {40, -40}, {700, 140}, {0, 1}});
+    engine::ui::text(label, text, 96, scenes::colors::white, true,
                      engine::TextAlignment::MiddleLeft);
 }
 

@@ -50,7 +50,7 @@
 #include "game/core/game_controller.h"
 #include "game/ui/interface_controller.h"
 #include "platform/cloud/cloud_settings.h"
-#include "platform/overlay_kit.h"
+#include "engine/ui/widget_kit.h"
 #include "platform/promo/promo_card.h"
 #include "platform/promo/promo_record.h"
 #include "scenes/scenes.h"
@@ -366,7 +366,7 @@ std::unique_ptr<Engine> gameScene(benchmark::State& state, int w, int h, float s
     }
     if (card == Card::Promo) {
         // The card as it pops up at a chain start with no image fetched (its tile instead).
-        Canvas* c = overlay::canvas(e->scene(), "promotion canvas", nullptr, PromoCard::SortingOrder);
+        Canvas* c = engine::ui::canvas(e->scene(), "promotion canvas", nullptr, PromoCard::SortingOrder);
         PromoRecord r;
         r.m_Name = "Neon Noodle";
         r.m_Color = "#FF7A2F";

@@ -41,12 +41,14 @@
 #include "game/ui/toast.h"
 #include "platform/overlay_queue.h"
 #include "scenes/game_hud_parts.h"
-#include "scenes/ui_kit.h"
+#include "engine/ui/widget_kit.h"
+#include "scenes/interface_style.h"
 
 namespace scenes {
 namespace {
 
-namespace c = ui::colors;
+namespace c = colors;
+namespace ui = engine::ui;
 using engine::GameObject;
 using engine::Vec2;
 using ui::Place;
@@ -164,27 +166,27 @@ void buildMenuButtons(engine::Scene& s, engine::Transform* t, const hud::Systems
     engine::Ref<Velmora_ClickListener> clicks = sys.clicks;
     auto place = [](float y) { return Place{{1, 1}, {-110, y}, {140, 140}}; };
 
-    GameObject* settings = ui::button(s, "settings", t, place(-300), c::white, 42, [ui, clicks] {
+    GameObject* settings = ui::button(s, "settings", t, place(-300), c::white, 42, tapped([ui, clicks] {
         if (ui) ui->ONSerting();
         if (clicks) clicks->onSettingsClicked();
-    });
+    }));
     iconIn(s, &settings->transform(), engine::Icon::Gear, c::ink, {0, 0}, 88);
 
-    GameObject* noAds = ui::button(s, "no ads", t, place(-460), c::white, 42, [] {
+    GameObject* noAds = ui::button(s, "no ads", t, place(-460), c::white, 42, tapped([] {
         engine::Log::info("no-ads: no purchase is offered in this build");
         Velmora_Toast::show("Ad-free play is not sold in this build yet");
-    });
+    }));
     iconIn(s, &noAds->transform(), engine::Icon::NoAds, c::pink, {0, 0}, 96);
 
-    GameObject* shop = ui::button(s, "shop", t, place(-620), c::white, 42, [ui, clicks] {
+    GameObject* shop = ui::button(s, "shop", t, place(-620), c::white, 42, tapped([ui, clicks] {
         if (ui) ui->ONShop();
         if (clicks) clicks->onShopClicked();
-    });
+    }));
     iconIn(s, &shop->transform(), engine::Icon::Cart, c::ink, {0, -2}, 88);
 
-    GameObject* more = ui::button(s, "more games", t, place(-780), c::white, 42, [ui] {
+    GameObject* more = ui::button(s, "more games", t, place(-780), c::white, 42, tapped([ui] {
         if (ui) ui->ShowCrosspromo();
-    });
+    }));
     const engine::Color tiles[] = {c::pink, c::yellow, c::lightBlue, c::ink};
     for (int i = 0; i < 4; ++i) {
         const Vec2 at{(i % 2 ? 22.0f : -22.0f), (i < 2 ? 22.0f : -22.0f)};
@@ -202,9 +204,9 @@ void buildMenuButtons(engine::Scene& s, engine::Transform* t, const hud::Systems
 void buildSkipButton(engine::Scene& s, engine::Transform* t, const hud::Systems& sys) {
     engine::Ref<Velmora_ClickListener> clicks = sys.clicks;
     GameObject* skip =
-        ui::button(s, "skip", t, {{0, 1}, {140, -300}, {200, 110}}, c::white, 55, [clicks] {
+        ui::button(s, "skip", t, {{0, 1}, {140, -300}, {200, 110}}, c::white, 55, tapped([clicks] {
             if (clicks) clicks->OnClickSkipButtton();
-        });
+        }));
     iconIn(s, &skip->transform(), engine::Icon::Play, c::pink, {-22, 0}, 60);
     iconIn(s, &skip->transform(), engine::Icon::Play, c::pink, {14, 0}, 60);
     ui::rounded(ui::node(s, "bar", &skip->transform(), {{0.5f, 0.5f}, {44, 0}, {12, 44}}), c::pink,

@@ -16,12 +16,14 @@
 #include "game/tools/admin_menu.h"
 #include "game/tools/input_field_object.h"
 #include "scenes/game_hud_parts.h"
-#include "scenes/ui_kit.h"
+#include "engine/ui/widget_kit.h"
+#include "scenes/interface_style.h"
 
 namespace scenes::hud {
 namespace {
 
-namespace c = ui::colors;
+namespace c = colors;
+namespace ui = engine::ui;
 using engine::GameObject;
 using engine::Vec2;
 using ui::Place;
@@ -41,7 +43,7 @@ GameObject* smallButton(engine::Scene& s, const char* name, engine::Transform* p
                         float width, engine::Color face, const char* t,
                         std::function<void()> action) {
     GameObject* b =
-        ui::button(s, name, parent, {{0.5f, 0.5f}, at, {width, 110}}, face, 55, std::move(action));
+        ui::button(s, name, parent, {{0.5f, 0.5f}, at, {width, 110}}, face, 55, tapped(std::move(action)));
     ui::text(ui::stretched(s, "caption", &b->transform()), t, 44, c::white);
     return b;
 }
@@ -71,9 +73,9 @@ void buildAdminPopup(engine::Scene& s, engine::Transform* canvas, engine::Transf
     engine::Ref<Velmora_AdminMenu> ref = menu;
 
     GameObject* open =
-        ui::button(s, "admin", safeArea, {{0, 1}, {110, -460}, {140, 140}}, c::ink, 42, [ref] {
+        ui::button(s, "admin", safeArea, {{0, 1}, {110, -460}, {140, 140}}, c::ink, 42, tapped([ref] {
             if (ref) ref->toggleAdminPopup();
-        });
+        }));
     ui::text(ui::stretched(s, "caption", &open->transform()), "DEV", 44, c::white);
     GameObject* fpsObject = ui::node(s, "fps", safeArea, {{0, 1}, {110, -570}, {160, 60}});
     menu->fps = ui::text(fpsObject, "", 40, c::ink);

@@ -23,12 +23,14 @@
 #include "game/ui/coin_master.h"
 #include "game/ui/interface_controller.h"
 #include "scenes/game_hud_parts.h"
-#include "scenes/ui_kit.h"
+#include "engine/ui/widget_kit.h"
+#include "scenes/interface_style.h"
 
 namespace scenes::hud {
 namespace {
 
-namespace c = ui::colors;
+namespace c = colors;
+namespace ui = engine::ui;
 using engine::GameObject;
 using engine::Vec2;
 using ui::Place;
@@ -63,7 +65,7 @@ GameObject* linkButton(engine::Scene& s, const char* name, engine::Transform* pa
                        const char* caption, std::function<void()> action) {
     GameObject* o = ui::node(s, name, parent, {{0.5f, 0.5f}, at, {520, 110}});
     ui::fill(o, {1, 1, 1, 0})->raycastTarget = true;
-    ui::onPress(o->addComponent<engine::Button>(), name, std::move(action));
+    ui::onPress(o->addComponent<engine::Button>(), name, tapped(std::move(action)));
     ui::text(ui::stretched(s, "caption", &o->transform()), caption, 56, c::mist);
     return o;
 }
@@ -100,7 +102,7 @@ GameObject* pillButton(engine::Scene& s, const char* name, engine::Transform* pa
                        engine::Color face, const char* caption, engine::Icon after,
                        std::function<void()> action) {
     GameObject* b = ui::button(s, name, parent, {{0.5f, 0.5f}, position, {640, 170}}, face, 85,
-                               std::move(action));
+                               tapped(std::move(action)));
     const bool withIcon = after != engine::Icon::None;
     GameObject* label = ui::node(s, "caption", &b->transform(),
                                  {{0.5f, 0.5f}, {withIcon ? -40.0f : 0.0f, 4}, {480, 150}});
@@ -127,7 +129,7 @@ GameObject* closeButton(engine::Scene& s, engine::Transform* cardTransform, cons
                         std::function<void()> action) {
     GameObject* b = ui::node(s, name, cardTransform, {{1, 1}, {-30, -30}, {120, 120}});
     ui::circle(b, c::pink)->raycastTarget = true;
-    ui::onPress(b->addComponent<engine::Button>(), name, std::move(action));
+    ui::onPress(b->addComponent<engine::Button>(), name, tapped(std::move(action)));
     iconAt(s, &b->transform(), engine::Icon::Cross, c::white, {0, 0}, 60);
     return b;
 }
@@ -310,7 +312,7 @@ Velmora_SettingsMenu::SwitchGraphics settingsSwitch(engine::Scene& s, engine::Tr
     GameObject* toggle = ui::node(s, entry.name, t, {{0.5f, 0.5f}, at, {260, 260}});
     toggle->transform().setLocalScale({scale, scale, 1});
     ui::circle(toggle, {1, 1, 1, 0})->raycastTarget = true;
-    ui::onPress(toggle->addComponent<engine::Button>(), entry.name, entry.press);
+    ui::onPress(toggle->addComponent<engine::Button>(), entry.name, tapped(entry.press));
     GameObject* on = ui::stretched(s, std::string(entry.name) + " on", &toggle->transform());
     ui::circle(on, c::yellow);
     entry.icon(s, &on->transform(), c::yellow, true);
@@ -389,9 +391,9 @@ void buildSettingsPanel(engine::Scene& s, engine::Transform* canvas, const Syste
 
     // The rate-us popup, for a player who wants to rate the game at any time.
     GameObject* rate =
-        ui::button(s, "rate us", t, {{0.5f, 0.5f}, {0, -300}, {480, 130}}, c::pink, 65, [] {
+        ui::button(s, "rate us", t, {{0.5f, 0.5f}, {0, -300}, {480, 130}}, c::pink, 65, tapped([] {
             if (Velmora_RateUs* r = Velmora_RateUs::instance) r->showRatePopup();
-        });
+        }));
     iconAt(s, &rate->transform(), engine::Icon::Star, c::white, {-150, 0}, 70);
     ui::text(ui::node(s, "caption", &rate->transform(), {{0.5f, 0.5f}, {30, 2}, {320, 120}}),
              "RATE US", 58, c::white);

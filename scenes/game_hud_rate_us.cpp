@@ -11,12 +11,14 @@
 #include "game/services/rate_us.h"
 #include "game/services/star_selector.h"
 #include "scenes/game_hud_parts.h"
-#include "scenes/ui_kit.h"
+#include "engine/ui/widget_kit.h"
+#include "scenes/interface_style.h"
 
 namespace scenes::hud {
 namespace {
 
-namespace c = ui::colors;
+namespace c = colors;
+namespace ui = engine::ui;
 using engine::GameObject;
 using engine::Vec2;
 using ui::Place;
@@ -54,9 +56,9 @@ void buildRateUsPopup(engine::Scene& s, engine::Transform* canvas, const Systems
         GameObject* star =
             ui::node(s, name, st, {{0.5f, 0.5f}, {(i - 2) * 150.0f, -20}, {140, 140}});
         ui::fill(star, {1, 1, 1, 0})->raycastTarget = true;
-        ui::onPress(star->addComponent<engine::Button>(), name, [stars, i] {
+        ui::onPress(star->addComponent<engine::Button>(), name, tapped([stars, i] {
             if (stars) stars->clicked(i + 1);
-        });
+        }));
         auto* img =
             ui::icon(ui::node(s, "icon", &star->transform(), {{0.5f, 0.5f}, {0, 0}, {130, 130}}),
                      engine::Icon::Star, selector->empty.color);

@@ -17,12 +17,14 @@
 #include "game/ui/coin_master.h"
 #include "game/ui/interface_controller.h"
 #include "scenes/game_hud_parts.h"
-#include "scenes/ui_kit.h"
+#include "engine/ui/widget_kit.h"
+#include "scenes/interface_style.h"
 
 namespace scenes::hud {
 namespace {
 
-namespace c = ui::colors;
+namespace c = colors;
+namespace ui = engine::ui;
 using engine::Color;
 using engine::GameObject;
 using engine::Transform;
@@ -108,7 +110,7 @@ constexpr std::array<const char*, 5> titles{"CLASSIC", "SPACE", "CANDY", "ANCIEN
 GameObject* slotButton(engine::Scene& s, const std::string& name, Transform* row, Color face,
                        std::function<void()> action) {
     return ui::button(s, name, row, {{0.5f, 0.5f}, {275, 0}, {280, 140}}, face, 70,
-                      std::move(action));
+                      tapped(std::move(action)));
 }
 
 void buildItem(engine::Scene& s, Transform* list, int theme, float y) {
@@ -132,9 +134,9 @@ void buildItem(engine::Scene& s, Transform* list, int theme, float y) {
     const std::string key = titles[std::size_t(theme)];
     // A tap anywhere on an owned theme's row selects it; the buy and confirm buttons lie on top
     // of the row, and an unowned theme is never selected for free.
-    ui::onPress(row->addComponent<engine::Button>(), "select " + key, [self] {
+    ui::onPress(row->addComponent<engine::Button>(), "select " + key, tapped([self] {
         if (self && self->GetStatus()) self->onSelectClick();
-    });
+    }));
     // Bottom to top in the button slot: the select pill, the selected marker, buy, confirm.
     GameObject* select = ui::node(s, "select", t, {{0.5f, 0.5f}, {275, 0}, {280, 140}});
     ui::rounded(select, c::lightBlue, 70)->raycastTarget = false;

@@ -262,6 +262,7 @@ void buildGame(engine::Scene& s) {
     controller->platformTemplate = platformTemplate();
     controller->splashTemplate = splashTemplate();
     controller->platformHolder = &holder->transform();
+    controller->hole = &hole->transform();
     controller->detector = fallDetector;
     controller->confetti = confetti->getComponent<engine::ParticleSystem>();
     controller->_splash = true;

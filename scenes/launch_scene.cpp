@@ -14,12 +14,14 @@
 #include "game/sound/sound_bank.h"
 #include "game/themes/nimb_canvas_scaler.h"
 #include "game/ui/scene_transmission.h"
-#include "scenes/ui_kit.h"
+#include "engine/ui/widget_kit.h"
+#include "scenes/interface_style.h"
 
 namespace scenes {
 namespace {
 
-namespace c = ui::colors;
+namespace c = colors;
+namespace ui = engine::ui;
 using ui::Place;
 
 // Fills the loading bar over the splash's length and lets the cube in the logo tip into the hole.

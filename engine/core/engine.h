@@ -1,10 +1,16 @@
 #pragma once
 /// The engine: owns the platform port, the scene, scenes, input, preferences and the fixed-step
 /// systems (physics), and runs frames in this order:
-///   1 sound captured up to now, input, then the tasks other threads posted to MainThreadQueue  2 fixed steps (fixedUpdate, systems, triggers)  3 start, update  4 routines
-///   5 lateUpdate  6 render  7 end-of-frame routines, destroys, scene load.
-/// While the app is paused (in the background) a frame only reads input and renders: steps 2-5
-/// and 7 wait, and game time, both deltas and the fixed steps stand still.
+///   1 the clocks advance; sound is captured up to now
+///   2 input; a move to the background pauses the app, which flushes the store
+///   3 the tasks other threads posted to MainThreadQueue
+///   4 start for new components  5 fixed steps (fixedUpdate, systems, triggers)
+///   6 start for the components the fixed steps made, then update
+///   7 routines whose wait is over  8 lateUpdate  9 render
+///   10 end-of-frame routines, destroys, scene load
+///   11 store writes that a busy store refused are tried again  12 pacing to the frame rate.
+/// While the app is paused (in the background) a frame only reads input, renders and paces:
+/// steps 3-8, 10 and 11 wait, and game time, both deltas and the fixed steps stand still.
 /// One engine is current at a time (the last one constructed); game code reaches it through the
 /// static facades (Time, Input, Prefs, SceneManager::instance(), Application).
 #include <memory>

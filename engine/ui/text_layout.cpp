@@ -26,15 +26,9 @@ bool isSpace(char32_t c) {
     return c == U' ' || c == U'\t';
 }
 
-}  // namespace
-
-TextLayoutResult layoutText(const std::vector<TextRun>& runs, Font& font,
-                            const TextLayoutOptions& o) {
-    TextLayoutResult out;
+// The letters of all runs with their advances.
+std::vector<Item> itemsOf(const std::vector<TextRun>& runs, Font& font, const TextLayoutOptions& o) {
     const float base = font.baseSize();
-    const float maxWidth = std::max(0.0f, o.rectMax.x - o.rectMin.x);
-
-    // Items with their advances.
     std::vector<Item> items;
     for (int r = 0; r < int(runs.size()); ++r) {
         const auto& run = runs[r];
@@ -50,17 +44,18 @@ TextLayoutResult layoutText(const std::vector<TextRun>& runs, Font& font,
             items.push_back({cp, r, adv});
         }
     }
+    return items;
+}
 
-    // Line breaking.
+bool hasText(const Line& l) {
+    return std::any_of(l.items.begin(), l.items.end(),
+                       [](const Item& x) { return !isSpace(x.cp) && x.cp != U'\n'; });
+}
+
+// Lines broken at "\n" and, when wrapping, before a word that would pass `maxWidth` (a word
+// wider than a whole line breaks between letters).
+std::vector<Line> breakLines(const std::vector<Item>& items, bool wrap, float maxWidth) {
     std::vector<Line> lines(1);
-    auto measure = [&](Line& l) {
-        float w = 0, trimmed = 0;
-        for (const auto& it : l.items) {
-            w += it.advance;
-            if (!isSpace(it.cp)) trimmed = w;
-        }
-        l.width = trimmed;
-    };
     float lineWidth = 0;
     std::size_t i = 0;
     while (i < items.size()) {
@@ -88,10 +83,7 @@ TextLayoutResult layoutText(const std::vector<TextRun>& runs, Font& font,
         float wordWidth = 0;
         while (j < items.size() && !isSpace(items[j].cp) && items[j].cp != U'\n')
             wordWidth += items[j++].advance;
-        const bool lineHasText =
-            std::any_of(lines.back().items.begin(), lines.back().items.end(),
-                        [](const Item& x) { return !isSpace(x.cp) && x.cp != U'\n'; });
-        if (o.wrap && lineWidth + wordWidth > maxWidth + 0.01f && lineHasText) {
+        if (wrap && lineWidth + wordWidth > maxWidth + 0.01f && hasText(lines.back())) {
             // Break before the word; the spaces at the break are dropped.
             while (!lines.back().items.empty() && isSpace(lines.back().items.back().cp))
                 lines.back().items.pop_back();
@@ -99,7 +91,7 @@ TextLayoutResult layoutText(const std::vector<TextRun>& runs, Font& font,
             lineWidth = 0;
         }
         for (std::size_t k = i; k < j; ++k) {
-            if (o.wrap && lineWidth + items[k].advance > maxWidth + 0.01f && lineWidth > 0 &&
+            if (wrap && lineWidth + items[k].advance > maxWidth + 0.01f && lineWidth > 0 &&
                 wordWidth > maxWidth) {
                 lines.emplace_back();  // a word wider than the line breaks between letters
                 lineWidth = 0;
@@ -109,13 +101,24 @@ TextLayoutResult layoutText(const std::vector<TextRun>& runs, Font& font,
         }
         i = j;
     }
+    return lines;
+}
 
-    // Line metrics.
+// Each line's width without trailing spaces, and its ascent, descent and height from the
+// largest size on it (an empty line takes the size of the run before it); the block's size.
+void measureLines(std::vector<Line>& lines, const std::vector<TextRun>& runs, Font& font,
+                  float lineSpacing, TextLayoutResult& out) {
+    const float base = font.baseSize();
     const float defaultSize = runs.empty() ? base : runs.front().size;
     int lastRun = 0;
     float totalHeight = 0;
     for (auto& l : lines) {
-        measure(l);
+        float w = 0, trimmed = 0;
+        for (const auto& it : l.items) {
+            w += it.advance;
+            if (!isSpace(it.cp)) trimmed = w;
+        }
+        l.width = trimmed;
         float size = 0;
         for (const auto& it : l.items) size = std::max(size, runs[it.run].size);
         if (!l.items.empty()) lastRun = l.items.back().run;
@@ -123,14 +126,19 @@ TextLayoutResult layoutText(const std::vector<TextRun>& runs, Font& font,
         const float k = size / base;
         l.ascent = font.ascender() * k;
         l.descent = font.descender() * k;
-        l.height = font.lineHeight() * k * o.lineSpacing;
+        l.height = font.lineHeight() * k * lineSpacing;
         totalHeight += l.height;
         out.size.x = std::max(out.size.x, l.width);
     }
     out.size.y = totalHeight;
     out.lineCount = int(lines.size());
+}
 
-    // Placement.
+// The glyph quads of the measured lines, the block and each line aligned in the rectangle.
+void placeGlyphs(const std::vector<Line>& lines, const std::vector<TextRun>& runs, Font& font,
+                 const TextLayoutOptions& o, TextLayoutResult& out) {
+    const float base = font.baseSize();
+    const float totalHeight = out.size.y;
     const int a = static_cast<int>(o.alignment);
     const int row = a / 3,
               col = a % 3;  // row 0 upper, 1 middle, 2 lower; col 0 left, 1 centre, 2 right
@@ -167,6 +175,17 @@ TextLayoutResult layoutText(const std::vector<TextRun>& runs, Font& font,
         }
         top -= l.height;
     }
+}
+
+}  // namespace
+
+TextLayoutResult layoutText(const std::vector<TextRun>& runs, Font& font,
+                            const TextLayoutOptions& o) {
+    TextLayoutResult out;
+    const float maxWidth = std::max(0.0f, o.rectMax.x - o.rectMin.x);
+    std::vector<Line> lines = breakLines(itemsOf(runs, font, o), o.wrap, maxWidth);
+    measureLines(lines, runs, font, o.lineSpacing, out);
+    placeGlyphs(lines, runs, font, o, out);
     return out;
 }
 

@@ -101,59 +101,36 @@ std::string_view withoutPlus(std::string_view s) {
     return s;
 }
 
+// A vector of the transform that the axis setters change one component of.
+struct TransformVector {
+    engine::Vec3 (engine::Transform::*get)() const;
+    void (engine::Transform::*set)(const engine::Vec3&);
+};
+constexpr TransformVector kPosition{&engine::Transform::position, &engine::Transform::setPosition};
+constexpr TransformVector kLocalPosition{&engine::Transform::localPosition, &engine::Transform::setLocalPosition};
+constexpr TransformVector kLocalScale{&engine::Transform::localScale, &engine::Transform::setLocalScale};
+
+void setAxis(const TransformVector& vector, engine::Transform& t, int axis, float v) {
+    engine::Vec3 value = (t.*vector.get)();
+    value[axis] = v;
+    (t.*vector.set)(value);
+}
+
 }  // namespace
 
 void ExtensionMethods::AddPositionX(engine::Transform& t, float v) { SetPositionX(t, t.position().x + v); }
 void ExtensionMethods::AddPositionY(engine::Transform& t, float v) { SetPositionY(t, t.position().y + v); }
 void ExtensionMethods::AddPositionZ(engine::Transform& t, float v) { SetPositionZ(t, t.position().z + v); }
 
-void ExtensionMethods::SetPositionX(engine::Transform& t, float v) {
-    engine::Vec3 p = t.position();
-    p.x = v;
-    t.setPosition(p);
-}
-void ExtensionMethods::SetPositionY(engine::Transform& t, float v) {
-    engine::Vec3 p = t.position();
-    p.y = v;
-    t.setPosition(p);
-}
-void ExtensionMethods::SetPositionZ(engine::Transform& t, float v) {
-    engine::Vec3 p = t.position();
-    p.z = v;
-    t.setPosition(p);
-}
-
-void ExtensionMethods::SetLocalPositionX(engine::Transform& t, float v) {
-    engine::Vec3 p = t.localPosition();
-    p.x = v;
-    t.setLocalPosition(p);
-}
-void ExtensionMethods::SetLocalPositionY(engine::Transform& t, float v) {
-    engine::Vec3 p = t.localPosition();
-    p.y = v;
-    t.setLocalPosition(p);
-}
-void ExtensionMethods::SetLocalPositionZ(engine::Transform& t, float v) {
-    engine::Vec3 p = t.localPosition();
-    p.z = v;
-    t.setLocalPosition(p);
-}
-
-void ExtensionMethods::SetLocalScaleX(engine::Transform& t, float v) {
-    engine::Vec3 s = t.localScale();
-    s.x = v;
-    t.setLocalScale(s);
-}
-void ExtensionMethods::SetLocalScaleY(engine::Transform& t, float v) {
-    engine::Vec3 s = t.localScale();
-    s.y = v;
-    t.setLocalScale(s);
-}
-void ExtensionMethods::SetLocalScaleZ(engine::Transform& t, float v) {
-    engine::Vec3 s = t.localScale();
-    s.z = v;
-    t.setLocalScale(s);
-}
+void ExtensionMethods::SetPositionX(engine::Transform& t, float v) { setAxis(kPosition, t, 0, v); }
+void ExtensionMethods::SetPositionY(engine::Transform& t, float v) { setAxis(kPosition, t, 1, v); }
+void ExtensionMethods::SetPositionZ(engine::Transform& t, float v) { setAxis(kPosition, t, 2, v); }
+void ExtensionMethods::SetLocalPositionX(engine::Transform& t, float v) { setAxis(kLocalPosition, t, 0, v); }
+void ExtensionMethods::SetLocalPositionY(engine::Transform& t, float v) { setAxis(kLocalPosition, t, 1, v); }
+void ExtensionMethods::SetLocalPositionZ(engine::Transform& t, float v) { setAxis(kLocalPosition, t, 2, v); }
+void ExtensionMethods::SetLocalScaleX(engine::Transform& t, float v) { setAxis(kLocalScale, t, 0, v); }
+void ExtensionMethods::SetLocalScaleY(engine::Transform& t, float v) { setAxis(kLocalScale, t, 1, v); }
+void ExtensionMethods::SetLocalScaleZ(engine::Transform& t, float v) { setAxis(kLocalScale, t, 2, v); }
 
 void ExtensionMethods::SetLayer(engine::GameObject& object, std::string_view layer) {
     const auto number = velmoraLayerFromName(layer);

@@ -1,4 +1,3 @@
-#include "game/themes/sparkler.h"
 #include "game/core/game_controller.h"
 
 #include <fmt/format.h>
@@ -27,16 +26,14 @@
 #include "game/core/prefs_manager.h"
 #include "game/hole/drop.h"
 #include "game/hole/object_detector.h"
-#include "game/hole/player_controller.h"
 #include "game/hole/pool.h"
 #include "game/hole/pool_extentions.h"
 #include "game/motion/moves.h"
 #include "game/services/ad_manager.h"
 #include "game/sound/sound.h"
 #include "game/themes/haptic.h"
+#include "game/themes/sparkler.h"
 #include "game/ui/clock.h"
-#include "game/ui/coin_master.h"
-#include "game/ui/interface_controller.h"
 
 int Velmora_GameController::count = 0;
 
@@ -103,12 +100,17 @@ void Velmora_GameController::start() {
     startLevel();
     Velmora_Sound::Music(Velmora_SoundName::MenuMusic);
     if (detector) detector->onObjectTriggerEnter.add(this, &Velmora_GameController::objectFallen);
+    _ads = AdManager::instance;
+    if (AdManager* ads = _ads.get())
+        ads->onRewardEarned.add(this, &Velmora_GameController::rewardEarned);
     // The clock waits showing the whole time: showing 0 would read as time up before play, and
     // the first touch would make it jump up.
     updateTimer(0);
 }
 
 void Velmora_GameController::onDestroy() {
+    if (AdManager* ads = _ads.get())
+        ads->onRewardEarned.remove(this, &Velmora_GameController::rewardEarned);
     if (instance == this) instance = nullptr;
 }
 
@@ -265,11 +267,7 @@ void Velmora_GameController::startGame() {
 }
 
 void Velmora_GameController::objectFallen(engine::GameObject* obj) {
-    if (auto* player = Velmora_PlayerController::Instance.get(); player && player->_gameStarted != 1) {
-        player->_gameStarted = 1;
-        if (auto* ui = Velmora_InterfaceController::Instance.get()) ui->hideButtons();
-        startGame();
-    }
+    onObjectFalling.invoke(obj);
     if (!obj || !velmoraLevel) return;
     if (bonusMode() && velmoraSparkler) velmoraSparkler->sparkle();
     engine::Ref<engine::GameObject> object = obj;
@@ -305,8 +303,7 @@ void Velmora_GameController::objectFallen(engine::GameObject* obj) {
                     if (splash) Velmora_PoolExtentions::returnPool(splash.get());
                 },
                 1.0f);
-            if (auto* player = Velmora_PlayerController::Instance.get(); player && player->hole)
-                splash->transform().setParent(player->hole, true);
+            if (hole) splash->transform().setParent(hole, true);
             Velmora_TransformExtentions::ResetTransform(splash->transform());
             splash->transform().setLocalScale(engine::Vec3(0.5f));
             if (auto* particles = splash->getComponent<engine::ParticleSystem>()) particles->play();
@@ -338,10 +335,8 @@ void Velmora_GameController::gameWin() {
     }
     if (Velmora_GameData::instance)
         Velmora_GameData::instance->AddLevel(Velmora_GameData::instance->getLevelData(Velmora_GameConfig::LevelToOpen));
-    if (advanceChain()) {
-        Velmora_GameConfig::Mode = Velmora_GameMode::Bonus;
-        Velmora_CoinMaster::LastCoins = 0;
-    }
+    // The bonus chain due now starts its coins afresh (the coin counter hears the win).
+    if (advanceChain()) Velmora_GameConfig::Mode = Velmora_GameMode::Bonus;
     Velmora_GameConfig::LevelIndex = 0;
     if (confetti) confetti->play();
     Velmora_Sound::Fanfare(Velmora_SoundName::Win);
@@ -362,9 +357,8 @@ void Velmora_GameController::gameOver() {
 }
 
 void Velmora_GameController::continueGame() {
-    if (auto* ui = Velmora_InterfaceController::Instance.get(); ui && ui->gameOverPopup) ui->gameOverPopup->setActive(false);
     _over = false;
-    if (auto* player = Velmora_PlayerController::Instance.get()) player->enableInput();
+    onGameContinued.invoke();
     if (Velmora_Clock::Instance) Velmora_Clock::Instance->stopTimer();
     enableFall();
     if (velmoraLevel && velmoraLevel->killBricks().empty()) {
@@ -377,6 +371,10 @@ void Velmora_GameController::continueGame() {
 
 void Velmora_GameController::OnClickCountiButton() {
     if (AdManager::instance) AdManager::instance->Reward(AdManager::ContinueReward);
+}
+
+void Velmora_GameController::rewardEarned(const std::string& kind) {
+    if (kind == AdManager::ContinueReward) continueGame();
 }
 
 void Velmora_GameController::skipLevel() {

@@ -18,6 +18,7 @@ class Transform;
 class ParticleSystem;
 class Label;
 }  // namespace engine
+class AdManager;
 class Velmora_Level;
 class Velmora_ObjectDetector;
 class Velmora_Pool;
@@ -32,6 +33,11 @@ public:
     engine::Event<> onGameStarted, onGameWin, onGameOver, onBonusEnd;
     engine::Event<Velmora_Level*> onNewGame, onNextLevel;
     engine::Event<engine::GameObject*> onObjectFallen;
+    /// Every object the fall detector reports, before it is judged (the hole starts the game on
+    /// a fall that came before any touch).
+    engine::Event<engine::GameObject*> onObjectFalling;
+    /// A lost level goes on (continueGame): the popup goes and the hole takes input again.
+    engine::Event<> onGameContinued;
 
     // Set in the scene.
     engine::ParticleSystem* confetti = nullptr;
@@ -39,6 +45,8 @@ public:
     engine::Template splashTemplate;
     engine::Template platformTemplate;
     engine::Transform* platformHolder = nullptr;
+    /// The hole, which carries the splash of each swallowed object.
+    engine::Transform* hole = nullptr;
     Velmora_ObjectDetector* detector = nullptr;
     engine::Label* timeText = nullptr;
     bool _splash = false;
@@ -62,6 +70,9 @@ public:
     void gameWin();
     void continueGame();
     void OnClickCountiButton();
+    /// The advertisement front's reward (heard from start on): AdManager::ContinueReward
+    /// continues the lost level; other kinds are not this controller's.
+    void rewardEarned(const std::string& kind);
     void skipLevel();
     void restartGame();
 
@@ -100,6 +111,7 @@ private:
         engine::Ref<engine::GameObject> platform;
     };
     std::vector<Built> _built;
+    engine::Ref<AdManager> _ads;  // the front whose rewards this controller hears
     int _roundStart = 0;  // index of the current chain's first platform
     bool _roundBonus = false;
 

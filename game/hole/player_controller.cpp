@@ -68,6 +68,8 @@ void Velmora_PlayerController::start() {
         c->onNewGame.add(this, &Velmora_PlayerController::handleNewGame);
         c->onNextLevel.add(this, &Velmora_PlayerController::handleNextLevel);
         c->onGameOver.add(this, &Velmora_PlayerController::handleGameOver);
+        c->onObjectFalling.add(this, &Velmora_PlayerController::handleObjectFalling);
+        c->onGameContinued.add(this, &Velmora_PlayerController::enableInput);
     } else {
         engine::Log::error(
             "hole control: no game controller in the scene; the hole is never placed");
@@ -80,6 +82,8 @@ void Velmora_PlayerController::onDestroy() {
         c->onNewGame.remove(this, &Velmora_PlayerController::handleNewGame);
         c->onNextLevel.remove(this, &Velmora_PlayerController::handleNextLevel);
         c->onGameOver.remove(this, &Velmora_PlayerController::handleGameOver);
+        c->onObjectFalling.remove(this, &Velmora_PlayerController::handleObjectFalling);
+        c->onGameContinued.remove(this, &Velmora_PlayerController::enableInput);
     }
     // The detector may outlive this component within the frame; leave it nothing to call.
     if (gravityDetector) {
@@ -147,6 +151,13 @@ void Velmora_PlayerController::calculateSizes() {
     else
         engine::Log::error(
             "hole control: the level in play has no platform; the hole is not limited");
+}
+
+void Velmora_PlayerController::handleObjectFalling(engine::GameObject* /*obj*/) {
+    if (_gameStarted == 1) return;
+    _gameStarted = 1;
+    if (Velmora_InterfaceController::Instance) Velmora_InterfaceController::Instance->hideButtons();
+    if (Velmora_GameController* c = _controller.get()) c->startGame();
 }
 
 void Velmora_PlayerController::enableInput() {

@@ -58,6 +58,8 @@ public:
     void handleGameOver();
     void handleObjectTouched(engine::GameObject* obj);
     void handleObjectUnTouched(engine::GameObject* obj);
+    /// A fall reported before any touch started the game starts it, as a touch would.
+    void handleObjectFalling(engine::GameObject* obj);
 
 protected:
     void awake() override;

@@ -112,21 +112,11 @@ void Velmora_PopupController::bindBackKey() {
 void Velmora_PopupController::popIn() {
     if (_content) _content->setActive(true);
     if (holder) holder->transform().setLocalScale(engine::Vec3(0));
-    setFadeCatchesTouches(true);
-    fadeTo(maxAlpha);
-    scale(holder.get(), 1, false);
-    bindBackKey();
-    engine::Trace::emit("ui", "popup.open", {{"popup", nameOf(_content.get())}});
+    open(holder.get());
 }
 
 void Velmora_PopupController::popOut() {
-    if (auto* back = Velmora_BackButtonController::instance.get()) back->setDefaultAction();
-    if (fade) fade->gameObject().setActive(true);
-    if (holder) holder->setActive(true);
-    setFadeCatchesTouches(false);
-    engine::Trace::emit("ui", "popup.close", {{"popup", nameOf(_content.get())}});
-    fadeTo(0);
-    scale(holder.get(), 0, true);
+    close(holder.get());
 }
 
 void Velmora_PopupController::popInLocal() {
@@ -140,21 +130,29 @@ void Velmora_PopupController::popInLocal() {
         holder->setActive(true);
     }
     if (fade) fade->gameObject().setActive(true);
+    open(_content.get());
+}
+
+void Velmora_PopupController::popOutLocal() {
+    close(_content.get());
+}
+
+void Velmora_PopupController::open(engine::GameObject* scaled) {
     setFadeCatchesTouches(true);
     fadeTo(maxAlpha);
-    scale(_content.get(), 1, false);
+    scale(scaled, 1, false);
     bindBackKey();
     engine::Trace::emit("ui", "popup.open", {{"popup", nameOf(_content.get())}});
 }
 
-void Velmora_PopupController::popOutLocal() {
+void Velmora_PopupController::close(engine::GameObject* scaled) {
     if (auto* back = Velmora_BackButtonController::instance.get()) back->setDefaultAction();
     if (fade) fade->gameObject().setActive(true);
     if (holder) holder->setActive(true);
     setFadeCatchesTouches(false);
     engine::Trace::emit("ui", "popup.close", {{"popup", nameOf(_content.get())}});
     fadeTo(0);
-    scale(_content.get(), 0, true);
+    scale(scaled, 0, true);
 }
 
 void Velmora_PopupController::removeContent() {

@@ -50,6 +50,9 @@ protected:
 
 private:
     void removeContent();
+    // The pop-ins and pop-outs differ only in the object they scale: `holder` or the content.
+    void open(engine::GameObject* scaled);
+    void close(engine::GameObject* scaled);
     void fadeTo(float alpha);
     void scale(engine::GameObject* target, float to, bool closing);
     engine::Routine crossFade(engine::GameObject* target, float to, bool closing);

@@ -4,9 +4,12 @@
 /// the interval comes from the cloud database through setInterval. The store int "GmNoAd" equal
 /// to 501 switches every advertisement off. The first front survives scene loads; a later one
 /// removes its own object. It adds the SDK adapter to its object before its first frame.
+/// What the advertisements did reaches the game through the front's events (raised on the main
+/// thread by the adapter), so no advertisement code reaches into the game's components.
 #include <string>
 
 #include "engine/core/component.h"
+#include "engine/core/event.h"
 #include "engine/core/object.h"
 #include "engine/core/single.h"
 
@@ -27,6 +30,19 @@ public:
     static constexpr const char* DefaultAppKey = "velmora-test-1d5c";
     /// The interval before the cloud value arrives, seconds.
     static constexpr float DefaultInterval = 30;
+
+    enum class Format { Interstitial, RewardedVideo };
+
+    /// A rewarded video was watched to its end: raised once per video, with the kind asked for
+    /// (ContinueReward or SkipReward; a kind that pays nothing is not raised).
+    engine::Event<const std::string&> onRewardEarned;
+    /// A rewarded video closed while its reward was still owed (the player left it early),
+    /// with the kind asked for.
+    engine::Event<const std::string&> onVideoClosedEarly;
+    /// A rewarded video was asked for with none available, with the kind asked for.
+    engine::Event<const std::string&> onVideoUnavailable;
+    /// An interstitial or a rewarded video went up on the screen.
+    engine::Event<Format> onAdShown;
 
     std::string appkey = DefaultAppKey;
     MediationAdManager* mediation = nullptr;

@@ -4,9 +4,9 @@
 
 #include "engine/core/log.h"
 #include "engine/core/trace.h"
+#include "game/common/admin_switch.h"
 #include "game/core/prefs_manager.h"
 #include "game/services/rate_us.h"
-#include "game/tools/admin_menu.h"
 #include "platform/reachability/reachability_service.h"
 
 void Velmora_AdManager::awake() {
@@ -96,7 +96,7 @@ engine::Routine Velmora_AdManager::waitRequestRewarded() {
 }
 
 void Velmora_AdManager::SdkInitialized() {
-    if (!Velmora_PrefsManager::GetAdStatus() || Velmora_AdminMenu::Admin) return;
+    if (!Velmora_PrefsManager::GetAdStatus() || AdminSwitch::on) return;
     RequestRewarded();
     RequestInterstitial();
 }

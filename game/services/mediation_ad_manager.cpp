@@ -7,10 +7,7 @@
 #include "engine/core/log.h"
 #include "engine/core/scene.h"
 #include "engine/core/trace.h"
-#include "game/core/game_controller.h"
 #include "game/services/ad_manager.h"
-#include "game/ui/click_listener.h"
-#include "game/ui/toast.h"
 #include "platform/ads/ad_service.h"
 #include "platform/reachability/reachability_service.h"
 
@@ -148,8 +145,7 @@ void MediationAdManager::ShowVideoAds(const std::string& rt) {
     } else {
         log("no rewarded video available");
         engine::Trace::emit("ads", "reward.not_available", {{"kind", rt}});
-        // Fill, connection or a load still on its way: the player learns why nothing happens.
-        Velmora_Toast::show("No video available right now");
+        if (AdManager* f = front()) f->onVideoUnavailable.invoke(rt);
     }
 }
 
@@ -170,23 +166,27 @@ void MediationAdManager::DestroyBanner() {
     sdk.loadBanner(BannerSize::Smart, BannerPosition::Bottom);
 }
 
+AdManager* MediationAdManager::front() {
+    AdManager* f = gameObject().getComponent<AdManager>();
+    if (!f) engine::Log::warning("ads: the SDK adapter has no front on its object to tell");
+    return f;
+}
+
 void MediationAdManager::RewardNow() {
     if (RewardType.empty()) return;
     engine::Trace::emit("ads", "reward.paid", {{"kind", RewardType}});
-    if (RewardType == "levelskip") {
-        if (Velmora_ClickListener::Instance)
-            Velmora_ClickListener::Instance->onSkipClicked();
-        else
-            engine::Log::warning("reward 'levelskip' earned with no click listener in the scene");
-    } else if (RewardType == "CountinueLevel") {
-        if (Velmora_GameController::instance)
-            Velmora_GameController::instance->continueGame();
-        else
-            engine::Log::warning(
-                "reward 'CountinueLevel' earned with no game controller in the scene");
-    } else {
+    if (RewardType != AdManager::SkipReward && RewardType != AdManager::ContinueReward) {
         engine::Log::info(fmt::format("reward '{}' pays nothing", RewardType));
+        return;
     }
+    AdManager* f = front();
+    if (!f) return;
+    if (f->onRewardEarned.empty())
+        engine::Log::warning(
+            fmt::format("reward '{}' earned with nothing in the scene to pay it", RewardType));
+    // A copy: a handler may ask for the next video, which sets RewardType again.
+    const std::string kind = RewardType;
+    f->onRewardEarned.invoke(kind);
 }
 
 void MediationAdManager::OnApplicationPause(bool isPaused) {
@@ -200,6 +200,7 @@ void MediationAdManager::OnApplicationQuit() {
 
 void MediationAdManager::RewardedVideoAdOpenedEvent() {
     log("RewardedVideoAdOpenedEvent");
+    if (AdManager* f = front()) f->onAdShown.invoke(AdManager::Format::RewardedVideo);
 }
 
 void MediationAdManager::RewardedVideoAdClickedEvent(const AdPlacement& placement) {
@@ -208,6 +209,11 @@ void MediationAdManager::RewardedVideoAdClickedEvent(const AdPlacement& placemen
 
 void MediationAdManager::RewardedVideoAdClosedEvent() {
     log("RewardedVideoAdClosedEvent");
+    // The reward comes before the close when the video ran to its end; the kind is kept, so
+    // that an SDK reporting the reward after the close still pays it.
+    if (RewardType.empty()) return;
+    const std::string kind = RewardType;
+    if (AdManager* f = front()) f->onVideoClosedEarly.invoke(kind);
 }
 
 void MediationAdManager::RewardedVideoAvailabilityChangedEvent(bool available) {
@@ -263,6 +269,7 @@ void MediationAdManager::InterstitialAdClickedEvent() {
 
 void MediationAdManager::InterstitialAdOpenedEvent() {
     log("InterstitialAdOpenedEvent");
+    if (AdManager* f = front()) f->onAdShown.invoke(AdManager::Format::Interstitial);
 }
 
 void MediationAdManager::InterstitialAdClosedEvent() {

@@ -1,7 +1,8 @@
 #pragma once
 /// The adapter to the advertising mediation SDK: starts it, sets up the interstitial,
-/// rewarded-video and banner units, handles every SDK event, and turns a rewarded video watched
-/// to its end into its reward: "CountinueLevel" continues the lost level, "levelskip" skips it.
+/// rewarded-video and banner units, handles every SDK event, and turns what the player saw into
+/// the front's events: a rewarded video watched to its end raises its reward (the game continues
+/// the lost level on AdManager::ContinueReward and skips it on AdManager::SkipReward).
 /// Added by the front to the front's object, so it survives scene loads with it.
 #include <string>
 
@@ -12,6 +13,7 @@
 
 struct AdError;
 struct AdPlacement;
+class AdManager;
 
 class MediationAdManager : public engine::Component {
 public:
@@ -42,6 +44,9 @@ protected:
 
 private:
     void RewardNow();
+    /// The front on this object, whose events tell the game what happened; null (with a log
+    /// line) when the adapter was added to some other object.
+    AdManager* front();
     template <typename... A>
     void on(engine::Event<A...>& event, void (MediationAdManager::*handler)(A...));
 

@@ -11,6 +11,7 @@
 #include "game/core/game_config.h"
 #include "game/core/game_controller.h"
 #include "game/motion/color_manager.h"
+#include "game/themes/colored_object.h"
 #include "game/themes/current_theme.h"
 #include "game/themes/theme_controller.h"
 
@@ -33,6 +34,11 @@ Velmroa_ColorPalette::Velmroa_ColorPalette()
 
 void Velmroa_ColorPalette::awake() {
     Instance = this;
+    engine::Ref<Velmroa_ColorPalette> self = this;
+    Velmora_ColoredObject::palette = [self](Velmora_ObjectColor color) {
+        const Velmroa_ColorPalette* p = self.get();
+        return p ? p->GetMaterial(color) : nullptr;
+    };
 }
 
 void Velmroa_ColorPalette::start() {
@@ -58,6 +64,7 @@ void Velmroa_ColorPalette::onDestroy() {
     }
     if (Velmora_ThemeController* t = _themes.get())
         t->onThemeChanged.remove(this, &Velmroa_ColorPalette::handleThemeChanged);
+    if (Instance == this) Velmora_ColoredObject::palette = nullptr;
     if (Instance == this) Instance = nullptr;
 }
 

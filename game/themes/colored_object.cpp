@@ -5,7 +5,6 @@
 #include "engine/core/game_object.h"
 #include "engine/core/log.h"
 #include "engine/render/mesh_renderer.h"
-#include "game/themes/color_palette.h"
 
 namespace {
 
@@ -19,7 +18,6 @@ void Velmora_ColoredObject::start() {
 }
 
 void Velmora_ColoredObject::setMaterial() {
-    Velmroa_ColorPalette* palette = Velmroa_ColorPalette::Instance;
     if (!palette) {
         if (!warnedNoPalette)
             engine::Log::warning(
@@ -36,5 +34,5 @@ void Velmora_ColoredObject::setMaterial() {
             fmt::format("coloured object '{}' has no mesh renderer to colour", gameObject().name));
         return;
     }
-    if (auto material = palette->GetMaterial(color)) renderer->material = material;
+    if (auto material = palette(color)) renderer->material = material;
 }

@@ -11,6 +11,7 @@
 #include "engine/core/component.h"
 #include "engine/core/object.h"
 #include "engine/core/single.h"
+#include "game/common/admin_switch.h"
 #include "game/common/config_key.h"
 
 namespace engine {
@@ -22,7 +23,8 @@ class Label;
 class Velmora_AdminMenu : public engine::Component {
 public:
     static inline engine::Single<Velmora_AdminMenu> Instance;
-    static inline bool Admin = false;
+    /// The build's developer switch (shared with the ad pacing, which must not include the menu).
+    static inline bool& Admin = AdminSwitch::on;
 
     engine::Ref<engine::GameObject> hiddenButton;
     engine::Ref<engine::GameObject> adminPopup;

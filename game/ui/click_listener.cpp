@@ -56,8 +56,20 @@ void Velmora_ClickListener::awake() {
     Instance = this;
 }
 
+void Velmora_ClickListener::start() {
+    _ads = AdManager::instance;
+    if (AdManager* a = _ads.get())
+        a->onRewardEarned.add(this, &Velmora_ClickListener::rewardEarned);
+}
+
 void Velmora_ClickListener::onDestroy() {
+    if (AdManager* a = _ads.get())
+        a->onRewardEarned.remove(this, &Velmora_ClickListener::rewardEarned);
     if (Instance == this) Instance = nullptr;
+}
+
+void Velmora_ClickListener::rewardEarned(const std::string& kind) {
+    if (kind == AdManager::SkipReward) onSkipClicked();
 }
 
 std::string Velmora_ClickListener::screenshotPath() {

@@ -6,7 +6,10 @@
 #include <string>
 
 #include "engine/core/component.h"
+#include "engine/core/object.h"
 #include "engine/core/single.h"
+
+class AdManager;
 
 class Velmora_ClickListener : public engine::Component {
 public:
@@ -23,8 +26,11 @@ public:
     void onShopCloseClicked();
     /// Pays for a skip with a rewarded video; the skip itself comes with the reward.
     void OnClickSkipButtton();
-    /// The earned "levelskip" reward.
+    /// The earned skip reward (AdManager::SkipReward).
     void onSkipClicked();
+    /// The advertisement front's reward (heard from start on): the skip reward skips the level;
+    /// other kinds are not this listener's.
+    void rewardEarned(const std::string& kind);
     void OpenRate();
     void onNoThanksClicked();
     void onRestartClicked();
@@ -42,6 +48,10 @@ public:
 
 protected:
     void awake() override;
+    void start() override;
     void update() override;
     void onDestroy() override;
+
+private:
+    engine::Ref<AdManager> _ads;  // the front whose rewards this listener hears
 };

@@ -26,6 +26,7 @@ void Velmora_CoinMaster::start() {
         return;
     }
     g->onNewGame.add(this, &Velmora_CoinMaster::handleNewGame);
+    g->onGameWin.add(this, &Velmora_CoinMaster::handleGameWin);
     g->onGameOver.add(this, &Velmora_CoinMaster::handleGameOver);
     g->onBonusEnd.add(this, &Velmora_CoinMaster::handleBonusOver);
     _subscribed = true;
@@ -34,6 +35,7 @@ void Velmora_CoinMaster::start() {
 void Velmora_CoinMaster::onDestroy() {
     if (auto* g = Velmora_GameController::instance.get(); g && _subscribed) {
         g->onNewGame.remove(this, &Velmora_CoinMaster::handleNewGame);
+        g->onGameWin.remove(this, &Velmora_CoinMaster::handleGameWin);
         g->onGameOver.remove(this, &Velmora_CoinMaster::handleGameOver);
         g->onBonusEnd.remove(this, &Velmora_CoinMaster::handleBonusOver);
         stopCounting();
@@ -112,6 +114,11 @@ void Velmora_CoinMaster::handleNewGame(Velmora_Level*) {
     if (panel) panel->setActive(true);
     setCounter(bonusCoinText.get(), LastCoins);
     _bonusCoin = 0;
+}
+
+void Velmora_CoinMaster::handleGameWin() {
+    // A chain won into the bonus chain: its coins count from nothing.
+    if (Velmora_GameConfig::Mode == Velmora_GameMode::Bonus) LastCoins = 0;
 }
 
 void Velmora_CoinMaster::handleObjectFallen(engine::GameObject*) {

@@ -55,6 +55,7 @@ private:
     static bool pay(int coin, std::vector<engine::PreferenceChange> with);
     static void refreshShop();
     void handleNewGame(Velmora_Level* velmoraLevel);
+    void handleGameWin();
     void handleObjectFallen(engine::GameObject* obj);
     void handleGameOver();
     void handleBonusOver();

@@ -49,6 +49,7 @@ void Velmora_InterfaceController::onDestroy() {
         g->onGameStarted.remove(this, &Velmora_InterfaceController::handGameStarted);
         g->onGameWin.remove(this, &Velmora_InterfaceController::handleGameWin);
         g->onGameOver.remove(this, &Velmora_InterfaceController::handleGameOver);
+        g->onGameContinued.remove(this, &Velmora_InterfaceController::handleGameContinued);
         g->onBonusEnd.remove(this, &Velmora_InterfaceController::handlBonusEnd);
     }
     if (Instance == this) Instance = nullptr;
@@ -59,6 +60,7 @@ void Velmora_InterfaceController::start() {
         g->onGameStarted.add(this, &Velmora_InterfaceController::handGameStarted);
         g->onGameWin.add(this, &Velmora_InterfaceController::handleGameWin);
         g->onGameOver.add(this, &Velmora_InterfaceController::handleGameOver);
+        g->onGameContinued.add(this, &Velmora_InterfaceController::handleGameContinued);
         g->onBonusEnd.add(this, &Velmora_InterfaceController::handlBonusEnd);
         _subscribed = true;
     } else {
@@ -134,6 +136,10 @@ void Velmora_InterfaceController::handGameStarted() {
 
 void Velmora_InterfaceController::handleGameWin() {
     show(gameWinPopup, true);
+}
+
+void Velmora_InterfaceController::handleGameContinued() {
+    if (gameOverPopup) gameOverPopup->setActive(false);
 }
 
 void Velmora_InterfaceController::handleGameOver() {

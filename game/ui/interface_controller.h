@@ -62,6 +62,7 @@ private:
     void handGameStarted();
     void handleGameWin();
     void handleGameOver();
+    void handleGameContinued();
     void handlBonusEnd();
     void openGameOver();
     void openBonusEnd();

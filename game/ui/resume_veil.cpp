@@ -14,9 +14,11 @@
 #include "engine/ui/label.h"
 #include "game/core/game_controller.h"
 #include "game/ui/level_play_watch.h"
-#include "platform/overlay_kit.h"
+#include "engine/ui/widget_kit.h"
 
 namespace {
+namespace ui = engine::ui;
+
 // Under the advertisements' canvas (1000), over the game and its promotion card (900).
 constexpr int kSortingOrder = 950;
 constexpr engine::Color kVeil{0.07f, 0.06f, 0.13f, 0.55f};
@@ -50,16 +52,16 @@ void Velmora_ResumeVeil::onDestroy() {
 void Velmora_ResumeVeil::build() {
     engine::Scene& s = scene();
     engine::GameObject* canvas =
-        &overlay::canvas(s, "resume veil", &transform(), kSortingOrder)->gameObject();
-    engine::GameObject* veil = overlay::stretched(s, "veil", &canvas->transform());
-    overlay::paint(veil, kVeil, engine::ImageShape::Rectangle, 0, true);
+        &ui::canvas(s, "resume veil", &transform(), kSortingOrder)->gameObject();
+    engine::GameObject* veil = ui::stretched(s, "veil", &canvas->transform());
+    ui::fill(veil, kVeil)->raycastTarget = true;
     veil->addComponent<engine::Button>()->onClick.add([this] { dismiss(); });
     // Centred and small, so it fits a phone held either way.
-    engine::GameObject* pill = overlay::node(s, "pill", &veil->transform(), {0.5f, 0.5f}, {0, 0}, {760, 150});
-    overlay::paint(pill, kPill, engine::ImageShape::RoundedRectangle, 75);
-    engine::GameObject* play = overlay::node(s, "icon", &pill->transform(), {0, 0.5f}, {85, 0}, {80, 80});
-    overlay::icon(play, engine::Icon::Play, kPink);
-    overlay::text(overlay::node(s, "caption", &pill->transform(), {0.5f, 0.5f}, {50, 0}, {580, 110}),
+    engine::GameObject* pill = ui::node(s, "pill", &veil->transform(), {{0.5f, 0.5f}, {0, 0}, {760, 150}});
+    ui::rounded(pill, kPill, 75);
+    engine::GameObject* play = ui::node(s, "icon", &pill->transform(), {{0, 0.5f}, {85, 0}, {80, 80}});
+    ui::icon(play, engine::Icon::Play, kPink);
+    ui::text(ui::node(s, "caption", &pill->transform(), {{0.5f, 0.5f}, {50, 0}, {580, 110}}),
                   "Tap to continue", 58, kInk, true, engine::TextAlignment::MiddleCenter, false);
     veil->setActive(false);
     _veil = veil;

@@ -11,6 +11,7 @@
 #include "engine/ui/canvas_group.h"
 #include "engine/ui/label.h"
 #include "engine/ui/rect_transform.h"
+#include "game/services/ad_manager.h"
 #include "game/themes/nimb_canvas_scaler.h"
 #include "game/ui/save_notice.h"
 
@@ -24,8 +25,20 @@ void Velmora_Toast::awake() {
     Velmora_SaveNotice::toastReady();
 }
 
+void Velmora_Toast::start() {
+    _ads = AdManager::instance;
+    if (AdManager* a = _ads.get())
+        a->onVideoUnavailable.add(this, &Velmora_Toast::videoUnavailable);
+}
+
 void Velmora_Toast::onDestroy() {
+    if (AdManager* a = _ads.get())
+        a->onVideoUnavailable.remove(this, &Velmora_Toast::videoUnavailable);
     if (Instance == this) Instance = nullptr;
+}
+
+void Velmora_Toast::videoUnavailable(const std::string& /*kind*/) {
+    show("No video available right now");
 }
 
 void Velmora_Toast::show(const std::string& text) {

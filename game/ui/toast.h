@@ -3,6 +3,8 @@
 /// safe area: it fades in, stays `HoldSeconds` and fades out, and never takes a press. It counts
 /// real time, so it also plays while the game is paused. A new message replaces the one shown.
 /// Every message is logged and traced ("ui" / "toast"), also when no toast is in the scene.
+/// It tells the player when a rewarded video was asked for with none available (fill,
+/// connection or a load still on its way), so that they learn why nothing happens.
 #include <string>
 
 #include "engine/core/component.h"
@@ -14,6 +16,7 @@ class CanvasGroup;
 class Label;
 class RectTransform;
 }  // namespace engine
+class AdManager;
 
 class Velmora_Toast : public engine::Component {
 public:
@@ -35,11 +38,14 @@ public:
 
 protected:
     void awake() override;
+    void start() override;
     void update() override;
     void onDestroy() override;
 
 private:
     void present(const std::string& text);
+    void videoUnavailable(const std::string& kind);
+    engine::Ref<AdManager> _ads;  // the front whose unavailable videos this toast tells
     float _fontSize = 0;  // the scene's size of the text, before any message shrank it
     float _age = -1;      // seconds since the message came; negative when none is up
 };

@@ -16,7 +16,7 @@
 #include "engine/ui/image.h"
 #include "engine/ui/label.h"
 #include "engine/ui/rect_transform.h"
-#include "platform/overlay_kit.h"
+#include "engine/ui/widget_kit.h"
 #include "platform/overlay_queue.h"
 
 namespace {
@@ -24,10 +24,15 @@ namespace {
 using engine::Color;
 using engine::GameObject;
 using engine::Vec2;
-using overlay::icon;
-using overlay::node;
-using overlay::stretched;
-using overlay::text;
+namespace ui = engine::ui;
+using ui::icon;
+using ui::node;
+using ui::stretched;
+
+// The creatives' texts wrap at their boxes.
+engine::Label* text(GameObject* o, const std::string& t, float size, Color c, bool bold = true) {
+    return ui::text(o, t, size, c, bold, engine::TextAlignment::MiddleCenter, true);
+}
 
 // The test creatives' colours: plainly not the game's own, so a player tells ad from game.
 constexpr Color kInterBack{0.20f, 0.14f, 0.45f, 1};
@@ -67,30 +72,30 @@ void StandInAdView::build() {
     engine::Scene& s = scene();
     // Above every canvas of the game.
     GameObject* canvasObject =
-        &overlay::canvas(s, "advertisements", &transform(), 1000)->gameObject();
+        &ui::canvas(s, "advertisements", &transform(), 1000)->gameObject();
     _canvas = canvasObject;
     engine::Transform* root = &canvasObject->transform();
 
     // The banner: along the bottom of the safe area, under the full-screen advertisement.
-    GameObject* banner = node(s, "ad banner", root, {0.5f, 0}, {0, 0}, {1080, BannerHeight});
+    GameObject* banner = node(s, "ad banner", root, {{0.5f, 0}, {0, 0}, {1080, BannerHeight}});
     banner->getComponent<engine::RectTransform>()->pivot = {0.5f, 0};
-    overlay::paint(banner, kWhite, engine::ImageShape::Rectangle, 0, true);
+    ui::fill(banner, kWhite)->raycastTarget = true;
     banner->addComponent<engine::Button>()->onClick.add([this] {
         if (_bannerClicked) _bannerClicked();
     });
     engine::Transform* b = &banner->transform();
-    GameObject* line = node(s, "edge", b, {0.5f, 1}, {0, -2}, {1080, 4});
-    overlay::paint(line, {0.05f, 0.10f, 0.25f, 0.12f}, engine::ImageShape::Rectangle);
-    GameObject* mark = node(s, "ad mark", b, {0, 0.5f}, {90, 0}, {100, 100});
-    overlay::paint(mark, kInterBack, engine::ImageShape::RoundedRectangle, 24);
-    icon(node(s, "icon", &mark->transform(), {0.5f, 0.5f}, {0, 0}, {60, 60}), engine::Icon::Star,
+    GameObject* line = node(s, "edge", b, {{0.5f, 1}, {0, -2}, {1080, 4}});
+    ui::fill(line, {0.05f, 0.10f, 0.25f, 0.12f});
+    GameObject* mark = node(s, "ad mark", b, {{0, 0.5f}, {90, 0}, {100, 100}});
+    ui::rounded(mark, kInterBack, 24);
+    icon(node(s, "icon", &mark->transform(), {{0.5f, 0.5f}, {0, 0}, {60, 60}}), engine::Icon::Star,
          kYellow);
-    auto* caption = text(node(s, "caption", b, {0, 0.5f}, {470, 0}, {600, 100}),
+    auto* caption = text(node(s, "caption", b, {{0, 0.5f}, {470, 0}, {600, 100}}),
                          "Velmora Ads  <color=#b8bfcc>test banner</color>", 42, kInk);
     caption->alignment = engine::TextAlignment::MiddleLeft;
     caption->wrap = false;
-    GameObject* open = node(s, "open", b, {1, 0.5f}, {-120, 0}, {180, 90});
-    overlay::paint(open, kPink, engine::ImageShape::RoundedRectangle, 45);
+    GameObject* open = node(s, "open", b, {{1, 0.5f}, {-120, 0}, {180, 90}});
+    ui::rounded(open, kPink, 45);
     text(stretched(s, "caption", &open->transform()), "OPEN", 44, kWhite);
     banner->setActive(false);
     _banner = banner;
@@ -98,51 +103,50 @@ void StandInAdView::build() {
     // The full-screen advertisement: a backdrop over the whole screen that takes every press,
     // and its controls inside the safe area.
     GameObject* full = stretched(s, "full-screen ad", root);
-    overlay::paint(full, kInterBack, engine::ImageShape::Rectangle, 0, true);
+    ui::fill(full, kInterBack)->raycastTarget = true;
     _full = full;
     // Two soft discs give the backdrop some depth.
-    overlay::paint(node(s, "glow", &full->transform(), {0, 1}, {60, -260}, {900, 900}),
-                   {1, 1, 1, 0.06f}, engine::ImageShape::Circle);
-    overlay::paint(node(s, "glow", &full->transform(), {1, 0}, {-40, 300}, {1100, 1100}),
-                   {1, 1, 1, 0.05f}, engine::ImageShape::Circle);
+    ui::circle(node(s, "glow", &full->transform(), {{0, 1}, {60, -260}, {900, 900}}), {1, 1, 1, 0.06f});
+    ui::circle(node(s, "glow", &full->transform(), {{1, 0}, {-40, 300}, {1100, 1100}}), {1, 1, 1, 0.05f});
     GameObject* safe = stretched(s, "ad safe area", &full->transform());
     engine::Transform* t = &safe->transform();
     _safe = safe;
 
-    GameObject* tag = node(s, "ad tag", t, {0, 1}, {130, -80}, {190, 76});
-    overlay::paint(tag, kVeil, engine::ImageShape::RoundedRectangle, 38);
+    GameObject* tag = node(s, "ad tag", t, {{0, 1}, {130, -80}, {190, 76}});
+    ui::rounded(tag, kVeil, 38);
     text(stretched(s, "caption", &tag->transform()), "TEST AD", 34, kWhite);
 
-    GameObject* card = node(s, "creative", t, {0.5f, 0.5f}, {0, 60}, {860, 1060});
-    overlay::paint(card, kWhite, engine::ImageShape::RoundedRectangle, 64);
+    GameObject* card = node(s, "creative", t, {{0.5f, 0.5f}, {0, 60}, {860, 1060}});
+    ui::rounded(card, kWhite, 64);
     engine::Transform* c = &card->transform();
-    GameObject* badge = node(s, "badge", c, {0.5f, 1}, {0, -230}, {300, 300});
-    _ring = overlay::paint(badge, kYellow, engine::ImageShape::Circle);
-    icon(node(s, "icon", &badge->transform(), {0.5f, 0.5f}, {0, 0}, {170, 170}), engine::Icon::Star,
+    GameObject* badge = node(s, "badge", c, {{0.5f, 1}, {0, -230}, {300, 300}});
+    _ring = ui::circle(badge, kYellow);
+    icon(node(s, "icon", &badge->transform(), {{0.5f, 0.5f}, {0, 0}, {170, 170}}), engine::Icon::Star,
          kWhite);
-    text(node(s, "title", c, {0.5f, 0.5f}, {0, 30}, {780, 130}), "VELMORA ADS", 84, kInk)->wrap =
+    text(node(s, "title", c, {{0.5f, 0.5f}, {0, 30}, {780, 130}}), "VELMORA ADS", 84, kInk)->wrap =
         false;
-    _status = text(node(s, "body", c, {0.5f, 0.5f}, {0, -120}, {700, 160}), "", 44, kSlate, false);
-    GameObject* cta = node(s, "call to action", c, {0.5f, 0}, {0, 150}, {600, 160});
-    overlay::paint(cta, kYellow, engine::ImageShape::RoundedRectangle, 80, true);
+    _status = text(node(s, "body", c, {{0.5f, 0.5f}, {0, -120}, {700, 160}}), "", 44, kSlate, false);
+    GameObject* cta = node(s, "call to action", c, {{0.5f, 0}, {0, 150}, {600, 160}});
+    ui::rounded(cta, kYellow, 80)->raycastTarget = true;
     cta->addComponent<engine::Button>()->onClick.add([this] { press(false); });
     text(stretched(s, "caption", &cta->transform()), "LEARN MORE", 64, kWhite);
 
     // Rewarded videos: how much of the video has run.
-    GameObject* track = node(s, "video progress", t, {0.5f, 0}, {0, 150}, {860, 28});
-    overlay::paint(track, kVeil, engine::ImageShape::RoundedRectangle, 14);
+    GameObject* track = node(s, "video progress", t, {{0.5f, 0}, {0, 150}, {860, 28}});
+    ui::rounded(track, kVeil, 14);
     GameObject* bar = stretched(s, "bar", &track->transform());
-    _progress = overlay::paint(bar, kYellow, engine::ImageShape::Rectangle);
+    _progress = ui::fill(bar, kYellow);
     _progress->fillMethod = engine::FillMethod::Horizontal;
 
     // Top right: the seconds left, then the close button in their place.
-    GameObject* count = node(s, "ad countdown", t, {1, 1}, {-110, -90}, {120, 120});
-    overlay::paint(count, kVeil, engine::ImageShape::Circle);
+    GameObject* count = node(s, "ad countdown", t, {{1, 1}, {-110, -90}, {120, 120}});
+    ui::circle(count, kVeil);
     _countdown = text(stretched(s, "seconds", &count->transform()), "5", 60, kWhite);
-    GameObject* close = node(s, "ad close", t, {1, 1}, {-110, -90}, {120, 120});
-    _closeFace = overlay::paint(close, kWhite, engine::ImageShape::Circle, 0, true);
+    GameObject* close = node(s, "ad close", t, {{1, 1}, {-110, -90}, {120, 120}});
+    _closeFace = ui::circle(close, kWhite);
+    _closeFace->raycastTarget = true;
     close->addComponent<engine::Button>()->onClick.add([this] { press(true); });
-    _closeIcon = icon(node(s, "icon", &close->transform(), {0.5f, 0.5f}, {0, 0}, {56, 56}),
+    _closeIcon = icon(node(s, "icon", &close->transform(), {{0.5f, 0.5f}, {0, 0}, {56, 56}}),
                       engine::Icon::Cross, kInk);
     _close = close;
     buildConfirm(&full->transform());
@@ -151,24 +155,24 @@ void StandInAdView::build() {
 
 float StandInAdView::bannerHeightPixels() {
     const Vec2 screen{float(engine::Screen::width()), float(engine::Screen::height())};
-    return BannerHeight * engine::Canvas::scaleFor(screen, {1080, 1920}, overlay::screenMatch());
+    return BannerHeight * engine::Canvas::scaleFor(screen, {1080, 1920}, ui::screenMatch());
 }
 
 void StandInAdView::buildConfirm(engine::Transform* full) {
     engine::Scene& s = scene();
     // Over the whole advertisement: a dim that takes every press, and a small dialog.
     GameObject* confirm = stretched(s, "ad close confirm", full);
-    overlay::paint(confirm, {0, 0, 0, 0.55f}, engine::ImageShape::Rectangle, 0, true);
-    GameObject* box = node(s, "dialog", &confirm->transform(), {0.5f, 0.5f}, {0, 0}, {860, 560});
-    overlay::paint(box, kWhite, engine::ImageShape::RoundedRectangle, 56, true);
+    ui::fill(confirm, {0, 0, 0, 0.55f})->raycastTarget = true;
+    GameObject* box = node(s, "dialog", &confirm->transform(), {{0.5f, 0.5f}, {0, 0}, {860, 560}});
+    ui::rounded(box, kWhite, 56)->raycastTarget = true;
     engine::Transform* b = &box->transform();
-    text(node(s, "question", b, {0.5f, 1}, {0, -120}, {760, 90}), "Close the video?", 64, kInk);
-    text(node(s, "detail", b, {0.5f, 1}, {0, -215}, {760, 80}), "You won't get the reward.", 46,
+    text(node(s, "question", b, {{0.5f, 1}, {0, -120}, {760, 90}}), "Close the video?", 64, kInk);
+    text(node(s, "detail", b, {{0.5f, 1}, {0, -215}, {760, 80}}), "You won't get the reward.", 46,
          kSlate, false);
     auto answer = [&](const char* name, float x, Color face, Color ink, const char* caption,
                       bool close) {
-        GameObject* o = node(s, name, b, {0.5f, 0}, {x, 120}, {340, 140});
-        overlay::paint(o, face, engine::ImageShape::RoundedRectangle, 70, true);
+        GameObject* o = node(s, name, b, {{0.5f, 0}, {x, 120}, {340, 140}});
+        ui::rounded(o, face, 70)->raycastTarget = true;
         o->addComponent<engine::Button>()->onClick.add([this, close] { answerConfirm(close); });
         text(stretched(s, "caption", &o->transform()), caption, 56, ink);
         return o;
@@ -201,7 +205,7 @@ void StandInAdView::answerConfirm(bool close) {
 void StandInAdView::layout() {
     auto* canvas = _canvas ? _canvas->getComponent<engine::Canvas>() : nullptr;
     if (!canvas) return;
-    canvas->matchWidthOrHeight = overlay::screenMatch();
+    canvas->matchWidthOrHeight = ui::screenMatch();
     canvas->refresh();
     const float scale = canvas->scaleFactor();
     const engine::Rect safe = engine::Screen::safeArea();

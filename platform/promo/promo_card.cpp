@@ -16,7 +16,7 @@
 #include "engine/ui/image.h"
 #include "engine/ui/label.h"
 #include "engine/ui/rect_transform.h"
-#include "platform/overlay_kit.h"
+#include "engine/ui/widget_kit.h"
 #include "platform/promo/promo_package.h"
 #include "platform/ads/stand_in_ad_view.h"
 
@@ -36,21 +36,23 @@ constexpr float kPopTime = 0.22f;
 constexpr engine::Vec2 kCardSize{860, 1190};
 constexpr float kCardMargin = 24;
 
-// The card's builders: the stand-ins' own, placed under a parent object.
+// The card's builders: the widget kit's, placed under a parent object; its labels show text as typed.
 GameObject* node(GameObject* parent, const char* name, Vec2 anchor, Vec2 position, Vec2 size,
                  Vec2 pivot = {0.5f, 0.5f}) {
-    return overlay::node(parent->scene(), name, &parent->transform(), anchor, position, size,
-                         pivot);
+    return engine::ui::node(parent->scene(), name, &parent->transform(),
+                            {anchor, position, size, pivot});
 }
 
 engine::Image* rounded(GameObject* o, Color c, float radius, bool hit = false) {
-    return overlay::paint(o, c, engine::ImageShape::RoundedRectangle, radius, hit);
+    engine::Image* img = engine::ui::rounded(o, c, radius);
+    img->raycastTarget = hit;
+    return img;
 }
 
 engine::Label* label(GameObject* o, const std::string& text, float size, Color c, bool bold,
                      bool wrap) {
     engine::Label* l =
-        overlay::text(o, text, size, c, bold, engine::TextAlignment::MiddleCenter, wrap);
+        engine::ui::text(o, text, size, c, bold, engine::TextAlignment::MiddleCenter, wrap);
     l->richText = false;  // names and descriptions come from outside: shown as typed
     return l;
 }
@@ -87,7 +89,7 @@ void PromoCard::present(const PromoRecord& record) {
     // Behind the card: a dimmed screen that takes the press, so the game below sees none.
     GameObject* backdrop = node(root, "backdrop", {0.5f, 0.5f}, {0, 0}, {0, 0});
     backdrop->getComponent<engine::RectTransform>()->stretch();
-    overlay::paint(backdrop, kDim, engine::ImageShape::Rectangle, 0, true);
+    engine::ui::fill(backdrop, kDim)->raycastTarget = true;
     backdrop->addComponent<engine::Button>()->onClick.add([this] {
         if (package) package->closePromotion();
     });
@@ -174,9 +176,9 @@ void PromoCard::update() {
     if (auto* card = content->transform().find("card")) {
         // Inside the safe area and above the banner, in either orientation.
         const auto* canvas = gameObject().getComponent<engine::Canvas>();
-        const overlay::Fit fit = canvas ? overlay::fitSafeArea(*canvas, kCardSize, kCardMargin,
+        const engine::ui::Fit fit = canvas ? engine::ui::fitSafeArea(*canvas, kCardSize, kCardMargin,
                                                                StandInAdView::bannerHeightPixels())
-                                        : overlay::Fit{};
+                                        : engine::ui::Fit{};
         card->setLocalScale(engine::Vec3(fit.scale * (0.85f + 0.15f * ease)));
         if (auto* r = card->gameObject().getComponent<engine::RectTransform>(); r && canvas)
             r->anchoredPosition = fit.centre - canvas->size() * 0.5f;

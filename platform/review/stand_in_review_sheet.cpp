@@ -14,7 +14,7 @@
 #include "engine/ui/image.h"
 #include "engine/ui/label.h"
 #include "engine/ui/rect_transform.h"
-#include "platform/overlay_kit.h"
+#include "engine/ui/widget_kit.h"
 #include "platform/overlay_queue.h"
 
 namespace {
@@ -22,14 +22,9 @@ namespace {
 using engine::Color;
 using engine::GameObject;
 using engine::Vec2;
-using overlay::node;
-using overlay::paint;
-
-// The sheet's lines never wrap.
-engine::Label* text(GameObject* o, const std::string& t, float size, Color c, bool bold,
-                    engine::TextAlignment a = engine::TextAlignment::MiddleCenter) {
-    return overlay::text(o, t, size, c, bold, a, false);
-}
+namespace ui = engine::ui;
+using ui::node;
+using ui::text;
 
 constexpr Color kWhite{1, 1, 1, 1};
 constexpr Color kInk{0.17f, 0.18f, 0.26f, 1};
@@ -52,55 +47,51 @@ void StandInReviewSheet::onDestroy() {
 void StandInReviewSheet::build() {
     engine::Scene& s = scene();
     GameObject* canvasObject =
-        &overlay::canvas(s, "store review", &transform(), 1001)->gameObject();
+        &ui::canvas(s, "store review", &transform(), 1001)->gameObject();
     _canvas = canvasObject;
 
     GameObject* root = s.createObject("review sheet", &canvasObject->transform());
     root->addComponent<engine::RectTransform>()->stretch();
-    paint(root, kDim, engine::ImageShape::Rectangle, 0, true);
+    ui::fill(root, kDim)->raycastTarget = true;
     _root = root;
 
-    GameObject* sheet = node(s, "sheet", &root->transform(), {0.5f, 0}, {0, 0}, {1080, 760});
+    GameObject* sheet = node(s, "sheet", &root->transform(), {{0.5f, 0}, {0, 0}, {1080, 760}});
     sheet->getComponent<engine::RectTransform>()->pivot = {0.5f, 0};
-    paint(sheet, kWhite, engine::ImageShape::RoundedRectangle, 56, true);
+    ui::rounded(sheet, kWhite, 56)->raycastTarget = true;
     _sheet = sheet;
     engine::Transform* t = &sheet->transform();
-    paint(node(s, "handle", t, {0.5f, 1}, {0, -36}, {120, 12}), kMist,
-          engine::ImageShape::RoundedRectangle, 6);
+    ui::rounded(node(s, "handle", t, {{0.5f, 1}, {0, -36}, {120, 12}}), kMist, 6);
 
-    GameObject* appIcon = node(s, "app icon", t, {0, 1}, {140, -150}, {140, 140});
-    paint(appIcon, {1, 0.1098f, 0.4902f, 1}, engine::ImageShape::RoundedRectangle, 32);
-    paint(node(s, "hole", &appIcon->transform(), {0.5f, 0.5f}, {0, 0}, {70, 70}), kInk,
-          engine::ImageShape::Circle);
-    _heading = text(node(s, "title", t, {0, 1}, {640, -120}, {720, 70}), "Rate Velmora", 56, kInk,
+    GameObject* appIcon = node(s, "app icon", t, {{0, 1}, {140, -150}, {140, 140}});
+    ui::rounded(appIcon, {1, 0.1098f, 0.4902f, 1}, 32);
+    ui::circle(node(s, "hole", &appIcon->transform(), {{0.5f, 0.5f}, {0, 0}, {70, 70}}), kInk);
+    _heading = text(node(s, "title", t, {{0, 1}, {640, -120}, {720, 70}}), "Rate Velmora", 56, kInk,
                     true, engine::TextAlignment::MiddleLeft);
-    text(node(s, "subtitle", t, {0, 1}, {640, -185}, {720, 60}), "Tell others what you think", 38,
+    text(node(s, "subtitle", t, {{0, 1}, {640, -185}, {720, 60}}), "Tell others what you think", 38,
          kMist, false, engine::TextAlignment::MiddleLeft);
 
     for (int i = 0; i < 5; ++i) {
         GameObject* star =
-            node(s, "review star", t, {0.5f, 1}, {(i - 2) * 170.0f, -360}, {140, 140});
-        paint(star, {1, 1, 1, 0}, engine::ImageShape::Rectangle, 0, true);
+            node(s, "review star", t, {{0.5f, 1}, {(i - 2) * 170.0f, -360}, {140, 140}});
+        ui::fill(star, {1, 1, 1, 0})->raycastTarget = true;
         star->addComponent<engine::Button>()->onClick.add([this, i] { choose(i + 1); });
-        auto* img = paint(node(s, "icon", &star->transform(), {0.5f, 0.5f}, {0, 0}, {130, 130}),
-                          kMist, engine::ImageShape::Icon);
-        img->setIcon(engine::Icon::Star);
-        img->preserveAspect = true;
-        _starImages[i] = img;
+        _starImages[i] = ui::icon(node(s, "icon", &star->transform(), {{0.5f, 0.5f}, {0, 0}, {130, 130}}),
+                                  engine::Icon::Star, kMist);
     }
 
-    GameObject* later = node(s, "review not now", t, {0.5f, 0}, {-230, 150}, {360, 130});
-    paint(later, {1, 1, 1, 0}, engine::ImageShape::Rectangle, 0, true);
+    GameObject* later = node(s, "review not now", t, {{0.5f, 0}, {-230, 150}, {360, 130}});
+    ui::fill(later, {1, 1, 1, 0})->raycastTarget = true;
     later->addComponent<engine::Button>()->onClick.add([this] { close(false); });
-    text(node(s, "caption", &later->transform(), {0.5f, 0.5f}, {0, 0}, {360, 130}), "Not now", 50,
+    text(node(s, "caption", &later->transform(), {{0.5f, 0.5f}, {0, 0}, {360, 130}}), "Not now", 50,
          kStore, true);
 
-    GameObject* submit = node(s, "review submit", t, {0.5f, 0}, {230, 150}, {360, 130});
-    _submitFace = paint(submit, kMist, engine::ImageShape::RoundedRectangle, 65, true);
+    GameObject* submit = node(s, "review submit", t, {{0.5f, 0}, {230, 150}, {360, 130}});
+    _submitFace = ui::rounded(submit, kMist, 65);
+    _submitFace->raycastTarget = true;
     submit->addComponent<engine::Button>()->onClick.add([this] {
         if (_stars > 0) close(true);
     });
-    text(node(s, "caption", &submit->transform(), {0.5f, 0.5f}, {0, 0}, {360, 130}), "Submit", 50,
+    text(node(s, "caption", &submit->transform(), {{0.5f, 0.5f}, {0, 0}, {360, 130}}), "Submit", 50,
          kWhite, true);
     root->setActive(false);
 }
@@ -109,7 +100,7 @@ void StandInReviewSheet::layout() {
     auto* canvas = _canvas ? _canvas->getComponent<engine::Canvas>() : nullptr;
     auto* r = _sheet ? _sheet->getComponent<engine::RectTransform>() : nullptr;
     if (!canvas || !r) return;
-    canvas->matchWidthOrHeight = overlay::screenMatch();  // fits a phone held sideways too
+    canvas->matchWidthOrHeight = ui::screenMatch();  // fits a phone held sideways too
     canvas->refresh();
     const float scale = canvas->scaleFactor();
     const engine::Rect safe = engine::Screen::safeArea();

@@ -46,7 +46,7 @@ T* widget(Scene& s, Transform* parent, const char* name, Vec2 anchor, Vec2 pos, 
     return go->addComponent<T>();
 }
 
-void buildDemo(Scene& s) {
+void addCameraAndLight(Scene& s) {
     auto* camGo = s.createObject("Main Camera");
     camGo->transform().setPosition({0, 15, -12.5f});
     camGo->transform().lookAt({0, 0, 2.2f});
@@ -60,7 +60,10 @@ void buildDemo(Scene& s) {
     light->intensity = 0.6f;
     light->ambientColor = {0.5f, 0.52f, 0.58f, 1};
     light->shadowStrength = 0.7f;
+}
 
+// Two platforms with their rims, the hole, and bricks of five shapes (four of them blue).
+void addPlatformsAndBricks(Scene& s) {
     auto platform = Material::create({0.97f, 0.95f, 0.9f, 1}, "platform");
     auto side = Material::create({0.56f, 0.45f, 0.78f, 1}, "side");
     auto hole = Material::create({0.1f, 0.09f, 0.16f, 1}, "hole");
@@ -89,7 +92,9 @@ void buildDemo(Scene& s) {
     for (int i = 0; i < 30; ++i)  // the next platform's bricks
         place(s, "brick", shapes[i % 5], kill,
               {-2.5f + float(i % 6), 0.35f, 14.174f - 2 + float(i / 6)}, Vec3(0.7f));
+}
 
+void addConfetti(Scene& s) {
     auto* fx = s.createObject("confetti");
     fx->transform().setPosition({0, 3, 2});
     auto* ps = fx->addComponent<ParticleSystem>();
@@ -109,13 +114,10 @@ void buildDemo(Scene& s) {
     ps->shape = ParticleShape::Hemisphere;
     ps->setSeed(7);
     ps->play();
+}
 
-    auto* canvasGo = s.createObject("Canvas");
-    auto* canvas = canvasGo->addComponent<Canvas>();
-    canvas->referenceResolution = {1080, 1920};
-    canvas->matchWidthOrHeight = 0;
-    Transform* root = &canvasGo->transform();
-    // Level progress bar at the top.
+// Level progress bar at the top.
+void addProgressBar(Scene& s, Transform* root) {
     auto* bar = widget<Image>(s, root, "bar", {0.5f, 1}, {0, -170}, {640, 44});
     bar->shape = ImageShape::RoundedRectangle;
     bar->cornerRadius = 22;
@@ -130,7 +132,10 @@ void buildDemo(Scene& s) {
     lvl->text = "LEVEL <color=#FF7A2F>12</color>";
     lvl->fontSize = 64;
     lvl->setColor({1, 1, 1, 1});
-    // Coins top-right, settings top-left.
+}
+
+// Coins top-right, settings and the menu buttons top-left.
+void addCornerButtons(Scene& s, Transform* root) {
     auto* coinBg = widget<Image>(s, root, "coins", {1, 1}, {-170, -70}, {280, 84});
     coinBg->shape = ImageShape::RoundedRectangle;
     coinBg->cornerRadius = 42;
@@ -159,7 +164,10 @@ void buildDemo(Scene& s) {
         ic->setIcon(sideIcons[i]);
         ic->setColor({0.35f, 0.3f, 0.55f, 1});
     }
-    // Continue ring, swipe hint.
+}
+
+// Continue ring, swipe hint, play button.
+void addPlayPrompt(Scene& s, Transform* root) {
     auto* ring = widget<Image>(s, root, "ring", {1, 0}, {-120, 360}, {150, 150});
     ring->shape = ImageShape::Ring;
     ring->ringThickness = 18;
@@ -187,6 +195,20 @@ void buildDemo(Scene& s) {
     auto* playText =
         widget<Label>(s, &play->transform(), "text", {0.5f, 0.5f}, {30, 0}, {240, 120});
     playText->text = "<size=54>PLAY</size>";
+}
+
+void buildDemo(Scene& s) {
+    addCameraAndLight(s);
+    addPlatformsAndBricks(s);
+    addConfetti(s);
+    auto* canvasGo = s.createObject("Canvas");
+    auto* canvas = canvasGo->addComponent<Canvas>();
+    canvas->referenceResolution = {1080, 1920};
+    canvas->matchWidthOrHeight = 0;
+    Transform* root = &canvasGo->transform();
+    addProgressBar(s, root);
+    addCornerButtons(s, root);
+    addPlayPrompt(s, root);
 }
 
 TEST(RenderDemo, DrawsTheDemoSceneToAPng) {

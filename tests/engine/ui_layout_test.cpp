@@ -77,7 +77,7 @@ TEST_F(UiLayoutTest, CornerOffsetsAreKeptWhenSetAndStretchFillsTheParent) {
     expectBox(r->layoutIn({{0, 0}, {100, 200}}), {0, 0}, {100, 200});
 }
 
-TEST_F(UiLayoutTest, CanvasScalerFollowsWidthOrHeightOnTheSpecsTwoScreens) {
+TEST_F(UiLayoutTest, CanvasScalerFollowsWidthOrHeightOnTheReferenceAndATallScreen) {
     struct Case {
         int w, h;
         float match, scale, canvasW, canvasH;

@@ -4,12 +4,15 @@
 #include <gtest/gtest.h>
 
 #include <deque>
+#include <fstream>
 #include <functional>
+#include <sstream>
 
 #include "engine/app/application.h"
 #include "engine/core/engine.h"
 #include "engine/core/game_object.h"
 #include "engine/core/input.h"
+#include "engine/core/trace.h"
 #include "engine/ui/button.h"
 #include "engine/ui/canvas.h"
 #include "engine/ui/canvas_group.h"
@@ -18,6 +21,7 @@
 #include "engine/ui/input_field.h"
 #include "engine/ui/label.h"
 #include "engine/ui/toggle.h"
+#include "engine/ui/widget_kit.h"
 
 using namespace engine;
 
@@ -78,6 +82,30 @@ TEST_F(UiWidgetsTest, ATapClicksTheButtonUnderIt) {
     EXPECT_EQ(clicks, (std::vector<std::string>{"play"}));
     tap({100, 100});
     EXPECT_EQ(clicks.size(), 1u);
+}
+
+// The widget kit's button: a shadow drawn first and offset down, the face above it; only the
+// face takes a press, which is traced with the button's name before the action runs.
+TEST_F(UiWidgetsTest, AKitButtonTakesTapsOnItsFaceOnlyAndTracesEachPressBeforeItsAction) {
+    const std::string path = ::testing::TempDir() + "kit_button_trace.jsonl";
+    ASSERT_TRUE(Trace::open(path));
+    std::vector<bool> tracedBeforeAction;
+    GameObject* b = ui::button(engine.scene(), "play", &canvas->transform(),
+                               {{0, 0}, {540, 300}, {300, 120}}, Color::white(), 40, [&] {
+                                   std::ifstream in(path);
+                                   std::stringstream text;
+                                   text << in.rdbuf();
+                                   tracedBeforeAction.push_back(text.str().find("\"play\"") !=
+                                                                std::string::npos);
+                               });
+    ASSERT_EQ(b->transform().childCount(), 2);
+    EXPECT_EQ(b->transform().child(0)->gameObject().name, "shadow");
+    EXPECT_EQ(b->transform().child(1)->gameObject().name, "face");
+    tap({540, 300});
+    tap({540, 236});  // under the face's bottom edge (240), on the shadow (230 to 350)
+    tap({300, 300});  // beside the button
+    EXPECT_TRUE(Trace::close());
+    EXPECT_EQ(tracedBeforeAction, (std::vector<bool>{true}));
 }
 
 TEST_F(UiWidgetsTest, TheTopmostTargetTakesThePressLaterSiblingsAreOnTop) {

@@ -23,8 +23,10 @@
 #include "game/core/platform.h"
 #include "game/core/prefs_manager.h"
 #include "game/game_fixture.h"
+#include "game/hole/drop.h"
 #include "game/hole/object_detector.h"
 #include "game/hole/player_controller.h"
+#include "game/ui/coin_master.h"
 
 namespace {
 
@@ -178,6 +180,48 @@ TEST_F(GameControllerTest, WinningTheLastLevelStoresProgressAndSchedulesTheBonus
     EXPECT_GE(Velmora_PrefsManager::GetLevel(), 4);
     EXPECT_EQ(Velmora_GameConfig::LevelIndex, 0);
     EXPECT_NE(Velmora_GameData::GetListString().find("|7,8"), std::string::npos) << "catalogue entry 3 recorded";
+}
+
+TEST_F(GameControllerTest, WinningIntoTheBonusChainStartsItsCoinsFromNothing) {
+    struct Case {
+        int level;
+        bool bonus;
+        int coinsAfter;
+    };
+    for (const Case k : {Case{3, true, 0}, Case{0, false, 25}}) {
+        SCOPED_TRACE(k.level);
+        engine::Prefs::setInt("level", k.level);
+        Velmora_GameConfig::Mode = Velmora_GameMode::Normal;
+        auto& c = game.play("a");
+        game.engine.frame();
+        Velmora_CoinMaster::LastCoins = 25;
+        fall(kill(c, 0));
+        fall(kill(c, 0));
+        EXPECT_EQ(Velmora_GameConfig::Mode == Velmora_GameMode::Bonus, k.bonus);
+        EXPECT_EQ(Velmora_CoinMaster::LastCoins, k.coinsAfter);
+    }
+    Velmora_CoinMaster::LastCoins = 0;
+}
+
+// Something that rolls into the hole before any touch starts the game, once; its splash rides
+// on the hole.
+TEST_F(GameControllerTest, AFallBeforeAnyTouchStartsTheGameOnceAndSplashesOnTheHole) {
+    auto& c = game.play("b");
+    game.engine.frame();
+    int starts = 0;
+    c.onGameStarted.add([&] { ++starts; });
+    Velmora_PlayerController* player = Velmora_PlayerController::Instance;
+    ASSERT_NE(player->_gameStarted, 1);
+    fall(kill(c, 0));
+    EXPECT_EQ(starts, 1);
+    EXPECT_EQ(player->_gameStarted, 1);
+    bool splashOnHole = false;
+    for (int i = 0; i < player->hole->childCount(); ++i)
+        splashOnHole |=
+            player->hole->child(i)->gameObject().getComponent<Velmora_Drop>() != nullptr;
+    EXPECT_TRUE(splashOnHole);
+    fall(save(c));
+    EXPECT_EQ(starts, 1) << "the game had started already";
 }
 
 TEST_F(GameControllerTest, SaveFallLosesOnceAndNotAfterAWin) {

@@ -177,6 +177,8 @@ TEST_F(AdManagerTest, ContinueRewardContinuesTheLostLevelOnlyWhenTheVideoPays) {
     game->levels = {levelObject};
     int wins = 0;
     game->onGameWin.add([&] { ++wins; });
+    // The dormant controller never starts, so the test subscribes it as its start would.
+    front->onRewardEarned.add(game.controller, &Velmora_GameController::rewardEarned);
     front->Reward("CountinueLevel");
     EXPECT_EQ(front->mediation->RewardType, "CountinueLevel");
     services.ads.onRewardedVideoAdClosed();
@@ -190,6 +192,7 @@ TEST_F(AdManagerTest, ContinueRewardContinuesTheLostLevelOnlyWhenTheVideoPays) {
 
 TEST_F(AdManagerTest, SkipRewardSkipsTheLevel) {
     ctx.scene().createObject("clicks")->addComponent<Velmora_ClickListener>();
+    ctx.frame();  // the listener's start: it hears the front's rewards
     Velmora_GameConfig::LevelToOpen = 6;
     front->Reward("levelskip");
     EXPECT_EQ(Velmora_GameConfig::LevelToOpen, 6);
