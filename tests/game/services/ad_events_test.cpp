@@ -16,8 +16,8 @@
 #include "game/services/ad_manager.h"
 #include "game/services/fake_services.h"
 #include "game/ui/click_listener.h"
-#include "game/ui/dormant_game.h"
-#include "game/ui/ui_test_context.h"
+#include "game/game_fixture.h"
+#include "tests/engine/engine_context.h"
 #include "platform/ads/stand_in_ad_service.h"
 #include "platform/ads/stand_in_ad_view.h"
 
@@ -73,10 +73,9 @@ protected:
         return spy;
     }
 
-    uitest::LaunchState launch;
-    uitest::Context ctx;
+    testutil::EngineContext ctx;
     FakeServices services;
-    uitest::DormantGame game{ctx.scene()};
+    gametest::DormantGame game{ctx.scene()};
     AdManager* front = ctx.scene().createObject("ads")->addComponent<AdManager>();
     Journal heard;
     AdSpy* spy = addSpy(heard);
@@ -197,11 +196,10 @@ protected:
         ctx.tap(canvas->canvasToScreenPoint(box.center()));
     }
 
-    uitest::LaunchState launch;
-    uitest::Context ctx;
+    testutil::EngineContext ctx;
     FakeReachability& net = FakeReachability::install();
     FakePromo& promo = FakePromo::install();
-    uitest::DormantGame game{ctx.scene()};
+    gametest::DormantGame game{ctx.scene()};
     Journal heard;
 };
 
