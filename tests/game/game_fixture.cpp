@@ -17,6 +17,7 @@
 #include "game/services/ad_pacing.h"
 #include "game/services/rate_us.h"
 #include "game/themes/color_palette.h"
+#include "game/themes/colored_object.h"
 #include "game/themes/haptic.h"
 #include "game/themes/nimb_canvas_scaler.h"
 #include "game/themes/player_options.h"
@@ -53,6 +54,7 @@ void resetLaunchState() {
 
     Velmora_ThemeController::VelmoraTheme = Velmora_Theme::Default;
     Velmroa_ColorPalette::_needRefresh = true;
+    Velmora_ColoredObject::palette = nullptr;
     Velmora_Variant::Offset = -1;
     Velmora_Variant::index = 0;
     Velmora_ColorManager::colorCache.reset();

@@ -19,6 +19,7 @@
 #include "game/ui/click_listener.h"
 #include "platform/ads/stand_in_ad_service.h"
 #include "platform/ads/stand_in_ad_view.h"
+#include "tests/engine/engine_context.h"
 
 namespace {
 
