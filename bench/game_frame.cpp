@@ -109,7 +109,7 @@ void BM_BuildTwoPlatformChain(benchmark::State& state) {
     BenchGame game;
     game.load("dense,dense");
     game.engine.frame();
-    auto* controller = Velmora_GameController::instance;
+    auto* controller = Velmora_GameController::instance.get();
     for (auto _ : state) {
         state.PauseTiming();
         controller->levelNames = {"dense", "dense"};

@@ -359,7 +359,7 @@ std::unique_ptr<Engine> gameScene(benchmark::State& state, int w, int h, float s
     e->scenes().loadNow(e->scene(), "Game");
     e->runFrames(5);
     Application::setTargetFrameRate(-1);  // the game asks for 60: measure what the machine holds
-    if (auto* game = Velmora_GameController::instance; game && game->confetti) {
+    if (auto* game = Velmora_GameController::instance.get(); game && game->confetti) {
         game->confetti->loop = true;
         game->confetti->rateOverTime = 120;
         game->confetti->play();
@@ -373,7 +373,7 @@ std::unique_ptr<Engine> gameScene(benchmark::State& state, int w, int h, float s
         r.m_Description = "Slurp the brightest noodles in town before the bowl runs dry.";
         c->gameObject().addComponent<PromoCard>()->present(r);
     } else if (card == Card::GameOver) {
-        if (auto* ui = Velmora_InterfaceController::Instance; ui && ui->gameOverPopup)
+        if (auto* ui = Velmora_InterfaceController::Instance.get(); ui && ui->gameOverPopup)
             ui->gameOverPopup->setActive(true);
     }
     e->runFrames(240);  // the confetti fills the air and any automatic choice has settled

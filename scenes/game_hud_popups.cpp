@@ -175,7 +175,7 @@ void buildGameOverPopup(engine::Scene& s, engine::Transform* canvas, const Syste
 
     GameObject* cont =
         pillButton(s, "continue", t, {0, buttons}, c::yellow, "CONTINUE", engine::Icon::None, [] {
-            if (auto* g = Velmora_GameController::instance) g->OnClickCountiButton();
+            if (auto* g = Velmora_GameController::instance.get()) g->OnClickCountiButton();
         });
     // A video badge on the continue button: it is paid for with a rewarded video.
     ui::rect(&cont->transform().find("caption")->gameObject()).anchoredPosition.x = 60;

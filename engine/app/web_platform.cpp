@@ -427,7 +427,7 @@ void WebPlatform::updateSize() {
     const int h = std::max(1, int(std::lround(_cssHeight * ratio)));
     if (w != _width || h != _height) {
         emscripten_set_canvas_element_size(kCanvas, w, h);
-        _scaler.reset();  // the cost of a frame changed
+        _scaler.reset(w, h);  // the cost of a frame changed
     }
     _width = w;
     _height = h;

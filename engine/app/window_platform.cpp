@@ -220,7 +220,8 @@ void WindowPlatform::updateSize() {
     SDL_GetWindowSize(_window, &ww, &wh);
     const int oldW = _width, oldH = _height;
     SDL_GL_GetDrawableSize(_window, &_width, &_height);
-    if (_width != oldW || _height != oldH) _scaler.reset();  // the cost of a frame changed
+    if (_width != oldW || _height != oldH)
+        _scaler.reset(_width, _height);  // the cost of a frame changed
     _pixelScale = {ww > 0 ? float(_width) / float(ww) : 1.0f,
                    wh > 0 ? float(_height) / float(wh) : 1.0f};
     float dpi = 160;

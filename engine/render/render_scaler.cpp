@@ -17,7 +17,17 @@ constexpr int kSettleFrames = 8;     // the new target's first frames carry the 
 }  // namespace
 
 void RenderScaler::reset() {
+    const int lowest = _lowest;
     *this = RenderScaler{};
+    _lowest = lowest;
+}
+
+void RenderScaler::reset(int width, int height) {
+    *this = RenderScaler{};
+    const int shortSide = std::min(width, height);
+    while (_lowest + 1 < int(kLevels.size()) &&
+           kLevels[std::size_t(_lowest + 1)] * float(shortSide) >= float(kLeastWorldPixels))
+        ++_lowest;
 }
 
 bool RenderScaler::frame(double busyMs, double budgetMs) {
@@ -36,7 +46,7 @@ bool RenderScaler::frame(double busyMs, double budgetMs) {
     _typical = typical;
     _window.clear();
 
-    const int last = int(kLevels.size()) - 1;
+    const int last = _lowest;
     int next = _level;
     if (typical > budgetMs * kDownAt && _level < last) {
         next = _level + 1;

@@ -12,8 +12,16 @@ namespace engine {
 class RenderScaler {
 public:
     /// The levels, sharpest first; each draws about a fifth fewer pixels than the one above.
-    static constexpr std::array<float, 7> kLevels{1.0f, 0.9f, 0.8f, 0.72f, 0.64f, 0.57f, 0.5f};
-    static constexpr float kFloor = kLevels.back();
+    /// Those below kFloor are for large screens only.
+    static constexpr std::array<float, 9> kLevels{1.0f,  0.9f, 0.8f, 0.72f, 0.64f,
+                                                  0.57f, 0.5f, 0.45f, 0.4f};
+    /// The lowest scale of any screen, and of a scale fixed by hand.
+    static constexpr float kFloor = 0.5f;
+    /// Below kFloor the 3D pass keeps at least this many pixels across the screen's short side:
+    /// a 1080-wide phone at 0.4 still draws the world as finely as a 540-wide one at 0.8.
+    static constexpr int kLeastWorldPixels = 432;
+    static constexpr int kFloorLevel = 6;
+    static_assert(kLevels[kFloorLevel] == kFloor);
     /// Frames measured per decision.
     static constexpr int kWindow = 30;
 
@@ -24,11 +32,15 @@ public:
     bool frame(double busyMs, double budgetMs);
     /// The median busy time of the last measuring window (0 before the first).
     double typicalMs() const { return _typical; }
-    /// Back to full sharpness with no history (a new screen size, a fixed scale given up).
+    /// Back to full sharpness with no history (a fixed scale given up), the screen kept.
     void reset();
+    /// The same for a new screen of width x height pixels; until one is given, the scale
+    /// stops at kFloor.
+    void reset(int width, int height);
 
 private:
     int _level = 0;
+    int _lowest = kFloorLevel;  // the last level this screen may use
     double _typical = 0;
     int _settle = 0;  // frames to ignore after a change
     std::vector<double> _window;

@@ -4,19 +4,17 @@
 #include "game/core/level.h"
 #include "game/core/platform.h"
 
-Velmora_AnimationController* Velmora_AnimationController::Instance = nullptr;
-
 void Velmora_AnimationController::awake() { Instance = this; }
 
 void Velmora_AnimationController::start() {
-    if (auto* gc = Velmora_GameController::instance) {
+    if (auto* gc = Velmora_GameController::instance.get()) {
         gc->onNewGame.add(this, &Velmora_AnimationController::handleNewGame);
         gc->onNextLevel.add(this, &Velmora_AnimationController::handleNewGame);
     }
 }
 
 void Velmora_AnimationController::onDestroy() {
-    if (auto* gc = Velmora_GameController::instance) {
+    if (auto* gc = Velmora_GameController::instance.get()) {
         gc->onNewGame.remove(this, &Velmora_AnimationController::handleNewGame);
         gc->onNextLevel.remove(this, &Velmora_AnimationController::handleNewGame);
     }

@@ -3,12 +3,13 @@
 /// the chain is signalled.
 #include "engine/core/component.h"
 #include "engine/core/event.h"
+#include "engine/core/single.h"
 
 class Velmora_Level;
 
 class Velmora_AnimationController : public engine::Component {
 public:
-    static Velmora_AnimationController* Instance;
+    static inline engine::Single<Velmora_AnimationController> Instance;
     engine::Event<Velmora_Level*> onNewLevel;
     engine::Event<Velmora_Level*> onNextLevel;  // never raised
     Velmora_Level* velmoraLevel = nullptr;

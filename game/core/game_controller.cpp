@@ -35,7 +35,6 @@
 #include "game/themes/sparkler.h"
 #include "game/ui/clock.h"
 
-Velmora_GameController* Velmora_GameController::instance = nullptr;
 int Velmora_GameController::count = 0;
 
 namespace {

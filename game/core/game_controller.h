@@ -9,6 +9,7 @@
 #include "engine/core/component.h"
 #include "engine/core/event.h"
 #include "engine/core/object.h"
+#include "engine/core/single.h"
 #include "engine/core/template.h"
 
 namespace engine {
@@ -25,7 +26,7 @@ class Velmora_Sparkler;
 
 class Velmora_GameController : public engine::Component {
 public:
-    static Velmora_GameController* instance;
+    static inline engine::Single<Velmora_GameController> instance;
     /// Levels in the chain being played (its platforms are built as play reaches them).
     static int count;
 

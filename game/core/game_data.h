@@ -8,10 +8,11 @@
 #include <vector>
 
 #include "engine/core/component.h"
+#include "engine/core/single.h"
 
 class Velmora_GameData : public engine::Component {
 public:
-    static inline Velmora_GameData* instance = nullptr;
+    static inline engine::Single<Velmora_GameData> instance;
     static constexpr std::string_view PlayedData = "PlayedData";
     /// The level-order string and the bonus-order string read at creation.
     static inline std::string DATA;

@@ -11,6 +11,7 @@
 #include "engine/core/component.h"
 #include "engine/core/math.h"
 #include "engine/core/object.h"
+#include "engine/core/single.h"
 
 namespace engine {
 class Material;
@@ -25,7 +26,7 @@ public:
     /// Seconds from a level change to "delete offset"; the interstitial is asked for 1 s later.
     static constexpr float OffsetTime = 2.535f;
 
-    static inline Velmora_HoleOffset* Instance = nullptr;
+    static inline engine::Single<Velmora_HoleOffset> Instance;
 
     // Set in the scene.
     std::shared_ptr<engine::Material> platformMaterial;

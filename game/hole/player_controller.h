@@ -7,6 +7,7 @@
 #include "engine/core/component.h"
 #include "engine/core/math.h"
 #include "engine/core/object.h"
+#include "engine/core/single.h"
 
 namespace engine {
 class Camera;
@@ -27,7 +28,7 @@ public:
     /// (the 1 s sideways move plus the flight).
     static constexpr float SlideTime = 2.95f;
 
-    static inline Velmora_PlayerController* Instance = nullptr;
+    static inline engine::Single<Velmora_PlayerController> Instance;
 
     /// The start flag: 1 makes every touch-down start the game (see TapToPlay, objectFallen).
     int _gameStarted = 0;

@@ -3,6 +3,7 @@
 #include <vector>
 
 #include "engine/core/component.h"
+#include "engine/core/single.h"
 #include "engine/core/template.h"
 
 namespace engine {
@@ -13,7 +14,7 @@ class Velmora_Pool;
 
 class Velmora_PoolController : public engine::Component {
 public:
-    static inline Velmora_PoolController* instance = nullptr;
+    static inline engine::Single<Velmora_PoolController> instance;
     /// Created empty; pools are owned by the components that use them and are not listed here.
     std::vector<Velmora_Pool*> pools;
 

@@ -14,7 +14,7 @@ Velmora_ColorLerp::Velmora_ColorLerp(engine::Label* t) : txt(t) {
 }
 
 engine::RoutineHandle Velmora_ColorLerp::run() {
-    auto* manager = Velmora_ColorManager::instance;
+    auto* manager = Velmora_ColorManager::instance.get();
     if (!manager) {
         engine::Log::warning("colour change dropped: no colour manager in the scene");
         return {};

@@ -11,6 +11,7 @@
 #include "engine/core/math.h"
 #include "engine/core/object.h"
 #include "engine/core/routine.h"
+#include "engine/core/single.h"
 #include "game/common/events.h"
 
 namespace engine {
@@ -27,7 +28,7 @@ public:
     };
     using Cache = std::unordered_map<std::string, engine::Color, TextHash, std::equal_to<>>;
 
-    static inline Velmora_ColorManager* instance = nullptr;
+    static inline engine::Single<Velmora_ColorManager> instance;
     /// Keys compare exactly: "FFFFFF" and "ffffff" are two entries. Absent until first needed.
     static inline std::optional<Cache> colorCache;
 

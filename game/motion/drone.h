@@ -8,6 +8,7 @@
 #include "engine/core/math.h"
 #include "engine/core/object.h"
 #include "engine/core/routine.h"
+#include "engine/core/single.h"
 
 namespace engine {
 class GameObject;
@@ -27,7 +28,7 @@ public:
     static constexpr float FlyDelay = 1.0f;
     static constexpr float ShakeTime = 0.35f;
 
-    static inline Velmora_Drone* instance = nullptr;
+    static inline engine::Single<Velmora_Drone> instance;
 
     // Set in the scene. `camera` is the rig, the parent of the main camera.
     engine::Ref<engine::GameObject> camera;

@@ -7,13 +7,14 @@
 #include "engine/core/component.h"
 #include "engine/core/math.h"
 #include "engine/core/routine.h"
+#include "engine/core/single.h"
 
 class Velmora_Move;
 class Velmora_RadialMove;
 
 class Velmora_Moves : public engine::Component {
 public:
-    static inline Velmora_Moves* instance = nullptr;
+    static inline engine::Single<Velmora_Moves> instance;
 
     /// Runs the move with its fields exactly as set (no flags derived, nothing re-read).
     engine::RoutineHandle startMove(std::shared_ptr<Velmora_Move> velmoraMove);

@@ -99,7 +99,7 @@ engine::Routine Velmora_PopupController::crossFade(engine::GameObject* target, f
 }
 
 void Velmora_PopupController::bindBackKey() {
-    auto* back = Velmora_BackButtonController::instance;
+    auto* back = Velmora_BackButtonController::instance.get();
     if (!back) return;
     if (fadeClosable)
         back->onBackClicked = [self = engine::Ref<Velmora_PopupController>(this)] {
@@ -146,7 +146,7 @@ void Velmora_PopupController::open(engine::GameObject* scaled) {
 }
 
 void Velmora_PopupController::close(engine::GameObject* scaled) {
-    if (auto* back = Velmora_BackButtonController::instance) back->setDefaultAction();
+    if (auto* back = Velmora_BackButtonController::instance.get()) back->setDefaultAction();
     if (fade) fade->gameObject().setActive(true);
     if (holder) holder->setActive(true);
     setFadeCatchesTouches(false);

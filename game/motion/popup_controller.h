@@ -10,6 +10,7 @@
 #include "engine/core/component.h"
 #include "engine/core/object.h"
 #include "engine/core/routine.h"
+#include "engine/core/single.h"
 
 namespace engine {
 class GameObject;
@@ -19,7 +20,7 @@ class Velmora_Move;
 
 class Velmora_PopupController : public engine::Component {
 public:
-    static inline Velmora_PopupController* instance = nullptr;
+    static inline engine::Single<Velmora_PopupController> instance;
     /// Seconds of every pop-in, pop-out and fade.
     static inline float animtime = 0.15f;
     /// The fade image's alpha while the popup is open.

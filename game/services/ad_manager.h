@@ -11,6 +11,7 @@
 #include "engine/core/component.h"
 #include "engine/core/event.h"
 #include "engine/core/object.h"
+#include "engine/core/single.h"
 
 namespace engine {
 class GameObject;
@@ -19,7 +20,7 @@ class MediationAdManager;
 
 class AdManager : public engine::Component {
 public:
-    static inline AdManager* instance = nullptr;
+    static inline engine::Single<AdManager> instance;
     static constexpr int NoAdValue = 501;
     static constexpr const char* NoAdKey = "GmNoAd";
     static constexpr const char* ContinueReward = "CountinueLevel";

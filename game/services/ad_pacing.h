@@ -8,6 +8,7 @@
 #include <string_view>
 
 #include "engine/core/component.h"
+#include "engine/core/single.h"
 
 struct AdPacingTestAccess;
 
@@ -19,7 +20,7 @@ private:
     static inline bool FirstTime = true;
 
 public:
-    static inline Velmora_AdManager* instance = nullptr;
+    static inline engine::Single<Velmora_AdManager> instance;
     static inline float interstitialCooldown = 30;
     static inline float defaultAdInterval = 30;
     static inline float adIntervalChange = 0;

@@ -24,6 +24,7 @@
 
 #include "engine/core/component.h"
 #include "engine/core/object.h"
+#include "engine/core/single.h"
 #include "engine/core/unique_draw.h"
 #include "platform/http_client.h"
 #include "platform/promo/promo_record.h"
@@ -33,7 +34,7 @@ struct CloudRead;
 
 class CloudAdScript : public engine::Component {
 public:
-    static inline CloudAdScript* Instance = nullptr;
+    static inline engine::Single<CloudAdScript> Instance;
     /// Keys of the last good values in the preference store.
     static constexpr const char* LastNativesKey = "cloud_natives";
     static constexpr const char* LastNumOfAdsKey = "cloud_numofads";

@@ -9,6 +9,7 @@
 #include "engine/core/component.h"
 #include "engine/core/event.h"
 #include "engine/core/object.h"
+#include "engine/core/single.h"
 
 struct AdError;
 struct AdPlacement;
@@ -16,7 +17,7 @@ class AdManager;
 
 class MediationAdManager : public engine::Component {
 public:
-    static inline MediationAdManager* Instance = nullptr;
+    static inline engine::Single<MediationAdManager> Instance;
     std::string AppKey;
     std::string RewardType;
     bool rewardedVideoAvailability = false;

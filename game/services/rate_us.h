@@ -8,6 +8,7 @@
 
 #include "engine/core/component.h"
 #include "engine/core/object.h"
+#include "engine/core/single.h"
 
 namespace engine {
 class Button;
@@ -18,7 +19,7 @@ class Velmora_StarSelector;
 
 class Velmora_RateUs : public engine::Component {
 public:
-    static inline Velmora_RateUs* instance = nullptr;
+    static inline engine::Single<Velmora_RateUs> instance;
     /// Whether the flow is due in the current scene; set when the component is created.
     static inline bool ShowRateUs = false;
     static constexpr const char* DayKey = "rate_day";

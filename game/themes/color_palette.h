@@ -13,6 +13,7 @@
 #include "engine/core/event.h"
 #include "engine/core/object.h"
 #include "engine/core/routine.h"
+#include "engine/core/single.h"
 #include "game/common/object_color.h"
 #include "game/common/theme.h"
 #include "game/themes/palette.h"
@@ -29,7 +30,7 @@ public:
     static constexpr std::string_view BonusPalette = "ffec06,ff2424,080808,080808,504f52";
     static constexpr std::size_t SlotCount = 7;
 
-    static inline Velmroa_ColorPalette* Instance = nullptr;
+    static inline engine::Single<Velmroa_ColorPalette> Instance;
     static inline bool _needRefresh = true;
 
     // Set in the scene.

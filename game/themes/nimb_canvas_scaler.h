@@ -6,11 +6,12 @@
 #include "engine/app/application.h"
 #include "engine/core/component.h"
 #include "engine/core/math.h"
+#include "engine/core/single.h"
 #include "game/themes/fit.h"
 
 class Velmora_NimbCanvasScaler : public engine::Component {
 public:
-    static inline Velmora_NimbCanvasScaler* instance = nullptr;
+    static inline engine::Single<Velmora_NimbCanvasScaler> instance;
     static inline engine::Vec2 offsetMin{0}, offsetMax{0};
     static constexpr float referenceRatio = 0.5613772f;
 

@@ -4,10 +4,11 @@
 /// above 56 fps or down below 30, then measures again.
 #include "engine/core/component.h"
 #include "engine/core/routine.h"
+#include "engine/core/single.h"
 
 class Velmora_QualityTester : public engine::Component {
 public:
-    static inline Velmora_QualityTester* Instance = nullptr;
+    static inline engine::Single<Velmora_QualityTester> Instance;
     static constexpr int MaxQualityLevel = 5;
 
     /// The quality step the probe settled on (the engine has no quality switch of its own yet).

@@ -7,6 +7,7 @@
 
 #include "engine/core/component.h"
 #include "engine/core/object.h"
+#include "engine/core/single.h"
 
 namespace engine {
 class GameObject;
@@ -15,7 +16,7 @@ class Label;
 
 class Velmora_SettingsMenu : public engine::Component {
 public:
-    static inline Velmora_SettingsMenu* Instance = nullptr;
+    static inline engine::Single<Velmora_SettingsMenu> Instance;
     /// Characters of the device identifier the card shows: enough to tell devices apart when a
     /// player reports a problem.
     static constexpr std::size_t ShortIdLength = 8;

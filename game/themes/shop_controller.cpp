@@ -22,7 +22,7 @@ void Velmora_ShopController::onDestroy() {
 }
 
 void Velmora_ShopController::openShop() {
-    auto* popup = Velmora_PopupController::instance;
+    auto* popup = Velmora_PopupController::instance.get();
     if (!popup) {
         engine::Log::warning("shop: no popup controller in the scene");
         return;
@@ -45,7 +45,7 @@ void Velmora_ShopController::clearPending(Velmora_ShopItem* item) {
 void Velmora_ShopController::closeShop() {
     // A confirmation is not carried over to the next visit of the shop.
     if (Velmora_ShopItem* old = _pending.get()) old->cancelConfirm();
-    auto* popup = Velmora_PopupController::instance;
+    auto* popup = Velmora_PopupController::instance.get();
     if (!popup) return;
     engine::Trace::emit("ui", "shop.close", {{"coins", Velmora_CoinMaster::GetCoin()}});
     popup->popOut();

@@ -4,6 +4,7 @@
 #include "engine/core/component.h"
 #include "engine/core/math.h"
 #include "engine/core/object.h"
+#include "engine/core/single.h"
 #include "engine/ui/icons.h"
 
 namespace engine {
@@ -21,7 +22,7 @@ struct Velmora_Sprite {
 
 class Velmora_ShopController : public engine::Component {
 public:
-    static inline Velmora_ShopController* Instance = nullptr;
+    static inline engine::Single<Velmora_ShopController> Instance;
 
     // Set in the scene.
     engine::Ref<engine::GameObject> shopPopup;

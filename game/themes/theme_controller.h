@@ -7,6 +7,7 @@
 
 #include "engine/core/component.h"
 #include "engine/core/object.h"
+#include "engine/core/single.h"
 #include "game/common/events.h"
 #include "game/common/theme.h"
 
@@ -21,7 +22,7 @@ public:
     /// The camera background of the Space theme.
     static constexpr std::string_view SpaceSky = "110825";
 
-    static inline Velmora_ThemeController* Instance = nullptr;
+    static inline engine::Single<Velmora_ThemeController> Instance;
     /// The theme in force. A stored value outside 0..4 is kept as it is: themed objects then
     /// show no variant.
     static inline Velmora_Theme VelmoraTheme = Velmora_Theme::Default;

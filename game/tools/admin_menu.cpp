@@ -220,7 +220,7 @@ void Velmora_AdminMenu::handleStringChanged(Velmora_ConfigKey key, const std::st
 }
 
 void Velmora_AdminMenu::setColors() {
-    auto* palette = Velmroa_ColorPalette::Instance;
+    auto* palette = Velmroa_ColorPalette::Instance.get();
     if (!Velmora_AdminConfig::CustomColorOn) {
         if (palette) palette->refreshTheme();
         return;

@@ -10,6 +10,7 @@
 
 #include "engine/core/component.h"
 #include "engine/core/object.h"
+#include "engine/core/single.h"
 #include "game/common/admin_switch.h"
 #include "game/common/config_key.h"
 
@@ -21,7 +22,7 @@ class Label;
 
 class Velmora_AdminMenu : public engine::Component {
 public:
-    static inline Velmora_AdminMenu* Instance = nullptr;
+    static inline engine::Single<Velmora_AdminMenu> Instance;
     /// The build's developer switch (shared with the ad pacing, which must not include the menu).
     static inline bool& Admin = AdminSwitch::on;
 

@@ -5,12 +5,13 @@
 #include <functional>
 
 #include "engine/core/component.h"
+#include "engine/core/single.h"
 
 class Velmora_BackButtonController : public engine::Component {
 public:
     using OnBackClicked = std::function<void()>;
 
-    static inline Velmora_BackButtonController* instance = nullptr;
+    static inline engine::Single<Velmora_BackButtonController> instance;
     OnBackClicked onBackClicked;
 
     /// Runs onBackClicked if it is set.

@@ -7,12 +7,13 @@
 
 #include "engine/core/component.h"
 #include "engine/core/object.h"
+#include "engine/core/single.h"
 
 class AdManager;
 
 class Velmora_ClickListener : public engine::Component {
 public:
-    static inline Velmora_ClickListener* Instance = nullptr;
+    static inline engine::Single<Velmora_ClickListener> Instance;
     static constexpr const char* RewardKey = "Reward";
     static constexpr const char* ScreenshotFile = "no_ad.png";
 

@@ -7,13 +7,14 @@
 
 #include "engine/core/component.h"
 #include "engine/core/routine.h"
+#include "engine/core/single.h"
 #include "game/common/events.h"
 
 class Velmora_Clock : public engine::Component {
 public:
     using Tick = std::function<void(float elapsed)>;
 
-    static inline Velmora_Clock* Instance = nullptr;
+    static inline engine::Single<Velmora_Clock> Instance;
     /// Receiver of the countdowns started without one of their own.
     Velmora_SendFloat onTick;
     /// The countdown started last.

@@ -20,7 +20,7 @@ void Velmora_CoinMaster::awake() {
 }
 
 void Velmora_CoinMaster::start() {
-    auto* g = Velmora_GameController::instance;
+    auto* g = Velmora_GameController::instance.get();
     if (!g) {
         engine::Log::warning("coins: no game controller to listen to");
         return;
@@ -33,7 +33,7 @@ void Velmora_CoinMaster::start() {
 }
 
 void Velmora_CoinMaster::onDestroy() {
-    if (auto* g = Velmora_GameController::instance; g && _subscribed) {
+    if (auto* g = Velmora_GameController::instance.get(); g && _subscribed) {
         g->onNewGame.remove(this, &Velmora_CoinMaster::handleNewGame);
         g->onGameWin.remove(this, &Velmora_CoinMaster::handleGameWin);
         g->onGameOver.remove(this, &Velmora_CoinMaster::handleGameOver);
@@ -107,7 +107,7 @@ void Velmora_CoinMaster::handleNewGame(Velmora_Level*) {
         if (panel) panel->setActive(false);
         return;
     }
-    if (auto* g = Velmora_GameController::instance) {
+    if (auto* g = Velmora_GameController::instance.get()) {
         g->onObjectFallen.remove(this, &Velmora_CoinMaster::handleObjectFallen);  // never twice
         g->onObjectFallen.add(this, &Velmora_CoinMaster::handleObjectFallen);
     }
@@ -128,7 +128,7 @@ void Velmora_CoinMaster::handleObjectFallen(engine::GameObject*) {
 }
 
 void Velmora_CoinMaster::stopCounting() {
-    if (auto* g = Velmora_GameController::instance)
+    if (auto* g = Velmora_GameController::instance.get())
         g->onObjectFallen.remove(this, &Velmora_CoinMaster::handleObjectFallen);
 }
 

@@ -8,6 +8,7 @@
 
 #include "engine/core/component.h"
 #include "engine/core/object.h"
+#include "engine/core/single.h"
 #include "engine/prefs/preference_journal.h"
 
 namespace engine {
@@ -18,7 +19,7 @@ class Velmora_Level;
 
 class Velmora_CoinMaster : public engine::Component {
 public:
-    static inline Velmora_CoinMaster* Instance = nullptr;
+    static inline engine::Single<Velmora_CoinMaster> Instance;
     static inline int LastCoins = 0;
     static constexpr int CoinMultiplier = 1;
     static constexpr const char* CoinKey = "con_key";

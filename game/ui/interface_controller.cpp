@@ -45,7 +45,7 @@ void Velmora_InterfaceController::awake() {
 }
 
 void Velmora_InterfaceController::onDestroy() {
-    if (auto* g = Velmora_GameController::instance; g && _subscribed) {
+    if (auto* g = Velmora_GameController::instance.get(); g && _subscribed) {
         g->onGameStarted.remove(this, &Velmora_InterfaceController::handGameStarted);
         g->onGameWin.remove(this, &Velmora_InterfaceController::handleGameWin);
         g->onGameOver.remove(this, &Velmora_InterfaceController::handleGameOver);
@@ -56,7 +56,7 @@ void Velmora_InterfaceController::onDestroy() {
 }
 
 void Velmora_InterfaceController::start() {
-    if (auto* g = Velmora_GameController::instance) {
+    if (auto* g = Velmora_GameController::instance.get()) {
         g->onGameStarted.add(this, &Velmora_InterfaceController::handGameStarted);
         g->onGameWin.add(this, &Velmora_InterfaceController::handleGameWin);
         g->onGameOver.add(this, &Velmora_InterfaceController::handleGameOver);
@@ -231,7 +231,7 @@ void Velmora_InterfaceController::disableSkip() {
 }
 
 void Velmora_InterfaceController::openSettings() {
-    auto* popup = Velmora_PopupController::instance;
+    auto* popup = Velmora_PopupController::instance.get();
     if (!popup) {
         engine::Log::warning("settings: no popup controller in the scene");
         return;
@@ -244,5 +244,5 @@ void Velmora_InterfaceController::openSettings() {
 }
 
 void Velmora_InterfaceController::closeSettings() {
-    if (auto* popup = Velmora_PopupController::instance) popup->popOut();
+    if (auto* popup = Velmora_PopupController::instance.get()) popup->popOut();
 }

@@ -6,6 +6,7 @@
 #include "engine/core/component.h"
 #include "engine/core/math.h"
 #include "engine/core/object.h"
+#include "engine/core/single.h"
 
 namespace engine {
 class GameObject;
@@ -16,7 +17,7 @@ class CanvasGroup;
 
 class Velmora_InterfaceController : public engine::Component {
 public:
-    static inline Velmora_InterfaceController* Instance = nullptr;
+    static inline engine::Single<Velmora_InterfaceController> Instance;
     /// How far (canvas units, to the right) a menu button slides when play starts.
     static constexpr float AnimDistance = 400;
 

@@ -25,7 +25,7 @@ void Velmora_ProgressBar::start() {
         gameObject().setActive(false);
         return;
     }
-    auto* g = Velmora_GameController::instance;
+    auto* g = Velmora_GameController::instance.get();
     if (!g) {
         engine::Log::warning("progress bar: no game controller to listen to");
         return;
@@ -37,7 +37,7 @@ void Velmora_ProgressBar::start() {
 }
 
 void Velmora_ProgressBar::onDestroy() {
-    if (auto* g = Velmora_GameController::instance; g && _subscribed) {
+    if (auto* g = Velmora_GameController::instance.get(); g && _subscribed) {
         g->onNewGame.remove(this, &Velmora_ProgressBar::handleNewGame);
         g->onObjectFallen.remove(this, &Velmora_ProgressBar::handleObjectFallen);
         g->onNextLevel.remove(this, &Velmora_ProgressBar::handleNextLevel);

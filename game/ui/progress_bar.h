@@ -8,6 +8,7 @@
 
 #include "engine/core/component.h"
 #include "engine/core/object.h"
+#include "engine/core/single.h"
 #include "engine/core/template.h"
 
 namespace engine {
@@ -19,7 +20,7 @@ class Velmora_Level;
 
 class Velmora_ProgressBar : public engine::Component {
 public:
-    static inline Velmora_ProgressBar* Instance = nullptr;
+    static inline engine::Single<Velmora_ProgressBar> Instance;
     /// The share of a badge's width a level number may fill.
     static constexpr float BadgeRoom = 0.8f;
     static constexpr float left = 0.1306515f;

@@ -9,6 +9,7 @@
 
 #include "engine/core/component.h"
 #include "engine/core/object.h"
+#include "engine/core/single.h"
 
 namespace engine {
 class CanvasGroup;
@@ -19,7 +20,7 @@ class AdManager;
 
 class Velmora_Toast : public engine::Component {
 public:
-    static inline Velmora_Toast* Instance = nullptr;
+    static inline engine::Single<Velmora_Toast> Instance;
     static constexpr float FadeSeconds = 0.25f;
     static constexpr float HoldSeconds = 1.5f;
     /// Canvas units kept free under the toast above the safe area's bottom (the banner and a gap).

@@ -26,13 +26,11 @@ TEST(AssetsTest, LoadsByNameWithOrWithoutTheTextExtension) {
     fs::create_directories(root / "Levels");
     std::ofstream(root / "Levels" / "7.txt") << "B,1@1@1,0@0@0,0,0;";
     std::ofstream(root / "outside.txt") << "x";
-    const std::string old = Assets::root();
     Assets::setRoot((root).string());
     EXPECT_EQ(Assets::loadText("Levels/7").value_or(""), "B,1@1@1,0@0@0,0,0;");
     EXPECT_EQ(Assets::loadText("Levels/7.txt").value_or(""), "B,1@1@1,0@0@0,0,0;");
     EXPECT_FALSE(Assets::loadText("Levels/8"));
     Assets::setRoot((root / "Levels").string());
     EXPECT_FALSE(Assets::loadText("../outside")) << "refused, not read";
-    Assets::setRoot(old);
     fs::remove_all(root);
 }

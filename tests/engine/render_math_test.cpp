@@ -86,7 +86,6 @@ TEST(RenderMeshes, MeshesFromCodeGetNormalsAndBounds) {
 class CameraMath : public ::testing::Test {
 protected:
     void SetUp() override { Screen::set(1000, 2000, {0, 0, 1000, 2000}); }
-    void TearDown() override { Screen::set(1080, 2340, {0, 0, 1080, 2340}); }
     Camera* camera(Vec3 pos, Vec3 target) {
         auto* go = engine.scene().createObject("cam");
         go->transform().setPosition(pos);

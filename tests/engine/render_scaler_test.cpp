@@ -4,6 +4,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cmath>
 #include <functional>
 
@@ -38,6 +39,30 @@ TEST(RenderScaler, SlowFramesStepDownOneLevelAtATimeAndStopAtTheFloor) {
     EXPECT_EQ(s.scale(), RenderScaler::kLevels[1]);
     run(s, 10000, frameCost(60, 60));
     EXPECT_EQ(s.scale(), RenderScaler::kFloor);
+}
+
+TEST(RenderScaler, OnlyALargeScreenStepsBelowTheFloorAndKeepsEnoughPixelsAcross) {
+    struct Case {
+        int width, height;
+        float lowest;
+    };
+    // Far over the budget at every level, each screen ends on its lowest level.
+    const Case cases[] = {{1080, 2340, 0.4f}, {2340, 1080, 0.4f}, {960, 2000, 0.45f},
+                          {824, 1830, 0.5f},  {540, 1170, 0.5f},  {0, 0, 0.5f}};
+    for (const Case& c : cases) {
+        RenderScaler s;
+        s.reset(c.width, c.height);
+        run(s, 10000, frameCost(60, 60));
+        EXPECT_EQ(s.scale(), c.lowest) << c.width << " x " << c.height;
+        if (s.scale() < RenderScaler::kFloor) {
+            EXPECT_GE(s.scale() * float(std::min(c.width, c.height)),
+                      float(RenderScaler::kLeastWorldPixels));
+        }
+        // Forgetting the history keeps the screen.
+        s.reset();
+        run(s, 10000, frameCost(60, 60));
+        EXPECT_EQ(s.scale(), c.lowest) << c.width << " x " << c.height << " after a reset";
+    }
 }
 
 TEST(RenderScaler, SettlesOnTheSharpestLevelThatFitsAndStaysThere) {

@@ -20,7 +20,6 @@ namespace {
 class UiComposerTest : public ::testing::Test {
 protected:
     void SetUp() override { Screen::set(1080, 1920, {0, 0, 1080, 1920}); }
-    void TearDown() override { Screen::set(1080, 2340, {0, 0, 1080, 2340}); }
 
     Canvas* canvas(int order = 0) {
         auto* c = engine.scene().createObject("canvas")->addComponent<Canvas>();

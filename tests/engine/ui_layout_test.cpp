@@ -23,7 +23,6 @@ void expectBox(const RectTransform::Box& b, Vec2 min, Vec2 max) {
 class UiLayoutTest : public ::testing::Test {
 protected:
     void SetUp() override { Screen::set(1080, 1920, {0, 0, 1080, 1920}); }
-    void TearDown() override { Screen::set(1080, 2340, {0, 0, 1080, 2340}); }
     Canvas* canvas(Vec2 reference = {1080, 1920}, float match = 0) {
         auto* c = engine.scene().createObject("canvas")->addComponent<Canvas>();
         c->referenceResolution = reference;

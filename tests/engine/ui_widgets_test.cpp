@@ -49,7 +49,6 @@ protected:
         canvas = go->addComponent<Canvas>();
         canvas->referenceResolution = {1080, 1920};
     }
-    void TearDown() override { Screen::set(1080, 2340, {0, 0, 1080, 2340}); }
 
     /// A button of size w x h centred at canvas point c, under parent (the canvas when null).
     Button* button(const char* name, Vec2 c, Vec2 size, Transform* parent = nullptr) {

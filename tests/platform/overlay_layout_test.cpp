@@ -15,12 +15,12 @@
 #include "engine/ui/event_system.h"
 #include "engine/ui/selectable.h"
 #include "engine/ui/ui_node.h"
-#include "game/ui/ui_test_context.h"
+#include "platform/ads/stand_in_ad_view.h"
 #include "platform/promo/promo_card.h"
 #include "platform/promo/promo_package.h"
-#include "platform/ads/stand_in_ad_view.h"
 #include "platform/review/stand_in_review_service.h"
 #include "platform/review/stand_in_review_sheet.h"
+#include "tests/engine/engine_context.h"
 
 namespace {
 
@@ -36,7 +36,6 @@ protected:
         const Shape& s = GetParam();
         engine::Screen::set(s.w, s.h, s.safe);
     }
-    void TearDown() override { engine::Screen::set(1080, 2340, {0, 0, 1080, 2340}); }
 
     /// The object's corners on the screen, in pixels (scale and offsets of every parent applied).
     static engine::Rect onScreen(engine::GameObject* o) {
@@ -69,7 +68,7 @@ protected:
 };
 
 TEST_P(OverlayLayoutTest, ThePromotionCardFitsAboveTheBanner) {
-    uitest::Context ctx;
+    testutil::EngineContext ctx;
     const auto cache = std::filesystem::temp_directory_path() /
                        ("velmora-layout-" + std::to_string(::getpid()));
     PromoPackage package(cache.string());
@@ -92,7 +91,7 @@ TEST_P(OverlayLayoutTest, ThePromotionCardFitsAboveTheBanner) {
 }
 
 TEST_P(OverlayLayoutTest, TheReviewSheetFits) {
-    uitest::Context ctx;
+    testutil::EngineContext ctx;
     StandInReviewService review;
     review.launchReviewFlow({"flow"}, [] {});
     ctx.frame();
@@ -103,7 +102,7 @@ TEST_P(OverlayLayoutTest, TheReviewSheetFits) {
 }
 
 TEST_P(OverlayLayoutTest, AFullScreenAdvertisementFits) {
-    uitest::Context ctx;
+    testutil::EngineContext ctx;
     auto* view = ctx.scene().createObject("ads")->addComponent<StandInAdView>();
     view->showFullScreen({});
     ctx.simulate(StandInAdView::InterstitialSeconds + 0.5);

@@ -11,13 +11,13 @@
 #include "engine/core/input.h"
 #include "engine/core/scene.h"
 #include "game/services/fake_services.h"
-#include "game/ui/ui_test_context.h"
-#include "platform/promo/promo_card.h"
-#include "platform/promo/promo_package.h"
 #include "platform/ads/stand_in_ad_service.h"
 #include "platform/ads/stand_in_ad_view.h"
+#include "platform/promo/promo_card.h"
+#include "platform/promo/promo_package.h"
 #include "platform/review/stand_in_review_service.h"
 #include "platform/review/stand_in_review_sheet.h"
+#include "tests/engine/engine_context.h"
 
 namespace {
 
@@ -44,7 +44,7 @@ struct Screen {
 
 class OverlayQueueTest : public ::testing::Test {
 protected:
-    uitest::Context ctx;
+    testutil::EngineContext ctx;
     OverlayQueue& queue = OverlayQueue::current();
     std::vector<std::string> shown;
     Screen make(const char* name) { return Screen{name, &shown}; }
@@ -113,8 +113,7 @@ TEST_F(OverlayQueueTest, AScreenThePlayerOpenedHoldsTheOthersWhileItIsUp) {
 // promotion card and an interstitial all fall due within a few seconds.
 class OverlayTurnsTest : public ::testing::Test {
 protected:
-    ~OverlayTurnsTest() override { ReachabilityService::install(nullptr); }
-    uitest::Context ctx;
+    testutil::EngineContext ctx;
     FakeReachability& net = FakeReachability::install();
     StandInReviewService review;
     StandInAdService ads;

@@ -25,9 +25,9 @@
 #include "engine/ui/button.h"
 #include "engine/ui/image.h"
 #include "engine/ui/label.h"
-#include "game/ui/ui_test_context.h"
 #include "platform/cloud/cloud_settings.h"
 #include "platform/promo/promo_card.h"
+#include "tests/engine/engine_context.h"
 #include "tests/platform/cloud_test_servers.h"
 
 namespace fs = std::filesystem;
@@ -128,7 +128,7 @@ TEST_F(PromoPackageTest, APromotionThePlayerAskedForShowsAtOnceAndTheBackKeyClos
     package.showPromotionNow();  // a second tap keeps the card on screen
     EXPECT_NE(part("promotion"), nullptr);
 
-    auto keys = std::make_unique<uitest::QueuedInput>();
+    auto keys = std::make_unique<testutil::QueuedInput>();
     auto& next = keys->next;
     engine.addInputSource(std::move(keys));
     next.push_back([](engine::InputState& s) { s.keyPress(engine::Key::Escape); });

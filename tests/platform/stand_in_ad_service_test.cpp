@@ -23,10 +23,10 @@
 #include "engine/ui/event_system.h"
 #include "engine/ui/rect_transform.h"
 #include "game/services/fake_services.h"
-#include "game/ui/ui_test_context.h"
 #include "platform/ads/stand_in_ad_view.h"
 #include "platform/review/stand_in_review_service.h"
 #include "platform/review/stand_in_review_sheet.h"
+#include "tests/engine/engine_context.h"
 
 namespace {
 
@@ -53,12 +53,7 @@ protected:
 
 class StandInAdsTest : public ::testing::Test {
 protected:
-    ~StandInAdsTest() override {
-        StandInAdService::setFillRateOverride(std::nullopt);
-        ReachabilityService::install(nullptr);
-        engine::Screen::set(1080, 2340, {0, 0, 1080, 2340});
-    }
-    uitest::Context ctx;
+    testutil::EngineContext ctx;
     FakeReachability& net = FakeReachability::install();
     StandInAdService sdk;
     std::vector<std::string> events;
@@ -195,7 +190,7 @@ TEST_F(StandInAdsTest, AnAdShowingWhenItsEngineEndsDoesNotBlockTheNextRun) {
     sdk.showInterstitial();
     ASSERT_TRUE(sdk.view()->fullScreenShowing());
     {
-        uitest::Context next;  // a new run in the same process, as autoplay makes
+        testutil::EngineContext next;  // a new run in the same process, as autoplay makes
         sdk.loadInterstitial();
         next.simulate(1);
         EXPECT_TRUE(sdk.isInterstitialReady());
@@ -426,8 +421,7 @@ TEST_F(StandInAdsTest, TheTimeScaleNeverStaysAtZero) {
 
 class StandInReviewTest : public ::testing::Test {
 protected:
-    ~StandInReviewTest() override { ReachabilityService::install(nullptr); }
-    uitest::Context ctx;
+    testutil::EngineContext ctx;
     FakeReachability& net = FakeReachability::install();
     StandInReviewService review;
 };

@@ -151,58 +151,67 @@ GLsizei bindMesh(const Mesh& mesh) {
     return count;
 }
 
-GLuint textureName(const Texture& texture) {
-    GpuSlot& slot = texture.gpu();
-    if (auto* t = fresh<GlTexture>(slot, texture.version())) return t->name;
+namespace {
+
+/// The sampling of the bound 2D texture.
+void setSampling(GLint minFilter, GLint magFilter, GLint wrap) {
+    glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MIN_FILTER, minFilter);
+    glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MAG_FILTER, magFilter);
+    glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_WRAP_S, wrap);
+    glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_WRAP_T, wrap);
+}
+
+/// The GL texture hung on `slot`, uploaded from `image` when the slot holds none for `version`
+/// (re-using the old name when it is still ours: a re-upload after apply()).
+GLuint slotTexture(GpuSlot& slot, std::uint64_t version, const TextureImage& image) {
+    if (auto* t = fresh<GlTexture>(slot, version)) return t->name;
     auto t = std::make_unique<GlTexture>();
-    // Re-use the old name when it is still ours (a re-upload after apply()).
     if (auto* old = dynamic_cast<GlTexture*>(slot.resource.get()); old && old->current()) {
         t->name = old->name;
         old->name = 0;
     } else {
         glGenTextures(1, &t->name);
     }
-    glBindTexture(GL_TEXTURE_2D, t->name);
-    glPixelStorei(GL_UNPACK_ALIGNMENT, 1);
-    glTexImage2D(GL_TEXTURE_2D, 0, GL_RGBA8, texture.width(), texture.height(), 0, GL_RGBA,
-                 GL_UNSIGNED_BYTE, texture.pixels().data());
-    const bool mip = texture.filterMode == FilterMode::Trilinear;
-    if (mip) glGenerateMipmap(GL_TEXTURE_2D);
-    const GLint mag = texture.filterMode == FilterMode::Point ? GL_NEAREST : GL_LINEAR;
-    const GLint min = mip ? GL_LINEAR_MIPMAP_LINEAR : mag;
-    const GLint wrap = texture.wrapMode == WrapMode::Repeat ? GL_REPEAT : GL_CLAMP_TO_EDGE;
-    glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MIN_FILTER, min);
-    glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MAG_FILTER, mag);
-    glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_WRAP_S, wrap);
-    glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_WRAP_T, wrap);
+    uploadTexture(t->name, image);
     const GLuint name = t->name;
     slot.resource = std::move(t);
-    slot.version = texture.version();
+    slot.version = version;
     return name;
 }
 
-GLuint atlasName(const AlphaAtlas& atlas) {
-    GpuSlot& slot = atlas.gpu;
-    if (auto* t = fresh<GlTexture>(slot, atlas.version)) return t->name;
-    auto t = std::make_unique<GlTexture>();
-    if (auto* old = dynamic_cast<GlTexture*>(slot.resource.get()); old && old->current()) {
-        t->name = old->name;
-        old->name = 0;
-    } else {
-        glGenTextures(1, &t->name);
-    }
-    glBindTexture(GL_TEXTURE_2D, t->name);
+}  // namespace
+
+void uploadTexture(GLuint name, const TextureImage& image) {
+    glBindTexture(GL_TEXTURE_2D, name);
     glPixelStorei(GL_UNPACK_ALIGNMENT, 1);
-    glTexImage2D(GL_TEXTURE_2D, 0, GL_R8, atlas.width, atlas.height, 0, GL_RED, GL_UNSIGNED_BYTE,
-                 atlas.pixels.data());
-    glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MIN_FILTER, GL_LINEAR);
-    glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MAG_FILTER, GL_LINEAR);
-    glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_WRAP_S, GL_CLAMP_TO_EDGE);
-    glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_WRAP_T, GL_CLAMP_TO_EDGE);
-    const GLuint name = t->name;
-    slot.resource = std::move(t);
-    slot.version = atlas.version;
+    glTexImage2D(GL_TEXTURE_2D, 0, image.internalFormat, image.width, image.height, 0,
+                 image.format, image.type, image.pixels);
+    if (image.mipmaps) glGenerateMipmap(GL_TEXTURE_2D);
+    setSampling(image.minFilter, image.magFilter, image.wrap);
+}
+
+GLuint createTexture(int width, int height, const std::uint8_t* rgba) {
+    GLuint name = 0;
+    glGenTextures(1, &name);
+    uploadTexture(name, {width, height, GL_RGBA8, GL_RGBA, rgba});
     return name;
+}
+
+GLuint textureName(const Texture& texture) {
+    const bool mip = texture.filterMode == FilterMode::Trilinear;
+    const GLint mag = texture.filterMode == FilterMode::Point ? GL_NEAREST : GL_LINEAR;
+    TextureImage image{texture.width(), texture.height(), GL_RGBA8, GL_RGBA,
+                       texture.pixels().data()};
+    image.minFilter = mip ? GL_LINEAR_MIPMAP_LINEAR : mag;
+    image.magFilter = mag;
+    image.wrap = texture.wrapMode == WrapMode::Repeat ? GL_REPEAT : GL_CLAMP_TO_EDGE;
+    image.mipmaps = mip;
+    return slotTexture(texture.gpu(), texture.version(), image);
+}
+
+GLuint atlasName(const AlphaAtlas& atlas) {
+    return slotTexture(atlas.gpu, atlas.version,
+                       {atlas.width, atlas.height, GL_R8, GL_RED, atlas.pixels.data()});
 }
 
 }  // namespace engine::gl

@@ -29,6 +29,20 @@ GLuint compileProgram(const char* name, const char* vertexSource, const char* fr
 /// Binds the mesh's vertex array (vertex buffer on attributes 0..2 and its index buffer),
 /// uploading first when needed; returns the index count (0: nothing to draw).
 GLsizei bindMesh(const Mesh& mesh);
+/// Pixels of one byte a channel for a 2D texture, and how it is sampled.
+struct TextureImage {
+    int width = 0, height = 0;
+    GLint internalFormat = GL_RGBA8;
+    GLenum format = GL_RGBA;
+    const void* pixels = nullptr;  // null: storage only
+    GLint minFilter = GL_LINEAR, magFilter = GL_LINEAR, wrap = GL_CLAMP_TO_EDGE;
+    bool mipmaps = false;
+    GLenum type = GL_UNSIGNED_BYTE;
+};
+/// Uploads `image` into the texture `name` (left bound to GL_TEXTURE_2D).
+void uploadTexture(GLuint name, const TextureImage& image);
+/// A new texture of RGBA pixels, sampled bilinearly and clamped; the caller deletes it.
+GLuint createTexture(int width, int height, const std::uint8_t* rgba);
 /// The GL texture of a texture asset (uploaded when needed).
 GLuint textureName(const Texture& texture);
 /// The GL texture of a single-channel atlas (uploaded when needed).

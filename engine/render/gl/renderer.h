@@ -1,7 +1,9 @@
 #pragma once
 /// The OpenGL ES 3.0 renderer of a scene: shadow map, opaque, cut-out and transparent meshes
 /// (instanced by mesh and material), particles, then the canvases. Made and used by the window
-/// platform with its context current; game code never sees it.
+/// platform with its context current; game code never sees it. Its passes are implemented one
+/// a file: renderer.cpp (the frame), shadow_pass, scene_pass, particle_pass, screen_pass (the
+/// upscale), ui_pass and count_pass (the measuring aids).
 #include <GLES3/gl3.h>
 
 #include <chrono>
@@ -94,13 +96,38 @@ private:
         std::size_t instance = 0;  // in the frame's instance buffer
     };
 
+    bool initInterface();
+    bool initShadows();
+    bool initParticles();
+    void initScreenPass();
+    /// The target of the 3D pass this frame, bound: true when it is the smaller scene target.
+    bool bindWorldTarget(const Camera* camera, int width, int height);
+    void clearWorld(const Camera* camera, bool scaled);
+    /// The shadow map and the 3D scene, into the bound world target.
+    void drawWorld(Scene& scene, const Camera& camera, const Light* light, int width, int height);
     void collect(Scene& scene, const Camera* camera, const Light* light, const Mat4& viewProj);
+    void addCaster(const Mesh& mesh, const Material& mat, const Mat4& model);
+    void addInstance(const MeshRenderer& r, const Mat4& model, float depth);
     Batch& batchFor(std::unordered_map<BatchKey, std::size_t, KeyHash>& index,
                     std::vector<Batch>& list, const BatchKey& key);
     void uploadInstances();
     /// The shadow map, with as many texels as the receivers in view cover pixels of the
     /// viewW x viewH 3D pass (at most the light's resolution).
     void shadowPass(const Light& light, const Camera& camera, int viewW, int viewH);
+    /// The part of the light's frame (x, y) that the map covers: a square `extent` wide.
+    struct ShadowBox {
+        Vec2 lo{0}, hi{0};
+        float extent = 0;
+    };
+    ShadowBox shadowBox(const Light& light, const Camera& camera) const;
+    int shadowMapSize(const ShadowBox& box, const Light& light, const Camera& camera, int viewW,
+                      int viewH) const;
+    /// The depth texture of the map (made on first use), size x size, for comparisons.
+    void shadowDepthTexture(int size);
+    void shadowTarget(int size);
+    /// Sets the receivers' shadow matrix; returns the light's view-projection.
+    Mat4 shadowProjection(const ShadowBox& box);
+    void drawCasters(const Mat4& lightViewProj);
     void drawBatch(const Batch& batch, bool shadowPass);
     void setMaterial(const Material& m, bool receiveShadows);
     void meshPass(const Camera& camera, const Light* light, const Mat4& viewProj);

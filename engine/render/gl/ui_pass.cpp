@@ -7,6 +7,7 @@
 #include "engine/core/game_object.h"
 #include "engine/render/gl/gl_util.h"
 #include "engine/render/gl/renderer.h"
+#include "engine/render/gl/shaders.h"
 #include "engine/render/texture.h"
 #include "engine/ui/canvas.h"
 #include "engine/ui/font.h"
@@ -14,6 +15,47 @@
 #include "engine/ui/icons.h"
 
 namespace engine::gl {
+
+bool Renderer::initInterface() {
+    const char* uiDefines[4] = {"", "#define SHAPE 1\n", "#define TEXTURE 1\n#define SHAPE 1\n",
+                                "#define DISTANCE 1\n"};
+    for (int i = 0; i < 4; ++i) {
+        const GLuint p = program("interface", shaders::kUiVertex, shaders::kUiFragment, uiDefines[i]);
+        if (!p) return false;
+        _u->ui.program[i] = p;
+        _u->ui.canvasSize[i] = glGetUniformLocation(p, "uCanvasSize");
+        glUseProgram(p);
+        glUniform1i(glGetUniformLocation(p, "uTex"), 0);
+    }
+
+    glGenVertexArrays(1, &_uiVao);
+    glBindVertexArray(_uiVao);
+    glGenBuffers(1, &_uiVertices);
+    glGenBuffers(1, &_uiIndices);
+    glBindBuffer(GL_ARRAY_BUFFER, _uiVertices);
+    glBindBuffer(GL_ELEMENT_ARRAY_BUFFER, _uiIndices);
+    constexpr GLsizei vs = sizeof(UiVertex);
+    glEnableVertexAttribArray(0);
+    glVertexAttribPointer(0, 2, GL_FLOAT, GL_FALSE, vs,
+                          reinterpret_cast<void*>(offsetof(UiVertex, position)));
+    glEnableVertexAttribArray(1);
+    glVertexAttribPointer(1, 2, GL_FLOAT, GL_FALSE, vs,
+                          reinterpret_cast<void*>(offsetof(UiVertex, uv)));
+    glEnableVertexAttribArray(2);
+    glVertexAttribPointer(2, 4, GL_UNSIGNED_BYTE, GL_TRUE, vs,
+                          reinterpret_cast<void*>(offsetof(UiVertex, color)));
+    glEnableVertexAttribArray(3);
+    glVertexAttribPointer(3, 2, GL_FLOAT, GL_FALSE, vs,
+                          reinterpret_cast<void*>(offsetof(UiVertex, local)));
+    glEnableVertexAttribArray(4);
+    glVertexAttribPointer(4, 4, GL_FLOAT, GL_FALSE, vs,
+                          reinterpret_cast<void*>(offsetof(UiVertex, shape)));
+    glEnableVertexAttribArray(5);
+    glVertexAttribPointer(5, 1, GL_FLOAT, GL_FALSE, vs,
+                          reinterpret_cast<void*>(offsetof(UiVertex, weight)));
+    glBindVertexArray(0);
+    return true;
+}
 
 void Renderer::prepareInterface(Scene& scene, int width, int height) {
     const auto t0 = std::chrono::steady_clock::now();

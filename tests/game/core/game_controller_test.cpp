@@ -11,6 +11,7 @@
 #include <vector>
 
 #include "engine/core/game_object.h"
+#include "engine/core/log.h"
 #include "engine/core/scene_manager.h"
 #include "engine/core/time.h"
 #include "engine/core/trace.h"
@@ -21,15 +22,15 @@
 #include "game/core/game_data.h"
 #include "game/core/platform.h"
 #include "game/core/prefs_manager.h"
+#include "game/game_fixture.h"
 #include "game/hole/drop.h"
 #include "game/hole/object_detector.h"
 #include "game/hole/player_controller.h"
 #include "game/ui/coin_master.h"
-#include "tests/game/core/game_context.h"
 
 namespace {
 
-using coretest::GameContext;
+using gametest::GameContext;
 
 // Two kill boxes far from the hole's start, so nothing falls unless the test says so.
 constexpr const char* kTwoKills = "B,0.5@0.5@0.5,-2@0.25@4,0,0;B,0.5@0.5@0.5,2@0.25@4,0,0;";

@@ -175,7 +175,6 @@ TEST_F(GameDataTest, EveryNewCatalogueRereadsTheStore) {
     EXPECT_EQ(Velmora_GameConfig::LevelToOpen, 4);
     EXPECT_EQ(Velmora_GameConfig::BonusLevelToOpen, 2);
     EXPECT_EQ(Velmora_GameConfig::LevelIndex, 1);  // the flows own it, not the catalogue
-    Velmora_GameConfig::LevelIndex = 0;
 }
 
 }  // namespace

@@ -21,6 +21,7 @@
 #include "game/common/layers.h"
 #include "game/core/game_config.h"
 #include "game/core/game_controller.h"
+#include "game/game_fixture.h"
 #include "game/ui/interface_controller.h"
 #include "scenes/scenes.h"
 
@@ -59,13 +60,10 @@ struct Placed {
 
 // Launches the game on one level and waits, untouched; returns what moved or happened.
 std::vector<std::string> idleFromLaunch(const std::string& level) {
-    engine::Screen::set(1080, 2340, {0, 0, 1080, 2340});
+    gametest::resetLaunchState();
     engine::Engine engine;
     scenes::registerAll(engine.scenes());
     const bool bonus = level.starts_with("b");
-    Velmora_GameConfig::LevelIndex = 0;
-    Velmora_GameConfig::LevelToOpen = 0;
-    Velmora_GameConfig::BonusLevelToOpen = 0;
     Velmora_GameConfig::Mode = bonus ? Velmora_GameMode::Bonus : Velmora_GameMode::Normal;
     Velmora_GameConfig::CSV = bonus ? "" : level;
     if (bonus) engine::Prefs::setString("bonus_level_order", level);
@@ -105,8 +103,6 @@ std::vector<std::string> idleFromLaunch(const std::string& level) {
     if (ui->settingsButton->getComponent<engine::RectTransform>()->anchoredPosition != menu)
         faults.push_back("the menu slid away");
     if (ui->swipeImage && ui->swipeImage->color().a < 0.5f) faults.push_back("the swipe hint faded");
-    Velmora_GameConfig::CSV.clear();
-    Velmora_GameConfig::Mode = Velmora_GameMode::Normal;
     return faults;
 }
 

@@ -10,13 +10,12 @@
 #include "engine/app/application.h"
 #include "engine/core/scripted_input.h"
 #include "engine/core/trace.h"
-#include "tests/game/core/game_context.h"
+#include "game/game_fixture.h"
 
 namespace {
 
 TEST(PlayThroughTest, ADragSweepsTheLevelAndTheTraceShowsTheWin) {
-    coretest::GameContext game;
-    engine::Screen::set(1080, 2340, {0, 0, 1080, 2340});
+    gametest::GameContext game;
     // Three kill boxes in a column ahead of the hole's start (level z -2.1).
     game.writeLevel("sweep", "B,0.45@0.45@0.45,0@0.225@-0.6,0,0;B,0.45@0.45@0.45,0@0.225@0.6,0,0;"
                              "B,0.45@0.45@0.45,0@0.225@1.8,0,0;");

@@ -1,5 +1,5 @@
-#include "game/themes/rotate.h"
 #include "game/hole/gravity_field.h"
+#include "game/themes/rotate.h"
 
 #include <gtest/gtest.h>
 
@@ -32,8 +32,6 @@ protected:
         trigger->setTrigger(true);
         field = o->addComponent<Velmora_GravityField>();
     }
-    void TearDown() override { Velmora_GameConfig::Mode = Velmora_GameMode::Normal; }
-
     /// A brick standing as the level builder leaves it: kinematic, on `layer`, at `offset` from
     /// the field's centre horizontally and at world height `height`.
     engine::Rigidbody* brick(int layer, Vec3 offset = Vec3(0.5f, 0, 0), float height = 0.1f) {

@@ -7,7 +7,7 @@
 
 #include "engine/core/log.h"
 #include "engine/render/material.h"
-#include "game/hole/hole_context.h"
+#include "game/game_fixture.h"
 #include "game/motion/color_manager.h"
 #include "game/services/ad_manager.h"
 #include "game/services/fake_services.h"
@@ -23,14 +23,14 @@ constexpr float Gap = Velmora_GameController::LevelGap;
 // The cut-out over two platforms of half width 1.28 and half length 2.4, with the palette whose
 // dark slot colours the platform.
 struct OffsetRig {
-    holetest::Context ctx;
+    gametest::HoleContext ctx;
     std::vector<std::shared_ptr<engine::Material>> slots;
     Velmroa_ColorPalette* palette = nullptr;
     std::shared_ptr<engine::Material> platformMaterial =
         engine::Material::create(engine::Color::white(), "platform");
     std::shared_ptr<engine::Material> roadMaterial =
         engine::Material::create(engine::Color::white(), "road");
-    holetest::PlatformParts first, second;
+    gametest::PlatformParts first, second;
     engine::Transform* hole = nullptr;
     Velmora_HoleOffset* offset = nullptr;
 
@@ -50,7 +50,6 @@ struct OffsetRig {
             });
         ctx.frame();
     }
-    ~OffsetRig() { Velmroa_ColorPalette::_needRefresh = true; }
 
     Vec2 platformOffset() const { return platformMaterial->getTextureOffset("_MainTex"); }
     Vec2 roadOffset() const { return roadMaterial->getTextureOffset("_MainTex"); }
@@ -108,7 +107,7 @@ TEST(HoleOffset, BeforeAnyLevelTheRoadWaitsAtItsStartAndThePlatformIsLeftAlone) 
 TEST(HoleOffset, ThroughALevelChangeTheCutOutStaysUnderTheHoleOnThePlatformItIsOver) {
     const float topEdge = 2.1f, startSpot = Gap - 2.4f + 0.84f;
     // Where the cut-out stands for the hole at a place on the first platform during play.
-    auto inPlay = [](float x, float z, holetest::PlatformParts OffsetRig::*which) {
+    auto inPlay = [](float x, float z, gametest::PlatformParts OffsetRig::*which) {
         OffsetRig rig;
         rig.ctx.controller->onNewGame.invoke((rig.*which).level);
         rig.holeAt(x, z);

@@ -1,5 +1,5 @@
-#include "game/themes/rotate.h"
 #include "game/hole/player_controller.h"
+#include "game/themes/rotate.h"
 
 #include <gtest/gtest.h>
 
@@ -8,7 +8,7 @@
 #include "engine/render/camera.h"
 #include "engine/ui/rect_transform.h"
 #include "game/common/layers.h"
-#include "game/hole/hole_context.h"
+#include "game/game_fixture.h"
 #include "game/hole/object_detector.h"
 #include "game/services/fake_services.h"
 #include "game/ui/interface_controller.h"
@@ -24,8 +24,8 @@ constexpr float HoleHeight = 0.05f;
 // The hole control of the game scene over two platforms, the camera looking straight down so
 // that pointer x drives world x and pointer y drives world z.
 struct Rig {
-    holetest::Context ctx;
-    holetest::PlatformParts first, second;
+    gametest::HoleContext ctx;
+    gametest::PlatformParts first, second;
     Velmora_ObjectDetector* detector = nullptr;
     engine::Transform* hole = nullptr;
     Velmora_PlayerController* player = nullptr;
@@ -369,7 +369,7 @@ TEST(PlayerController, EnablingReplacesWhateverTheMouthHeld) {
 }
 
 TEST(PlayerController, MissingSceneReferencesAreReportedNotFollowed) {
-    holetest::Context ctx;
+    gametest::HoleContext ctx;
     engine::LogCapture log;
     auto* player = ctx.build<Velmora_PlayerController>(ctx.object("player"));
     ctx.frame();

@@ -8,8 +8,8 @@
 
 #include "engine/core/game_object.h"
 #include "engine/core/time.h"
+#include "game/game_fixture.h"
 #include "game/hole/player_controller.h"
-#include "tests/game/core/game_context.h"
 
 namespace {
 
@@ -29,7 +29,7 @@ TEST(SwallowTest, WhatReachesTheHoleIsCountedAtOnce) {
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
-        coretest::GameContext game;
+        gametest::GameContext game;
         // A second Kill object far away keeps the level going after the first falls.
         game.writeLevel("t", std::string(c.row) + "B,0.3@0.3@0.3,2@0.15@4,0,0;");
         auto& controller = game.play("t");

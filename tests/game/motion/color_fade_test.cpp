@@ -9,13 +9,13 @@
 #include "engine/ui/label.h"
 #include "game/motion/color_lerp.h"
 #include "game/motion/color_manager.h"
-#include "game/ui/ui_test_context.h"
+#include "tests/engine/engine_context.h"
 
 namespace {
 
 class ColorFadeTest : public ::testing::Test {
 protected:
-    uitest::Context ctx;
+    testutil::EngineContext ctx;
     Velmora_ColorManager* manager =
         ctx.scene().createObject("colors")->addComponent<Velmora_ColorManager>();
     engine::Image* image = ctx.scene().createObject("image")->addComponent<engine::Image>();

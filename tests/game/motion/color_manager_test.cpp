@@ -14,8 +14,6 @@ using CM = Velmora_ColorManager;
 
 class ColorManagerTest : public ::testing::Test {
 protected:
-    void SetUp() override { CM::colorCache.reset(); }
-    void TearDown() override { CM::colorCache.reset(); }
     engine::Engine engine;
 };
 

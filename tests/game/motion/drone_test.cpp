@@ -2,12 +2,12 @@
 
 #include <gtest/gtest.h>
 
+#include "engine/prefs/preferences.h"
 #include "engine/render/camera.h"
 #include "game/common/theme.h"
 #include "game/core/constants.h"
-#include "game/hole/hole_context.h"
+#include "game/game_fixture.h"
 #include "game/themes/player_options.h"
-#include "engine/prefs/preferences.h"
 
 namespace {
 
@@ -18,13 +18,13 @@ constexpr float Gap = Velmora_GameController::LevelGap;
 // The camera rig of the game scene: `camera` carries the main camera, a holder and the
 // backgrounds, over a chain of three platforms.
 struct DroneRig {
-    holetest::Context ctx;
+    gametest::HoleContext ctx;
     engine::GameObject* rig = nullptr;
     engine::Camera* main = nullptr;
     engine::GameObject* holder = nullptr;
     engine::GameObject* bg = nullptr;
     engine::GameObject* defaultbg = nullptr;
-    holetest::PlatformParts platforms[3];
+    gametest::PlatformParts platforms[3];
     Velmora_Drone* drone = nullptr;
 
     explicit DroneRig(int width = 1080, int height = 2340) : ctx(width, height) {

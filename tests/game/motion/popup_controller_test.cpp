@@ -8,17 +8,17 @@
 #include "engine/prefs/preferences.h"
 #include "engine/ui/canvas_group.h"
 #include "engine/ui/image.h"
-#include "game/themes/player_options.h"
 #include "game/motion/color_manager.h"
 #include "game/motion/moves.h"
+#include "game/themes/player_options.h"
 #include "game/ui/back_button_controller.h"
-#include "game/ui/ui_test_context.h"
+#include "tests/engine/engine_context.h"
 
 namespace {
 
 class PopupTest : public ::testing::Test {
 protected:
-    uitest::Context ctx;
+    testutil::EngineContext ctx;
     engine::GameObject* root = ctx.scene().createObject("popup");
     Velmora_PopupController* popup = root->addComponent<Velmora_PopupController>();
     Velmora_BackButtonController* back =

@@ -13,13 +13,13 @@
 #include "engine/ui/rect_transform.h"
 #include "game/core/game_config.h"
 #include "game/core/level.h"
+#include "game/game_fixture.h"
 #include "game/services/ad_manager.h"
 #include "game/services/fake_services.h"
 #include "game/ui/click_listener.h"
-#include "game/ui/dormant_game.h"
-#include "game/ui/ui_test_context.h"
 #include "platform/ads/stand_in_ad_service.h"
 #include "platform/ads/stand_in_ad_view.h"
+#include "tests/engine/engine_context.h"
 
 namespace {
 
@@ -73,10 +73,9 @@ protected:
         return spy;
     }
 
-    uitest::LaunchState launch;
-    uitest::Context ctx;
+    testutil::EngineContext ctx;
     FakeServices services;
-    uitest::DormantGame game{ctx.scene()};
+    gametest::DormantGame game{ctx.scene()};
     AdManager* front = ctx.scene().createObject("ads")->addComponent<AdManager>();
     Journal heard;
     AdSpy* spy = addSpy(heard);
@@ -182,11 +181,6 @@ TEST_F(AdEventsTest, ARewardWithNobodyListeningSaysSo) {
 class AdEventsStandInTest : public ::testing::Test {
 protected:
     AdEventsStandInTest() { AdService::install(std::make_unique<StandInAdService>()); }
-    ~AdEventsStandInTest() override {
-        StandInAdService::setFillRateOverride(std::nullopt);
-        AdService::install(nullptr);
-        ReachabilityService::install(nullptr);
-    }
     StandInAdView& view() { return *static_cast<StandInAdService&>(AdService::current()).view(); }
     void tapObject(engine::GameObject* object) {
         engine::Canvas* canvas = nullptr;
@@ -197,11 +191,10 @@ protected:
         ctx.tap(canvas->canvasToScreenPoint(box.center()));
     }
 
-    uitest::LaunchState launch;
-    uitest::Context ctx;
+    testutil::EngineContext ctx;
     FakeReachability& net = FakeReachability::install();
     FakePromo& promo = FakePromo::install();
-    uitest::DormantGame game{ctx.scene()};
+    gametest::DormantGame game{ctx.scene()};
     Journal heard;
 };
 

@@ -10,10 +10,10 @@
 #include "engine/core/time.h"
 #include "engine/prefs/preferences.h"
 #include "game/core/level.h"
+#include "game/game_fixture.h"
 #include "game/services/fake_services.h"
 #include "game/services/mediation_ad_manager.h"
-#include "game/ui/dormant_game.h"
-#include "game/ui/ui_test_context.h"
+#include "game/ui/click_listener.h"
 #include "platform/review/review_service.h"
 
 namespace {
@@ -36,18 +36,16 @@ protected:
         ctx.frame();  // the front's start: the adapter is added
         ctx.frame();  // the adapter's start: the SDK is initialised
     }
-    ~AdManagerTest() override { ReviewService::install(nullptr); }
 
     /// Runs the frames until the interval timer has run out.
     void waitForPause() {
         while (!front->canshowInter) ctx.frame();
     }
 
-    uitest::LaunchState launch;
-    uitest::Context ctx;
+    testutil::EngineContext ctx;
     FakeServices services;
     FakeReview* review = nullptr;
-    uitest::DormantGame game{ctx.scene()};
+    gametest::DormantGame game{ctx.scene()};
     AdManager* front = ctx.scene().createObject("ads")->addComponent<AdManager>();
     engine::LogCapture log;
 };
@@ -63,8 +61,7 @@ TEST_F(AdManagerTest, StartUpWiresTheAdapterAndLoadsBeforeTheSdkIsInitialised) {
 }
 
 TEST(AdManagerKeyTest, TheApplicationKeyIsASetting) {
-    uitest::LaunchState launch;
-    uitest::Context ctx;
+    testutil::EngineContext ctx;
     FakeServices services;
     engine::Prefs::setString(AdManager::AppKeySetting, "key-from-settings");
     ctx.scene().createObject("ads")->addComponent<AdManager>();

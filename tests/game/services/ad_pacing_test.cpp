@@ -10,7 +10,7 @@
 #include "game/services/fake_services.h"
 #include "game/services/rate_us.h"
 #include "game/tools/admin_menu.h"
-#include "game/ui/ui_test_context.h"
+#include "tests/engine/engine_context.h"
 
 struct AdPacingTestAccess {
     static void setAvailable(bool available) {
@@ -26,18 +26,7 @@ constexpr const char* kNotReady = "*******************INTERSTITIAL NOT READY****
 
 class AdPacingTest : public ::testing::Test {
 protected:
-    AdPacingTest() {
-        Velmora_AdManager::resetStatics();
-        Velmora_RateUs::ShowRateUs = false;
-        Velmora_AdminMenu::Admin = false;
-    }
-    ~AdPacingTest() override {
-        Velmora_AdManager::resetStatics();
-        Velmora_RateUs::ShowRateUs = false;
-        Velmora_AdminMenu::Admin = false;
-        ReachabilityService::install(nullptr);
-    }
-    uitest::Context ctx;
+    testutil::EngineContext ctx;
     FakeReachability& net = FakeReachability::install();
     Velmora_AdManager* pacing =
         ctx.scene().createObject("pacing")->addComponent<Velmora_AdManager>();

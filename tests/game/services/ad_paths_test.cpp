@@ -8,11 +8,10 @@
 #include "engine/ui/canvas.h"
 #include "engine/ui/rect_transform.h"
 #include "game/core/level.h"
+#include "game/game_fixture.h"
 #include "game/services/ad_manager.h"
 #include "game/services/fake_services.h"
 #include "game/services/mediation_ad_manager.h"
-#include "game/ui/dormant_game.h"
-#include "game/ui/ui_test_context.h"
 #include "platform/ads/stand_in_ad_service.h"
 #include "platform/ads/stand_in_ad_view.h"
 
@@ -21,11 +20,6 @@ namespace {
 class AdPathsTest : public ::testing::Test {
 protected:
     AdPathsTest() { AdService::install(std::make_unique<StandInAdService>()); }
-    ~AdPathsTest() override {
-        StandInAdService::setFillRateOverride(std::nullopt);
-        AdService::install(nullptr);
-        ReachabilityService::install(nullptr);
-    }
     void start(bool online, int fill) {
         net.online = online;
         StandInAdService::setFillRateOverride(fill);
@@ -37,11 +31,10 @@ protected:
     }
     StandInAdService& sdk() { return static_cast<StandInAdService&>(AdService::current()); }
 
-    uitest::LaunchState launch;
-    uitest::Context ctx;
+    testutil::EngineContext ctx;
     FakeReachability& net = FakeReachability::install();
     FakePromo& promo = FakePromo::install();
-    uitest::DormantGame game{ctx.scene()};
+    gametest::DormantGame game{ctx.scene()};
     engine::LogCapture log;
     AdManager* front = nullptr;
 };

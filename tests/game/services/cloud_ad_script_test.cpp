@@ -35,10 +35,6 @@ struct CloudGame {
         CloudSettings::setCommandLineAddress(base);
         cloudtest::startOnline();
     }
-    ~CloudGame() {
-        CloudSettings::setCommandLineAddress("");
-        ReachabilityService::install(nullptr);
-    }
 
     void start() {
         front = engine.scene().createObject("ads")->addComponent<AdManager>();

@@ -54,7 +54,7 @@ TEST(CustomMessaging, LogsTheTokenWithoutItsValueAndEachSender) {
             EXPECT_EQ(l.find("hidden"), std::string::npos);
         }
     }
-    PushService::install(nullptr);
+    PushService::install(nullptr);  // stops its thread while the callback's `token` is alive
 }
 
 }  // namespace

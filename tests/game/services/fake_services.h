@@ -1,9 +1,11 @@
 #pragma once
-// Ad and cross-promotion services that record their requests; a rewarded video pays out only
-// when the test says so.
+// Outside services that record what they were asked: ads, cross-promotion, the connection and
+// haptics. A rewarded video pays out only when the test says so.
 #include <string>
+#include <vector>
 
 #include "platform/ads/ad_service.h"
+#include "platform/haptics/haptic_service.h"
 #include "platform/promo/cross_promo_service.h"
 #include "platform/reachability/reachability_service.h"
 
@@ -81,15 +83,22 @@ public:
     }
 };
 
-/// Installs the fakes for a test's lifetime (a device that is online) and puts the stand-ins
-/// back after.
+/// A haptic service that records what it was asked to play.
+class FakeHaptics : public HapticService {
+public:
+    std::vector<Velmora_HapticTypes> played;
+    void play(Velmora_HapticTypes kind) override { played.push_back(kind); }
+    static FakeHaptics& install() {
+        auto fake = std::make_unique<FakeHaptics>();
+        FakeHaptics& ref = *fake;
+        HapticService::install(std::move(fake));
+        return ref;
+    }
+};
+
+/// Installs the fakes (a device that is online); the stand-ins come back when the test ends.
 struct FakeServices {
     FakeAds& ads = FakeAds::install();
     FakePromo& promo = FakePromo::install();
     FakeReachability& net = FakeReachability::install();
-    ~FakeServices() {
-        AdService::install(nullptr);
-        CrossPromoService::install(nullptr);
-        ReachabilityService::install(nullptr);
-    }
 };

@@ -19,9 +19,8 @@
 #include "game/services/ad_pacing.h"
 #include "game/services/fake_services.h"
 #include "game/services/star_selector.h"
-#include "game/ui/dormant_game.h"
-#include "game/ui/ui_test_context.h"
 #include "platform/review/review_service.h"
+#include "tests/engine/engine_context.h"
 
 namespace {
 
@@ -44,11 +43,6 @@ protected:
         front = ctx.scene().createObject("ads")->addComponent<AdManager>();
         player = ctx.scene().createObject("player")->addComponent<Velmora_PlayerController>();
         player->enableInput();
-    }
-    ~RateUsTest() override {
-        Velmora_RateUs::dayOfYear = nullptr;
-        Velmora_RateUs::ShowRateUs = false;
-        ReviewService::install(nullptr);
     }
     /// A new load of the scene that holds the flow, on `today` with the stored `level`.
     Velmora_RateUs* load(int level) {
@@ -81,8 +75,7 @@ protected:
         return s;
     }
 
-    uitest::LaunchState launch;
-    uitest::Context ctx;
+    testutil::EngineContext ctx;
     FakeServices services;
     FakeReview* review = nullptr;
     Velmora_PopupController* popup = nullptr;
@@ -130,7 +123,6 @@ TEST_F(RateUsTest, AFirstRunAtLevelTwoAsksTheStoreAndCoolsDownADay) {
     pacing->showInterstitial();
     pacing->showInterstitial();
     EXPECT_FALSE(pacingLog.contains("SHOW ADS"));
-    Velmora_AdManager::resetStatics();
 }
 
 TEST_F(RateUsTest, TheCoolDownIsCountedInDaysOfTheYearOnly) {

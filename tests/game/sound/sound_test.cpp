@@ -16,10 +16,10 @@
 #include "engine/core/time.h"
 #include "engine/core/trace.h"
 #include "engine/prefs/preferences.h"
+#include "game/game_fixture.h"
 #include "game/sound/sound.h"
 #include "game/themes/settings_menu.h"
 #include "platform/ads/ad_service.h"
-#include "tests/game/core/game_context.h"
 
 namespace {
 
@@ -40,12 +40,11 @@ std::span<const float> span(const std::vector<float>& s, std::size_t from, std::
 
 class SoundTest : public testing::Test {
 protected:
-    coretest::GameContext game;
+    gametest::GameContext game;
     CaptureAudioDevice* capture = nullptr;
     std::vector<double> falls;  // clock times of the swallows
 
     void SetUp() override {
-        engine::Screen::set(1080, 2340, {0, 0, 1080, 2340});
         capture = dynamic_cast<CaptureAudioDevice*>(game.engine.audioDevice());
         ASSERT_NE(capture, nullptr) << "headless runs mix into the capture";
         capture->keep();
@@ -88,12 +87,11 @@ TEST_F(SoundTest, EachSwallowPopsWithin50msAndARunOfThemClimbsInPitch) {
 }
 
 TEST(SoundSwitchTest, SoundOffSilencesTheEffectsAndMusicOffTheMusic) {
-    engine::Screen::set(1080, 2340, {0, 0, 1080, 2340});
     struct Case {
         int sound, music;
     } cases[] = {{0, 1}, {1, 0}};
     for (const Case& c : cases) {
-        coretest::GameContext run;
+        gametest::GameContext run;
         engine::Prefs::setInt("sound", c.sound);
         engine::Prefs::setInt("music", c.music);
         auto* cap = dynamic_cast<CaptureAudioDevice*>(run.engine.audioDevice());
@@ -123,7 +121,7 @@ TEST(SoundSwitchTest, SoundOffSilencesTheEffectsAndMusicOffTheMusic) {
 TEST_F(SoundTest, TheSettingsSwitchesSilenceTheirBusAtOnceAndAreStored) {
     game.play("column");
     game.engine.simulate(2);  // the menu music fades in
-    auto* menu = Velmora_SettingsMenu::Instance;
+    auto* menu = Velmora_SettingsMenu::Instance.get();
     ASSERT_NE(menu, nullptr);
     ASSERT_TRUE(menu->music.on->activeSelf());
     menu->toggleMusic();

@@ -7,20 +7,15 @@
 #include "engine/ui/canvas.h"
 #include "engine/ui/rect_transform.h"
 #include "game/themes/nimb_canvas_scaler.h"
-#include "game/ui/ui_test_context.h"
+#include "tests/engine/engine_context.h"
 
 namespace {
 
 using S = Velmora_NimbCanvasScaler;
 
-struct ScreenGuard {
-    ~ScreenGuard() { engine::Screen::set(1080, 2340, {0, 0, 1080, 2340}); }
-};
-
 class CanvasScalerTest : public ::testing::Test {
 protected:
-    ScreenGuard guard;
-    uitest::Context ctx;
+    testutil::EngineContext ctx;
     engine::Canvas* canvas = nullptr;
     S* fit(int w, int h, engine::Rect safe) {
         engine::Screen::set(w, h, safe);

@@ -11,7 +11,7 @@
 #include "engine/render/material.h"
 #include "engine/render/mesh_renderer.h"
 #include "game/common/theme.h"
-#include "game/hole/hole_context.h"
+#include "game/game_fixture.h"
 #include "game/motion/color_manager.h"
 #include "game/themes/colored_object.h"
 #include "game/themes/palette.h"
@@ -30,7 +30,7 @@ const Color Unpainted{0.5f, 0.5f, 0.5f, 1};
 // The palette of the game scene with its seven slot materials, water and default background,
 // every one unpainted until the palette writes it.
 struct PaletteRig {
-    holetest::Context ctx;
+    gametest::HoleContext ctx;
     std::vector<std::shared_ptr<engine::Material>> slots;
     std::shared_ptr<engine::Material> water = engine::Material::create(Unpainted, "water");
     std::shared_ptr<engine::Material> defaultBG = engine::Material::create(Unpainted, "default bg");
@@ -51,7 +51,6 @@ struct PaletteRig {
         palette->onThemeChanged.add([this] { ++themeChanges; });
         ctx.frame();
     }
-    ~PaletteRig() { Velmroa_ColorPalette::_needRefresh = true; }
 
     Color slot(Velmora_ObjectColor c) const { return slots[std::size_t(c)]->color(); }
 };
@@ -220,7 +219,7 @@ TEST(ColoredObject, WithoutAPaletteObjectsKeepTheirMaterialsAndOneLineSaysSo) {
         PaletteRig withPalette(true);  // a scene with a palette: a later absence is news again
         withPalette.ctx.object("brick")->addComponent<Velmora_ColoredObject>()->setMaterial();
     }
-    holetest::Context ctx;
+    gametest::HoleContext ctx;
     engine::LogCapture log;
     std::vector<engine::MeshRenderer*> renderers;
     auto own = engine::Material::create();
@@ -239,7 +238,7 @@ TEST(ColoredObject, WithoutAPaletteObjectsKeepTheirMaterialsAndOneLineSaysSo) {
 }
 
 TEST(SetColor, PaintsTheSharedMaterialForEveryObjectUsingIt) {
-    holetest::Context ctx;
+    gametest::HoleContext ctx;
     auto shared = engine::Material::create();
     engine::GameObject* painter = ctx.object("painter");
     painter->addComponent<engine::MeshRenderer>(nullptr, shared);
@@ -284,7 +283,6 @@ TEST(ColorPalette, EveryThemeKeepsThePaletteOfTheMode) {
         EXPECT_EQ(rig.slot(S::SaveColor), hex(c.save));
         EXPECT_EQ(rig.slot(S::DarkColor), hex(c.platform));
     }
-    Velmora_ThemeController::VelmoraTheme = Velmora_Theme::Default;
 }
 
 // A scene played in a bought theme, then the default theme chosen in the shop: the default theme
@@ -292,7 +290,7 @@ TEST(ColorPalette, EveryThemeKeepsThePaletteOfTheMode) {
 TEST(ColorPalette, ChoosingTheDefaultThemeAfterPlayingABoughtOneShowsTheDefaultColours) {
     for (const Velmora_Theme bought : {Velmora_Theme::Space, Velmora_Theme::City}) {
         SCOPED_TRACE(int(bought));
-        holetest::Context ctx;
+        gametest::HoleContext ctx;
         Velmora_ThemeController::SetTheme(bought);
         auto* themes = ctx.build<Velmora_ThemeController>(ctx.object("themes"));
         std::vector<std::shared_ptr<engine::Material>> slots;
@@ -309,8 +307,6 @@ TEST(ColorPalette, ChoosingTheDefaultThemeAfterPlayingABoughtOneShowsTheDefaultC
         EXPECT_EQ(slots[std::size_t(S::DarkColor)]->color(), hex("ffc301"));
         Velmora_ThemeController::SetTheme(Velmora_Theme::Default);
     }
-    Velmroa_ColorPalette::_needRefresh = true;
-    Velmora_ThemeController::VelmoraTheme = Velmora_Theme::Default;
 }
 
 TEST(ColorPalette, AThemeEventRepaintsAndAnnouncesTheNewPalette) {
@@ -331,7 +327,6 @@ TEST(ColorPalette, AThemeEventRepaintsAndAnnouncesTheNewPalette) {
     EXPECT_EQ(rig.slot(S::DarkColor), hex("ffc301"));
     EXPECT_EQ(announced, 1);
     EXPECT_FALSE(Velmroa_ColorPalette::_needRefresh);
-    Velmora_ThemeController::VelmoraTheme = Velmora_Theme::Default;
 }
 
 }  // namespace

@@ -8,7 +8,7 @@
 #include "engine/core/random.h"
 #include "engine/core/scene.h"
 #include "engine/render/particle_system.h"
-#include "game/hole/hole_context.h"
+#include "game/game_fixture.h"
 #include "game/hole/pool.h"
 #include "game/hole/pool_controller.h"
 #include "game/themes/meteor.h"
@@ -22,7 +22,7 @@ namespace {
 using engine::Vec3;
 
 TEST(Randomizer, EqualEndsPlaceExactlyAndEveryDrawStaysInItsRange) {
-    holetest::Context ctx;
+    gametest::HoleContext ctx;
     engine::Random::seed(3);
     for (int i = 0; i < 50; ++i) {
         auto* r = ctx.build<Velmora_Randomizer>(ctx.object("prop"), [](Velmora_Randomizer& c) {
@@ -42,7 +42,7 @@ TEST(Randomizer, EqualEndsPlaceExactlyAndEveryDrawStaysInItsRange) {
 }
 
 TEST(ThemeSpawner, OneTemplateAlwaysComesAtThreeAndAHalfTimesTheDrawnScale) {
-    holetest::Context ctx;
+    gametest::HoleContext ctx;
     engine::Template prop("prop", [](engine::GameObject&) {});
     for (int i = 0; i < 10; ++i) {
         engine::GameObject* slot = ctx.object("slot");
@@ -63,12 +63,7 @@ TEST(ThemeSpawner, OneTemplateAlwaysComesAtThreeAndAHalfTimesTheDrawnScale) {
     }
 }
 
-struct VariantReset {
-    VariantReset() { Velmora_Variant::Offset = -1; }
-    ~VariantReset() { Velmora_Variant::Offset = -1; }
-};
-
-engine::GameObject* variantPiece(holetest::Context& ctx, int children) {
+engine::GameObject* variantPiece(gametest::HoleContext& ctx, int children) {
     engine::GameObject* o = ctx.object("variant");
     for (int i = 0; i < children; ++i) ctx.object("version", Vec3(0), &o->transform());
     return o;
@@ -82,8 +77,7 @@ int shownChild(engine::GameObject* o) {
 }
 
 TEST(Variant, ThreePiecesOfFourWithOffsetTwoAllShowTheirSecondChild) {
-    VariantReset reset;
-    holetest::Context ctx;
+    gametest::HoleContext ctx;
     Velmora_Variant::Offset = 2;
     Velmora_Variant::index = 2;
     std::vector<engine::GameObject*> pieces;
@@ -100,8 +94,7 @@ TEST(Variant, ThreePiecesOfFourWithOffsetTwoAllShowTheirSecondChild) {
 }
 
 TEST(Variant, TheFirstOffsetIsTwoToFourAndAPieceWithoutChildrenLeavesTheCounter) {
-    VariantReset reset;
-    holetest::Context ctx;
+    gametest::HoleContext ctx;
     std::set<int> offsets;
     for (int run = 0; run < 60; ++run) {
         Velmora_Variant::Offset = -1;
@@ -115,8 +108,7 @@ TEST(Variant, TheFirstOffsetIsTwoToFourAndAPieceWithoutChildrenLeavesTheCounter)
 }
 
 TEST(Variant, EachNewSceneShowsTheNextVersion) {
-    VariantReset reset;
-    holetest::Context ctx;
+    gametest::HoleContext ctx;
     Velmora_Variant::Offset = 2;
     Velmora_Variant::index = 2;
     std::vector<int> seen;
@@ -131,7 +123,7 @@ TEST(Variant, EachNewSceneShowsTheNextVersion) {
 }
 
 TEST(Meteor, TumblesAboutADrawnAxisAtTwoToFiveTenthsOfARadianASecond) {
-    holetest::Context ctx;
+    gametest::HoleContext ctx;
     for (int i = 0; i < 20; ++i) {
         auto* m = ctx.build<Velmora_Meteor>(ctx.object("rock", Vec3(1, 2, 3)));
         EXPECT_GE(m->speed, 0.2f - 1e-6f);
@@ -149,7 +141,7 @@ TEST(Meteor, TumblesAboutADrawnAxisAtTwoToFiveTenthsOfARadianASecond) {
 
 // The game scene's sparkler with a pool controller; each sparkle's first child has the effect.
 struct SparklerRig {
-    holetest::Context ctx;
+    gametest::HoleContext ctx;
     Velmora_Sparkler* sparkler = nullptr;
     explicit SparklerRig(float range = 1.2f) {
         ctx.scene().createObject("pools")->addComponent<Velmora_PoolController>();

@@ -10,8 +10,8 @@
 #include "engine/render/mesh_renderer.h"
 #include "game/common/object_color.h"
 #include "game/core/brick.h"
+#include "game/game_fixture.h"
 #include "scenes/game_assets.h"
-#include "tests/game/core/game_context.h"
 
 namespace {
 
@@ -22,7 +22,7 @@ bool underDoor(const engine::GameObject& o) {
 }
 
 TEST(DressingColourTest, OnlySaveObjectsAndDoorsWearTheSaveColour) {
-    coretest::GameContext game;
+    gametest::GameContext game;
     game.writeLevel("a", "B,0.5@0.5@0.5,-2@0.25@4,0,0;S,0.5@0.5@0.5,2@0.25@4,0,1;");
     game.writeLevel("b", "B,0.5@0.5@0.5,-2@0.25@4,0,0;");
     game.play("a,b");

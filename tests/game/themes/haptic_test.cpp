@@ -12,7 +12,7 @@
 #include "engine/core/log.h"
 #include "engine/core/trace.h"
 #include "engine/prefs/preferences.h"
-#include "game/themes/fake_haptics.h"
+#include "game/services/fake_services.h"
 #include "platform/haptics/haptic_service.h"
 #include "platform/haptics/stand_in_haptic_service.h"
 
@@ -22,8 +22,6 @@ class HapticTest : public ::testing::Test {
 protected:
     engine::Engine engine;
     FakeHaptics& haptics = FakeHaptics::install();
-    void SetUp() override { Velmora_Haptic::ResetCoolDown(); }
-    void TearDown() override { HapticService::install(nullptr); }
 };
 
 TEST_F(HapticTest, SwitchReadsOnWhenAbsentAndPersistsAsOneOrZero) {

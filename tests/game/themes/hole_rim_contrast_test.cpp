@@ -15,10 +15,10 @@
 #include "engine/prefs/preferences.h"
 #include "engine/render/camera.h"
 #include "game/core/game_config.h"
+#include "game/game_fixture.h"
 #include "game/hole/player_controller.h"
 #include "game/themes/color_palette.h"
 #include "scenes/game_assets.h"
-#include "tests/game/core/game_context.h"
 
 namespace {
 
@@ -34,7 +34,7 @@ float contrast(engine::Color a, engine::Color b) {
 
 class HoleRimContrastTest : public ::testing::TestWithParam<Velmora_GameMode> {
 protected:
-    std::unique_ptr<coretest::GameContext> game;
+    std::unique_ptr<gametest::GameContext> game;
     engine::Platform* platform = nullptr;
 
     void SetUp() override {
@@ -48,12 +48,9 @@ protected:
         if (!p) GTEST_SKIP() << "no display or no OpenGL ES 3.0 context (run the tests under xvfb-run)";
         platform = p.get();
         engine::keepFramePixels(*p);
-        game = std::make_unique<coretest::GameContext>(std::move(p));
+        game = std::make_unique<gametest::GameContext>(std::move(p));
     }
-    void TearDown() override {
-        game.reset();
-        Velmroa_ColorPalette::prepareRefrash();  // the next scene restores the normal palette
-    }
+    void TearDown() override { game.reset(); }
 };
 
 TEST_P(HoleRimContrastTest, TheHoleEdgeReadsAgainstThePlatform) {

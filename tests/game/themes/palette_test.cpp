@@ -14,12 +14,7 @@ engine::Color hex(const char* text) {
     return Velmora_ColorManager::Color(text);
 }
 
-class PaletteTest : public ::testing::Test {
-protected:
-    void TearDown() override { Velmora_GameConfig::Mode = Velmora_GameMode::Normal; }
-};
-
-TEST_F(PaletteTest, FiveEntriesNameSevenColours) {
+TEST(PaletteTest, FiveEntriesNameSevenColours) {
     const Velmora_Palette p("111111,222222,333333,444444,555555");
     EXPECT_EQ(p.saveColor, hex("111111"));
     EXPECT_EQ(p.killColor, hex("222222"));
@@ -30,14 +25,14 @@ TEST_F(PaletteTest, FiveEntriesNameSevenColours) {
     EXPECT_EQ(p.waterColor, hex("555555"));
 }
 
-TEST_F(PaletteTest, BonusModeDarkensOnlyTheHole) {
+TEST(PaletteTest, BonusModeDarkensOnlyTheHole) {
     Velmora_GameConfig::Mode = Velmora_GameMode::Bonus;
     const Velmora_Palette p("111111,222222,333333,444444,555555");
     EXPECT_EQ(p.holeColor, hex("353535"));
     EXPECT_EQ(p.darkColor, hex("333333"));
 }
 
-TEST_F(PaletteTest, ShortTextsReadAsTheDefaultPaletteLongOnesAreCut) {
+TEST(PaletteTest, ShortTextsReadAsTheDefaultPaletteLongOnesAreCut) {
     const Velmora_Palette standard(Velmora_Palette::DefaultPalette);
     struct Case {
         const char* text;
@@ -64,7 +59,7 @@ TEST_F(PaletteTest, ShortTextsReadAsTheDefaultPaletteLongOnesAreCut) {
     EXPECT_EQ(standard.killColor, hex("ff1c7d"));
 }
 
-TEST_F(PaletteTest, AMalformedEntryBuildsNothing) {
+TEST(PaletteTest, AMalformedEntryBuildsNothing) {
     for (const char* text : {"111111,222222,3g3333,444444,555555", "111111,222222,333333,444444,55",
                              "111111, 222222,333333,444444,555555"}) {
         SCOPED_TRACE(text);

@@ -9,7 +9,7 @@
 #include "engine/prefs/preferences.h"
 #include "engine/render/material.h"
 #include "engine/render/texture.h"
-#include "game/hole/hole_context.h"
+#include "game/game_fixture.h"
 #include "game/themes/color_palette.h"
 #include "game/themes/shape_cue.h"
 
@@ -45,7 +45,7 @@ TEST(PlayerOptions, ReduceMotionFollowsTheDeviceUntilThePlayerChooses) {
 }
 
 TEST(ShapeCue, TheSaveMaterialCarriesTheBandWhileTheSwitchIsOn) {
-    holetest::Context ctx;
+    gametest::HoleContext ctx;
     std::vector<std::shared_ptr<engine::Material>> slots;
     for (int i = 0; i < 7; ++i) slots.push_back(engine::Material::create());
     engine::GameObject* o = ctx.object("palette");

@@ -13,16 +13,16 @@
 #include "engine/render/mesh_renderer.h"
 #include "engine/render/texture.h"
 #include "game/core/platform.h"
+#include "game/game_fixture.h"
 #include "game/hole/player_controller.h"
 #include "scenes/game_assets.h"
-#include "tests/game/core/game_context.h"
 
 namespace {
 
 using G = scenes::GameGeometry;
 
 TEST(RoadOpeningTest, TheHolesColumnUnderTheRoadIsOpenAndFloorsOutDark) {
-    coretest::GameContext game;
+    gametest::GameContext game;
     game.writeLevel("a", "B,0.5@0.5@0.5,-2@0.25@4,0,0;");
     game.writeLevel("b", "B,0.5@0.5@0.5,-2@0.25@4,0,0;");
     game.play("a,b");
@@ -60,7 +60,7 @@ TEST(RoadOpeningTest, TheHolesColumnUnderTheRoadIsOpenAndFloorsOutDark) {
 // platform's edge and its closing blocks showed there as a light half of the hole), and no gate
 // post (nor the gate) inside the hole's rim where it may stop at the far edge.
 TEST(RoadOpeningTest, TheHolesWayToTheNextPlatformIsClearAndItsFarStopMissesTheGatePosts) {
-    coretest::GameContext game;
+    gametest::GameContext game;
     for (const char* name : {"a", "b", "c"}) game.writeLevel(name, "B,0.5@0.5@0.5,-2@0.25@4,0,0;");
     game.play("a,b,c");
     game.engine.frame();

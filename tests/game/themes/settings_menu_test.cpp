@@ -10,16 +10,16 @@
 #include "engine/core/scene.h"
 #include "engine/prefs/preferences.h"
 #include "engine/ui/label.h"
-#include "game/themes/fake_haptics.h"
+#include "game/services/fake_services.h"
 #include "game/themes/haptic.h"
 #include "game/themes/player_options.h"
-#include "game/ui/ui_test_context.h"
+#include "tests/engine/engine_context.h"
 
 namespace {
 
 class SettingsMenuTest : public ::testing::Test {
 protected:
-    uitest::Context ctx;
+    testutil::EngineContext ctx;
     FakeHaptics& haptics = FakeHaptics::install();
     engine::GameObject *on = nullptr, *off = nullptr, *line = nullptr;
     Velmora_SettingsMenu* menu = nullptr;
@@ -28,11 +28,8 @@ protected:
         engine::Application::setDeviceIdPath(
             (std::filesystem::path(::testing::TempDir()) / "velmora-settings-test-device-id")
                 .string());
-        Velmora_Haptic::HapticOn = false;
-        Velmora_Haptic::ResetCoolDown();
         ctx.simulate(1);  // past the cool-down measured from the start
     }
-    void TearDown() override { HapticService::install(nullptr); }
     void create() {
         engine::GameObject* host = ctx.scene().createObject("settings");
         host->setActive(false);

@@ -17,10 +17,10 @@
 #include "game/core/brick.h"
 #include "game/core/game_controller.h"
 #include "game/core/level.h"
+#include "game/game_fixture.h"
 #include "game/themes/color_palette.h"
 #include "game/themes/player_options.h"
 #include "game/themes/theme_controller.h"
-#include "tests/game/core/game_context.h"
 
 namespace {
 
@@ -38,7 +38,7 @@ struct Look {
 
 class ShapeCuePixelsTest : public ::testing::TestWithParam<int> {
 protected:
-    std::unique_ptr<coretest::GameContext> game;
+    std::unique_ptr<gametest::GameContext> game;
     engine::Platform* platform = nullptr;
 
     void SetUp() override {
@@ -52,12 +52,9 @@ protected:
         if (!p) GTEST_SKIP() << "no display or no OpenGL ES 3.0 context (run the tests under xvfb-run)";
         platform = p.get();
         engine::keepFramePixels(*p);
-        game = std::make_unique<coretest::GameContext>(std::move(p));
+        game = std::make_unique<gametest::GameContext>(std::move(p));
     }
-    void TearDown() override {
-        game.reset();
-        Velmroa_ColorPalette::prepareRefrash();
-    }
+    void TearDown() override { game.reset(); }
 
     // The greyscale look of a brick: the pixels inside its projected box, its edges left out.
     Look look(const Velmora_Brick& brick) {

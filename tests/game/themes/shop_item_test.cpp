@@ -14,7 +14,7 @@
 #include "engine/ui/image.h"
 #include "engine/ui/label.h"
 #include "engine/ui/rect_transform.h"
-#include "game/hole/hole_context.h"
+#include "game/game_fixture.h"
 #include "game/themes/color_palette.h"
 #include "game/themes/shop_controller.h"
 #include "game/themes/theme_controller.h"
@@ -28,7 +28,7 @@ const engine::Color Gold{1, 0.8f, 0.1f, 1}, Grey{0.5f, 0.5f, 0.5f, 1};
 // The shop's five items with their buttons, labels and badges, the theme controller, the coin
 // master and the shop controller of a game scene, with `coins` in the store.
 struct ShopRig {
-    holetest::Context ctx;
+    gametest::HoleContext ctx;
     Velmora_ThemeController* themes = nullptr;
     Velmora_ShopController* shop = nullptr;
     std::array<Velmora_ShopItem*, 5> items{};
@@ -67,10 +67,6 @@ struct ShopRig {
             });
         }
         ctx.frame();
-    }
-    ~ShopRig() {
-        Velmora_ThemeController::VelmoraTheme = T::Default;
-        Velmroa_ColorPalette::_needRefresh = true;
     }
     Velmora_ShopItem& item(T t) { return *items[std::size_t(t)]; }
     /// A price tap, then a confirm tap a deliberate moment later.

@@ -9,7 +9,7 @@
 #include "engine/core/log.h"
 #include "engine/prefs/preferences.h"
 #include "engine/render/camera.h"
-#include "game/hole/hole_context.h"
+#include "game/game_fixture.h"
 #include "game/motion/color_manager.h"
 #include "game/themes/themed_object.h"
 
@@ -24,7 +24,7 @@ const Color SceneSky{0.49f, 0.78f, 1, 1};
 // A game scene's theme controller with the main camera, two platform backgrounds and a spy on
 // the theme event; the log lines are kept to check the fixed wording.
 struct ThemeRig {
-    holetest::Context ctx;
+    gametest::HoleContext ctx;
     engine::Camera* camera = nullptr;
     engine::GameObject* androidBG = nullptr;
     engine::GameObject* iosBG = nullptr;
@@ -53,7 +53,6 @@ struct ThemeRig {
         ctx.frame();
         log = std::make_unique<engine::LogCapture>();
     }
-    ~ThemeRig() { Velmora_ThemeController::VelmoraTheme = T::Default; }
     const std::vector<std::string>& lines() const { return log->lines(); }
     bool has(const std::string& line) const {
         return std::find(lines().begin(), lines().end(), line) != lines().end();
@@ -119,7 +118,7 @@ TEST(ThemeController, WithoutListenersTheThemeIsStillStoredAndTheSkySet) {
 }
 
 // A piece of scenery with one child per theme (or fewer), the scene's first child shown.
-engine::GameObject* themedPiece(holetest::Context& ctx, int children) {
+engine::GameObject* themedPiece(gametest::HoleContext& ctx, int children) {
     engine::GameObject* piece = ctx.object("piece");
     for (int i = 0; i < children; ++i)
         ctx.object("variant", engine::Vec3(0), &piece->transform())->setActive(i == 0);

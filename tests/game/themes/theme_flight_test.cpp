@@ -4,7 +4,7 @@
 
 #include "engine/prefs/preferences.h"
 #include "engine/render/camera.h"
-#include "game/hole/hole_context.h"
+#include "game/game_fixture.h"
 #include "game/motion/drone.h"
 #include "game/themes/theme_controller.h"
 #include "game/themes/themed_object.h"
@@ -30,9 +30,9 @@ std::vector<engine::GameObject*> backgrounds(engine::Scene& s) {
 }
 
 struct FlightRig {
-    holetest::Context ctx;
+    gametest::HoleContext ctx;
     engine::GameObject* rig = nullptr;
-    holetest::PlatformParts platforms[2];
+    gametest::PlatformParts platforms[2];
     Velmora_ThemeController* themes = nullptr;
     engine::GameObject* bg = nullptr;
 
@@ -54,7 +54,6 @@ struct FlightRig {
         ctx.frame();
         ctx.controller->onNewGame.invoke(platforms[0].level);
     }
-    ~FlightRig() { Velmora_ThemeController::VelmoraTheme = Velmora_Theme::Default; }
 };
 
 TEST(ThemedFlight, EachFlightClonesTheThemedBackgroundOneFlightAhead) {

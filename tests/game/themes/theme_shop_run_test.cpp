@@ -20,6 +20,8 @@
 #include "engine/ui/rect_transform.h"
 #include "engine/ui/selectable.h"
 #include "game/core/brick.h"
+#include "game/core/game_config.h"
+#include "game/core/game_controller.h"
 #include "game/core/level.h"
 #include "game/hole/object_detector.h"
 #include "game/motion/color_manager.h"
@@ -30,10 +32,10 @@
 #include "game/themes/shop_item.h"
 #include "game/themes/sparkler.h"
 #include "game/themes/theme_controller.h"
-#include "game/ui/dormant_game.h"
-#include "game/ui/ui_test_context.h"
+#include "game/ui/interface_controller.h"
 #include "scenes/game_hud.h"
 #include "scenes/game_scene.h"
+#include "tests/engine/engine_context.h"
 
 namespace {
 
@@ -41,15 +43,12 @@ namespace fs = std::filesystem;
 
 class ThemeShopRun : public ::testing::Test {
 protected:
-    uitest::LaunchState launch;
-    uitest::Context ctx;
+    testutil::EngineContext ctx;
     FakeServices services;
     fs::path root = fs::temp_directory_path() / ("velmora-shop-" + std::to_string(::getpid()));
     fs::path tracePath = root / "trace.jsonl";
-    std::string previousAssets = engine::Assets::root();
 
     void SetUp() override {
-        engine::Screen::set(1080, 2340, {0, 0, 1080, 2340});
         engine::Application::setDeviceIdPath((root / "device-id").string());
         fs::create_directories(root / "Levels");
         // Every level: six kill boxes and a save box.
@@ -66,8 +65,6 @@ protected:
     }
     void TearDown() override {
         engine::Trace::close();
-        engine::Assets::setRoot(previousAssets);
-        Velmora_ThemeController::VelmoraTheme = Velmora_Theme::Default;
         fs::remove_all(root);
     }
 
@@ -147,7 +144,7 @@ TEST_F(ThemeShopRun, BankCoinsInABonusChainBuyAThemeAndKeepItAfterARestart) {
     // The shop: modal, five themes, Space bought with 800 coins in two taps.
     tap(Velmora_InterfaceController::Instance->shopButton.get());
     ctx.simulate(0.3);
-    auto* popup = Velmora_PopupController::instance;
+    auto* popup = Velmora_PopupController::instance.get();
     ASSERT_EQ(popup->content(), Velmora_ShopController::Instance->shopPopup.get());
     EXPECT_FALSE(popup->fadeClosable);
     tapAt({20, 20});  // the dimmed area

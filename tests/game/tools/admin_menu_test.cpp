@@ -21,7 +21,7 @@
 #include "game/core/game_config.h"
 #include "game/core/game_data.h"
 #include "game/core/prefs_manager.h"
-#include "game/hole/hole_context.h"
+#include "game/game_fixture.h"
 #include "game/motion/color_manager.h"
 #include "game/services/ad_pacing.h"
 #include "game/themes/color_palette.h"
@@ -41,7 +41,7 @@ constexpr const char* ColourKeys[] = {"CameraColor", "FriendColor", "PipeColor",
 // a "Game" scene to jump to, and the admin menu built by the interface's builder.
 class AdminMenuTest : public ::testing::Test {
 protected:
-    holetest::Context ctx;
+    gametest::HoleContext ctx;
     std::vector<std::shared_ptr<engine::Material>> slots;
     Velmroa_ColorPalette* palette = nullptr;
     engine::Camera* camera = nullptr;
@@ -49,9 +49,6 @@ protected:
     int gameLoads = 0;
 
     void SetUp() override {
-        Velmora_GameConfig::CSV.clear();
-        Velmora_GameConfig::LevelToOpen = 0;
-        Velmora_AdminConfig::CustomColorOn = false;
         ctx.engine.scenes().add("Game", 1, [this](engine::Scene&) { ++gameLoads; });
         for (int i = 0; i < 7; ++i)
             slots.push_back(engine::Material::create(Color{0.5f, 0.5f, 0.5f, 1}));
@@ -68,14 +65,6 @@ protected:
         camera->transform().setLocalPosition({0.5f, 4.0f, -2.2f});
         camera->fieldOfView = 60;
     }
-    void TearDown() override {
-        Velmora_AdminMenu::Admin = false;
-        Velmora_AdminConfig::CustomColorOn = false;
-        Velmora_GameConfig::CSV.clear();
-        Velmora_GameConfig::LevelToOpen = 0;
-        Velmora_GameConfig::LevelIndex = 0;
-    }
-
     void buildMenu(bool admin) {
         Velmora_AdminMenu::Admin = admin;
         ctx.scene().beginBuild();

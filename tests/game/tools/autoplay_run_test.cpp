@@ -24,13 +24,11 @@ class AutoplayRunTest : public testing::Test {
 protected:
     fs::path root =
         fs::temp_directory_path() / ("velmora-autoplay-run-" + std::to_string(::getpid()));
-    std::string previousAssets = engine::Assets::root();
     int engines = 0;
 
     void SetUp() override {
         fs::create_directories(root / "Levels");
         engine::Assets::setRoot(root.string());
-        engine::Screen::set(1080, 2340, {0, 0, 1080, 2340});
         // Two Kill spheres ahead of the hole.
         level("clear", "S,0.5@0.5@0.5,0.5@0.25@0.5,0,0;S,0.5@0.5@0.5,-0.7@0.25@2.5,0,0;");
         // A Save sphere where the hole waits.
@@ -44,11 +42,7 @@ protected:
         }
         level("fenced", fenced);
     }
-    void TearDown() override {
-        Velmora_GameConfig::CSV.clear();
-        engine::Assets::setRoot(previousAssets);
-        fs::remove_all(root);
-    }
+    void TearDown() override { fs::remove_all(root); }
     void level(const std::string& name, const std::string& text) {
         std::ofstream(root / "Levels" / (name + ".txt")) << text;
     }

@@ -17,14 +17,14 @@
 #include "engine/core/time.h"
 #include "engine/core/trace.h"
 #include "game/core/brick.h"
+#include "game/game_fixture.h"
 #include "game/hole/player_controller.h"
 #include "game/tools/press_on.h"
 #include "game/ui/interface_controller.h"
-#include "platform/promo/promo_package.h"
 #include "platform/ads/stand_in_ad_view.h"
+#include "platform/promo/promo_package.h"
 #include "platform/review/stand_in_review_sheet.h"
 #include "scenes/game_scene.h"
-#include "tests/game/core/game_context.h"
 
 namespace {
 
@@ -47,16 +47,13 @@ constexpr const char* kWalledIn =
 
 class AutoplayerGame : public testing::Test {
 protected:
-    coretest::GameContext game;
+    gametest::GameContext game;
     fs::path tracePath =
         fs::temp_directory_path() / ("velmora-autoplayer-" + std::to_string(::getpid()) + ".jsonl");
     Velmora_Autoplayer* player = nullptr;
     bool won = false, lost = false;
 
-    void SetUp() override {
-        engine::Screen::set(1080, 2340, {0, 0, 1080, 2340});
-        ASSERT_TRUE(engine::Trace::open(tracePath.string()));
-    }
+    void SetUp() override { ASSERT_TRUE(engine::Trace::open(tracePath.string())); }
     void TearDown() override {
         engine::Trace::close();
         fs::remove(tracePath);
@@ -157,7 +154,8 @@ TEST_F(AutoplayerGame, HandsOffWhileTheHoleSlidesToTheNextPlatform) {
 TEST_F(AutoplayerGame, TheSameSeedPlaysTheSameGame) {
     game.writeLevel("detour", kDetour);
     auto run = [&](std::uint64_t seed) {
-        coretest::GameContext fresh;
+        gametest::resetLaunchState();  // each run from a fresh launch
+        gametest::GameContext fresh;
         fresh.writeLevel("detour", kDetour);
         auto p = std::make_unique<Velmora_Autoplayer>(seed, Vec2(1080, 2340));
         Velmora_Autoplayer* raw = p.get();
@@ -254,12 +252,8 @@ TEST(AutoplayerWithoutInterface, ReloadsTheGameAsTheNextButtonWould) {
         fs::temp_directory_path() / ("velmora-bare-" + std::to_string(::getpid()));
     fs::create_directories(root / "Levels");
     std::ofstream(root / "Levels" / "small.txt") << kSmall;
-    const std::string previousAssets = engine::Assets::root();
     engine::Assets::setRoot(root.string());
-    engine::Screen::set(1080, 2340, {0, 0, 1080, 2340});
     Velmora_GameConfig::CSV = "small";
-    Velmora_GameConfig::LevelIndex = 0;
-    Velmora_GameConfig::Mode = Velmora_GameMode::Normal;
     {
         engine::Engine engine;
         // A "hud canvas" already there makes the Game scene leave its interface out.
@@ -284,8 +278,6 @@ TEST(AutoplayerWithoutInterface, ReloadsTheGameAsTheNextButtonWould) {
         EXPECT_EQ(watcher->standIns(), 1);
         EXPECT_EQ(watcher->presses(), 0);
     }
-    Velmora_GameConfig::CSV.clear();
-    engine::Assets::setRoot(previousAssets);
     fs::remove_all(root);
 }
 

@@ -6,7 +6,7 @@
 #include "engine/core/component.h"
 #include "engine/core/input.h"
 #include "engine/core/scene.h"
-#include "game/ui/ui_test_context.h"
+#include "tests/engine/engine_context.h"
 
 namespace {
 
@@ -26,7 +26,7 @@ protected:
 
 class BackButtonTest : public ::testing::Test {
 protected:
-    uitest::Context ctx;
+    testutil::EngineContext ctx;
     Velmora_BackButtonController* back =
         ctx.scene().createObject("back")->addComponent<Velmora_BackButtonController>();
     int closes = 0;

@@ -20,20 +20,18 @@
 #include "engine/ui/input_field.h"
 #include "engine/ui/rect_transform.h"
 #include "game/core/game_config.h"
+#include "game/game_fixture.h"
 #include "game/services/ad_manager.h"
 #include "game/services/fake_services.h"
 #include "game/services/mediation_ad_manager.h"
-#include "game/ui/dormant_game.h"
-#include "game/ui/ui_test_context.h"
 
 namespace {
 
 class ClickListenerTest : public ::testing::Test {
 protected:
-    uitest::LaunchState launch;
-    uitest::Context ctx;
+    testutil::EngineContext ctx;
     FakeServices services;
-    uitest::DormantGame game{ctx.scene()};
+    gametest::DormantGame game{ctx.scene()};
     int gameLoads = 0;
 
     void SetUp() override {

@@ -7,13 +7,13 @@
 #include <vector>
 
 #include "engine/core/scene.h"
-#include "game/ui/ui_test_context.h"
+#include "tests/engine/engine_context.h"
 
 namespace {
 
 class ClockTest : public ::testing::Test {
 protected:
-    uitest::Context ctx;
+    testutil::EngineContext ctx;
     Velmora_Clock* clock = ctx.scene().createObject("clock")->addComponent<Velmora_Clock>();
     std::vector<float> ticks;
     Velmora_Clock::Tick record() {

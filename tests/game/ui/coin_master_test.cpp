@@ -7,8 +7,7 @@
 #include "engine/core/scene.h"
 #include "engine/prefs/preferences.h"
 #include "engine/ui/label.h"
-#include "game/ui/dormant_game.h"
-#include "game/ui/ui_test_context.h"
+#include "game/game_fixture.h"
 
 namespace {
 
@@ -16,9 +15,8 @@ using CM = Velmora_CoinMaster;
 
 class CoinMasterTest : public ::testing::Test {
 protected:
-    uitest::LaunchState launch;
-    uitest::Context ctx;
-    uitest::DormantGame game{ctx.scene()};
+    testutil::EngineContext ctx;
+    gametest::DormantGame game{ctx.scene()};
     CM* coins = nullptr;
     engine::GameObject* panel = nullptr;
 

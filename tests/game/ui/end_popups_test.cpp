@@ -10,18 +10,18 @@
 #include "engine/ui/canvas_group.h"
 #include "engine/ui/image.h"
 #include "game/core/brick.h"
+#include "game/game_fixture.h"
 #include "game/hole/object_detector.h"
 #include "game/motion/burst.h"
 #include "game/motion/popup_controller.h"
 #include "game/themes/player_options.h"
 #include "game/ui/interface_controller.h"
-#include "tests/game/core/game_context.h"
 
 namespace {
 
 class EndPopupsTest : public ::testing::Test {
 protected:
-    coretest::GameContext game;
+    gametest::GameContext game;
 
     static float scaleOf(engine::GameObject* popup) {
         const engine::Transform* holder = popup->transform().find("holder");
@@ -50,7 +50,7 @@ TEST_F(EndPopupsTest, TheWinPopupScalesInInTheFrameOfTheWinWithConfetti) {
     game.writeLevel("a", "B,0.5@0.5@0.5,-2@0.25@4,0,0;");
     auto& c = game.play("a");
     game.engine.frame();
-    auto* ui = Velmora_InterfaceController::Instance;
+    auto* ui = Velmora_InterfaceController::Instance.get();
     engine::GameObject* popup = ui->gameWinPopup.get();
     const float dim = dimAlpha(popup);
     bool openAtWin = false;

@@ -18,17 +18,17 @@
 #include "engine/ui/image.h"
 #include "engine/ui/label.h"
 #include "engine/ui/rect_transform.h"
+#include "game/game_fixture.h"
 #include "game/motion/popup_controller.h"
 #include "game/services/fake_services.h"
 #include "game/themes/nimb_canvas_scaler.h"
 #include "game/themes/settings_menu.h"
-#include "game/ui/dormant_game.h"
+#include "game/ui/coin_master.h"
 #include "game/ui/interface_controller.h"
 #include "game/ui/toast.h"
-#include "game/ui/ui_test_context.h"
-#include "scenes/game_hud_parts.h"
 #include "platform/ads/stand_in_ad_service.h"
 #include "platform/ads/stand_in_ad_view.h"
+#include "scenes/game_hud_parts.h"
 
 namespace {
 
@@ -39,10 +39,9 @@ struct Screen {
 
 class GameHudTest : public ::testing::TestWithParam<Screen> {
 protected:
-    uitest::LaunchState launch;
-    uitest::Context ctx;
+    testutil::EngineContext ctx;
     FakeServices services;
-    uitest::DormantGame game{ctx.scene()};
+    gametest::DormantGame game{ctx.scene()};
 
     void SetUp() override {
         const Screen& s = GetParam();
@@ -52,7 +51,6 @@ protected:
         scenes::buildGameHud(ctx.scene());
         ctx.frame();
     }
-    void TearDown() override { engine::Screen::set(1080, 2340, {0, 0, 1080, 2340}); }
 
     engine::Canvas* canvas() { return ctx.scene().findObjectOfType<engine::Canvas>(); }
     /// The buttons of the heads-up display (the popups are hidden).
@@ -79,7 +77,7 @@ protected:
 };
 
 TEST_P(GameHudTest, EveryReferenceIsWired) {
-    auto* ui = Velmora_InterfaceController::Instance;
+    auto* ui = Velmora_InterfaceController::Instance.get();
     ASSERT_NE(ui, nullptr);
     for (const auto* o :
          {&ui->settingsButton, &ui->MoreGame, &ui->noAdButton, &ui->shopButton, &ui->skipButton,
@@ -91,11 +89,11 @@ TEST_P(GameHudTest, EveryReferenceIsWired) {
     ASSERT_NE(game->timeText, nullptr);
     EXPECT_NE(game->timeText->transform().parent(), nullptr)
         << "its parent is the countdown's display group";
-    auto* coins = Velmora_CoinMaster::Instance;
+    auto* coins = Velmora_CoinMaster::Instance.get();
     EXPECT_TRUE(coins->bonusCoinText && coins->totalBonusCoinText && coins->shopCoinText);
     EXPECT_TRUE(Velmora_PopupController::instance->fade &&
                 Velmora_PopupController::instance->holder);
-    auto* menu = Velmora_SettingsMenu::Instance;
+    auto* menu = Velmora_SettingsMenu::Instance.get();
     EXPECT_TRUE(menu->id && menu->hapticOn && menu->hapticOff && menu->vibrationLine);
     EXPECT_EQ(menu->id->text.rfind("V ", 0), 0u);
 }
@@ -106,7 +104,7 @@ TEST_P(GameHudTest, MenuButtonsLieInTheSafeAreaAndTakeTheirTaps) {
 }
 
 TEST_P(GameHudTest, MenuButtonsLeaveTheScreenWhenPlayStarts) {
-    auto* ui = Velmora_InterfaceController::Instance;
+    auto* ui = Velmora_InterfaceController::Instance.get();
     ui->hideButtons();
     ctx.simulate(0.5);
     const float right = canvas()->size().x;
@@ -115,7 +113,7 @@ TEST_P(GameHudTest, MenuButtonsLeaveTheScreenWhenPlayStarts) {
 }
 
 TEST_P(GameHudTest, PopupButtonsAreReachableOnEveryScreen) {
-    auto* ui = Velmora_InterfaceController::Instance;
+    auto* ui = Velmora_InterfaceController::Instance.get();
     const engine::RectTransform::Box screen{{0, 0}, canvas()->size()};
     struct Case {
         engine::Ref<engine::GameObject> popup;
@@ -143,7 +141,7 @@ TEST_P(GameHudTest, PopupButtonsAreReachableOnEveryScreen) {
 // the bonus result won and lost) are filled evenly: no band of the card, top, bottom or between
 // its contents, is left empty over a fifth of its height.
 TEST_P(GameHudTest, TheResultCardsLookComposedInEachState) {
-    auto* ui = Velmora_InterfaceController::Instance;
+    auto* ui = Velmora_InterfaceController::Instance.get();
     struct Case {
         const char* name;
         engine::GameObject* popup;
@@ -211,7 +209,7 @@ TEST_P(GameHudTest, TheResultCardsLookComposedInEachState) {
 
 // The shop's tall card keeps clear of the level badges and of the banner, on every screen.
 TEST_P(GameHudTest, TheShopCardLeavesTheLevelBadgesAndTheBannerUncovered) {
-    auto* ui = Velmora_InterfaceController::Instance;
+    auto* ui = Velmora_InterfaceController::Instance.get();
     ui->ShopPanel->setActive(true);
     ctx.frame();
     const auto card = ui->ShopPanel->transform()
@@ -236,7 +234,7 @@ TEST_P(GameHudTest, TheBannerCoversNoButton) {
     ctx.simulate(1);
     ASSERT_TRUE(sdk.view()->bannerVisible());
     const engine::Rect banner = sdk.view()->bannerPixels();
-    auto* ui = Velmora_InterfaceController::Instance;
+    auto* ui = Velmora_InterfaceController::Instance.get();
     const engine::RectTransform::Box screen{{0, 0}, canvas()->size()};
     auto clear = [&](engine::Button* b) {
         const auto box = b->getComponent<engine::RectTransform>()->canvasBox();

@@ -23,22 +23,23 @@
 #include "engine/ui/rect_transform.h"
 #include "engine/ui/selectable.h"
 #include "game/core/brick.h"
+#include "game/core/game_config.h"
+#include "game/core/game_controller.h"
 #include "game/core/level.h"
 #include "game/hole/object_detector.h"
 #include "game/services/ad_manager.h"
 #include "game/services/fake_services.h"
 #include "game/services/mediation_ad_manager.h"
-#include "game/ui/dormant_game.h"
 #include "game/ui/interface_controller.h"
 #include "game/ui/progress_bar.h"
 #include "game/ui/resume_veil.h"
 #include "game/ui/toast.h"
-#include "game/ui/ui_test_context.h"
 #include "platform/ads/stand_in_ad_service.h"
 #include "platform/ads/stand_in_ad_view.h"
 #include "scenes/game_hud.h"
 #include "scenes/game_scene.h"
 #include "scenes/launch_scene.h"
+#include "tests/engine/engine_context.h"
 
 namespace {
 
@@ -46,15 +47,12 @@ namespace fs = std::filesystem;
 
 class GameLoopTest : public ::testing::Test {
 protected:
-    uitest::LaunchState launch;
-    uitest::Context ctx;
+    testutil::EngineContext ctx;
     FakeServices services;
     fs::path root = fs::temp_directory_path() / ("velmora-loop-" + std::to_string(::getpid()));
     fs::path tracePath = root / "trace.jsonl";
-    std::string previousAssets = engine::Assets::root();
 
     void SetUp() override {
-        engine::Screen::set(1080, 2340, {0, 0, 1080, 2340});
         engine::Application::setDeviceIdPath((root / "device-id").string());
         fs::create_directories(root / "Levels");
         // Chains 0 and 1 of the catalogue: "1,2" and "3,4". Two kill boxes and a save box each.
@@ -72,7 +70,6 @@ protected:
     }
     void TearDown() override {
         engine::Trace::close();
-        engine::Assets::setRoot(previousAssets);
         fs::remove_all(root);
     }
 

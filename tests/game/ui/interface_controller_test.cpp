@@ -14,14 +14,13 @@
 #include "engine/ui/image.h"
 #include "engine/ui/label.h"
 #include "engine/ui/rect_transform.h"
+#include "game/game_fixture.h"
 #include "game/motion/color_manager.h"
 #include "game/motion/moves.h"
 #include "game/motion/popup_controller.h"
 #include "game/services/ad_manager.h"
 #include "game/services/fake_services.h"
 #include "game/ui/clock.h"
-#include "game/ui/dormant_game.h"
-#include "game/ui/ui_test_context.h"
 
 namespace {
 
@@ -29,10 +28,9 @@ using engine::GameObject;
 
 /// The interface controller with every reference it takes, in a scene of its own.
 struct InterfaceRig {
-    uitest::LaunchState launch;
-    uitest::Context ctx;
+    testutil::EngineContext ctx;
     FakeServices services;
-    uitest::DormantGame game{ctx.scene()};
+    gametest::DormantGame game{ctx.scene()};
     engine::Scene& scene = ctx.scene();
     GameObject* hud = scene.createObject("hud");
     Velmora_InterfaceController* ui = nullptr;

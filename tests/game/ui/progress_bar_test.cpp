@@ -13,8 +13,7 @@
 #include "game/common/layers.h"
 #include "game/core/brick.h"
 #include "game/core/level.h"
-#include "game/ui/dormant_game.h"
-#include "game/ui/ui_test_context.h"
+#include "game/game_fixture.h"
 
 namespace {
 
@@ -35,9 +34,8 @@ engine::Template segmentTemplate() {
 
 class ProgressBarTest : public ::testing::Test {
 protected:
-    uitest::LaunchState launch;
-    uitest::Context ctx;
-    uitest::DormantGame game{ctx.scene()};
+    testutil::EngineContext ctx;
+    gametest::DormantGame game{ctx.scene()};
     B* bar = nullptr;
     std::vector<Velmora_Level*> levels;
 

@@ -13,6 +13,7 @@
 #include "engine/ui/image.h"
 #include "game/core/brick.h"
 #include "game/core/flag_ship.h"
+#include "game/game_fixture.h"
 #include "game/hole/object_detector.h"
 #include "game/motion/color_manager.h"
 #include "game/themes/color_palette.h"
@@ -20,7 +21,6 @@
 #include "game/themes/shape_cue.h"
 #include "game/themes/theme_controller.h"
 #include "platform/overlay_queue.h"
-#include "tests/game/core/game_context.h"
 
 namespace {
 
@@ -29,7 +29,7 @@ constexpr const char* kWithSave = "B,0.5@0.5@0.5,-2@0.25@4,0,0;S,0.5@0.5@0.5,2@0
 
 class SaveHintTest : public ::testing::Test {
 protected:
-    coretest::GameContext game;
+    gametest::GameContext game;
     static Velmora_SaveHint* hint() {
         return engine::Engine::current().scene().findObjectOfType<Velmora_SaveHint>();
     }
@@ -117,8 +117,6 @@ TEST_F(SaveHintTest, TheBallShowsTheColourAndTheBandOfTheObjectsToAvoidInEveryTh
         engine::Prefs::deleteKey(Velmora_PlayerOptions::ShapeCueKey);
     }
     engine::Prefs::setInt("theme_key", 0);
-    Velmora_ThemeController::VelmoraTheme = Velmora_Theme::Default;
-    Velmroa_ColorPalette::_needRefresh = true;
 }
 
 }  // namespace

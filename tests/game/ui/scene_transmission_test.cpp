@@ -7,12 +7,12 @@
 #include "engine/app/application.h"
 #include "engine/core/scene.h"
 #include "engine/core/time.h"
-#include "game/ui/ui_test_context.h"
+#include "tests/engine/engine_context.h"
 
 namespace {
 
 TEST(SceneTransmissionTest, LoadsBuildIndexOneAfterThreeAndAHalfSecondsOfGameTime) {
-    uitest::Context ctx;
+    testutil::EngineContext ctx;
     double loadedAt = -1;
     ctx.engine.scenes().add("Launch", 0, [](engine::Scene& s) {
         s.createObject("launch")->addComponent<Velmora_SceneTransmission>();

@@ -7,9 +7,9 @@
 #include "engine/render/camera.h"
 #include "engine/ui/canvas.h"
 #include "engine/ui/rect_transform.h"
+#include "game/game_fixture.h"
 #include "game/hole/player_controller.h"
 #include "game/themes/nimb_canvas_scaler.h"
-#include "tests/game/core/game_context.h"
 
 namespace {
 
@@ -22,7 +22,7 @@ class SwipeHintLayoutTest : public ::testing::TestWithParam<Shape> {};
 
 TEST_P(SwipeHintLayoutTest, TheTrackStaysBelowTheHoleAndTheCaptionAboveTheBanner) {
     const Shape& shape = GetParam();
-    coretest::GameContext game;
+    gametest::GameContext game;
     engine::Screen::set(shape.w, shape.h, shape.safe);
     game.writeLevel("a", "B,0.5@0.5@0.5,-2@0.25@4,0,0;");
     game.play("a");
@@ -51,7 +51,6 @@ TEST_P(SwipeHintLayoutTest, TheTrackStaysBelowTheHoleAndTheCaptionAboveTheBanner
     EXPECT_LT(trackTop, holeBottom) << "the track crosses the hole";
     EXPECT_GE(captionBottom, safeBottom + 150) << "the caption sits on the banner";
     EXPECT_GE(k, 0.6f);
-    engine::Screen::set(1080, 2340, {0, 0, 1080, 2340});
 }
 
 INSTANTIATE_TEST_SUITE_P(Screens, SwipeHintLayoutTest,
