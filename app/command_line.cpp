@@ -145,8 +145,8 @@ std::optional<Options> parseCommandLine(const std::vector<std::string>& args, st
                 return fail("needs auto or a share from 0.5 to 1");
             o.renderScale = scale;
         } else if (a == "--prefs" || a == "--input" || a == "--trace" || a == "--log" ||
-                   a == "--scene" || a == "--screenshot" || a == "--overdraw" || a == "--safe-area" ||
-                   a == "--cloud-url" || a == "--sound-capture") {
+                   a == "--scene" || a == "--screenshot" || a == "--overdraw" ||
+                   a == "--safe-area" || a == "--cloud-url" || a == "--sound-capture") {
             if (!value(v)) return fail("needs a value");
             if (a == "--prefs") o.prefsPath = v;
             if (a == "--input") o.inputPath = v;

@@ -26,8 +26,8 @@ struct Options {
     std::optional<std::string> safeArea;  // "x,y,w,h" in pixels
     std::string screenshotPath;
     std::string overdrawPath;
-    std::optional<float> renderScale;  // 0: automatic; unset: the stored setting
-    bool admin = false;  // --admin, only in a build made with VELMORA_ADMIN
+    std::optional<float> renderScale;       // 0: automatic; unset: the stored setting
+    bool admin = false;                     // --admin, only in a build made with VELMORA_ADMIN
     std::vector<std::string> prefsCommand;  // `velmora prefs ...`
     std::vector<std::string> extra;         // options the game's own modes read
 };

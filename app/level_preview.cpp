@@ -13,16 +13,16 @@
 #include "engine/core/game_object.h"
 #include "engine/core/log.h"
 #include "engine/core/scene.h"
+#include "engine/prefs/preferences.h"
 #include "engine/ui/canvas.h"
 #include "engine/ui/label.h"
 #include "engine/ui/rect_transform.h"
-#include "engine/prefs/preferences.h"
+#include "engine/ui/widget_kit.h"
 #include "game/core/game_config.h"
 #include "game/themes/color_palette.h"
 #include "game/themes/theme_controller.h"
-#include "scenes/scenes.h"
-#include "engine/ui/widget_kit.h"
 #include "scenes/interface_style.h"
+#include "scenes/scenes.h"
 
 namespace app {
 namespace {
@@ -111,7 +111,8 @@ int runPreview(const Options& o, const PlayMode& mode) {
             engine.frame();
             std::string text = "Level " + name;
             if (!mode.themes.empty())
-                text += fmt::format("  {}", Velmora_ThemeController::themeName(Velmora_Theme(theme)));
+                text +=
+                    fmt::format("  {}", Velmora_ThemeController::themeName(Velmora_Theme(theme)));
             caption(engine.scene(), text);
             engine.runFrames(kSettleFrames);
             const engine::FramePixels* frame = engine::lastFramePixels(port);

@@ -25,9 +25,9 @@
 #include "engine/render/render_stats.h"
 #include "game/tools/admin_menu.h"
 #include "game/ui/save_notice.h"
+#include "platform/ads/stand_in_ad_service.h"
 #include "platform/cloud/cloud_settings.h"
 #include "platform/reachability/reachability_service.h"
-#include "platform/ads/stand_in_ad_service.h"
 #include "scenes/scenes.h"
 
 namespace {

@@ -45,7 +45,8 @@ std::unique_ptr<engine::Platform> window(int width, int height, bool hidden) {
 // after another in the same window instead of opening one each.
 class BorrowedPlatform final : public engine::Platform {
 public:
-    explicit BorrowedPlatform(engine::Platform& owner, bool& closed) : _owner(owner), _closed(closed) {}
+    explicit BorrowedPlatform(engine::Platform& owner, bool& closed)
+        : _owner(owner), _closed(closed) {}
     const char* name() const override { return _owner.name(); }
     engine::Clock& clock() override { return _owner.clock(); }
     bool pollEvents(engine::InputState& input) override {
@@ -54,8 +55,12 @@ public:
     }
     void render(engine::Scene& scene) override { _owner.render(scene); }
     bool openURL(const std::string& url) override { return _owner.openURL(url); }
-    bool captureScreenshot(const std::string& path) override { return _owner.captureScreenshot(path); }
-    void pace(int targetFrameRate, int vSyncCount) override { _owner.pace(targetFrameRate, vSyncCount); }
+    bool captureScreenshot(const std::string& path) override {
+        return _owner.captureScreenshot(path);
+    }
+    void pace(int targetFrameRate, int vSyncCount) override {
+        _owner.pace(targetFrameRate, vSyncCount);
+    }
 
 private:
     engine::Platform& _owner;

@@ -8,7 +8,7 @@
 namespace app {
 
 /// Runs one prefs command on the store at path; returns the process exit code.
-int runPrefsCommand(const std::string& path, const std::vector<std::string>& args, std::ostream& out,
-                    std::ostream& err);
+int runPrefsCommand(const std::string& path, const std::vector<std::string>& args,
+                    std::ostream& out, std::ostream& err);
 
 }  // namespace app

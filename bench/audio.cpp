@@ -23,7 +23,8 @@ namespace {
 // What a busy frame of play asks for: three swallows, a coin, a button, and the music it has.
 void BM_MainThreadSoundsOfAFrame(benchmark::State& state) {
     engine::Engine engine;
-    Velmora_SoundBank::Get(Velmora_SoundName::Pop);  // synthesised before, as the game does at start
+    Velmora_SoundBank::Get(
+        Velmora_SoundName::Pop);  // synthesised before, as the game does at start
     float block[1];
     for (auto _ : state) {
         Velmora_Sound::Swallow();
@@ -45,7 +46,8 @@ void BM_AudioThreadBufferWith24Voices(benchmark::State& state) {
     mixer.setSampleRate(48000);
     const auto& music = Velmora_SoundBank::Get(Velmora_SoundName::MenuMusic);
     // Effects long enough to sound for the whole run: the music loop played as an effect.
-    for (int i = 0; i < engine::AudioMixer::kVoices; ++i) mixer.play(music, 0.5f + 0.05f * float(i), 0.05f);
+    for (int i = 0; i < engine::AudioMixer::kVoices; ++i)
+        mixer.play(music, 0.5f + 0.05f * float(i), 0.05f);
     mixer.playMusic(Velmora_SoundBank::Get(Velmora_SoundName::PlayMusic), 0.01f);
     mixer.playMusic(music, 1000);  // a crossfade for the whole run: both music voices busy
     constexpr int kFrames = 512;
@@ -54,10 +56,12 @@ void BM_AudioThreadBufferWith24Voices(benchmark::State& state) {
         mixer.mix(out.data(), kFrames);
         benchmark::DoNotOptimize(out.data());
         // A voice that came to its end is started again: all of them stay busy.
-        for (int n = mixer.activeVoices(); n < engine::AudioMixer::kVoices + 2; ++n) mixer.play(music, 1, 0.05f);
+        for (int n = mixer.activeVoices(); n < engine::AudioMixer::kVoices + 2; ++n)
+            mixer.play(music, 1, 0.05f);
     }
-    state.counters["core_share"] = benchmark::Counter(double(kFrames) / 48000,
-                                                      benchmark::Counter::kIsIterationInvariantRate | benchmark::Counter::kInvert);
+    state.counters["core_share"] =
+        benchmark::Counter(double(kFrames) / 48000, benchmark::Counter::kIsIterationInvariantRate |
+                                                        benchmark::Counter::kInvert);
 }
 BENCHMARK(BM_AudioThreadBufferWith24Voices)->Unit(benchmark::kMicrosecond);
 
@@ -83,13 +87,18 @@ void BM_DesktopPlayToDeviceBuffer(benchmark::State& state) {
         const auto before = mixer.voicesStarted();
         const auto t0 = std::chrono::steady_clock::now();
         mixer.play(pop);
-        while (mixer.voicesStarted() == before) std::this_thread::sleep_for(std::chrono::microseconds(50));
-        const double seconds = std::chrono::duration<double>(std::chrono::steady_clock::now() - t0).count();
+        while (mixer.voicesStarted() == before)
+            std::this_thread::sleep_for(std::chrono::microseconds(50));
+        const double seconds =
+            std::chrono::duration<double>(std::chrono::steady_clock::now() - t0).count();
         worst = std::max(worst, seconds);
         state.SetIterationTime(seconds);
     }
     state.counters["worst_ms"] = worst * 1e3;
 }
-BENCHMARK(BM_DesktopPlayToDeviceBuffer)->UseManualTime()->Iterations(200)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_DesktopPlayToDeviceBuffer)
+    ->UseManualTime()
+    ->Iterations(200)
+    ->Unit(benchmark::kMillisecond);
 
 }  // namespace

@@ -84,7 +84,8 @@ void BM_AutoplayShippedLevels(benchmark::State& state) {
         for (const char* name : levels) {
             const auto start = std::chrono::steady_clock::now();
             const auto r = run.play(name);
-            const double real = std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
+            const double real =
+                std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
             realSeconds += real;
             slowest = std::max(slowest, real);
             gameSeconds += r.seconds;

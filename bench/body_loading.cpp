@@ -65,12 +65,19 @@ void BM_LoadChain(benchmark::State& state) {
         const auto t0 = std::chrono::steady_clock::now();
         engine.scenes().loadNow(engine.scene(), "Game");
         engine.frame();  // the chain is built before the first frame, its bodies in the first step
-        const double seconds = std::chrono::duration<double>(std::chrono::steady_clock::now() - t0).count();
+        const double seconds =
+            std::chrono::duration<double>(std::chrono::steady_clock::now() - t0).count();
         state.SetIterationTime(seconds);
         state.counters["objects"] = double(engine.scene().objectCount());
     }
     Velmora_GameConfig::CSV.clear();
 }
-BENCHMARK(BM_LoadChain)->Arg(100)->Arg(1000)->Arg(10000)->UseManualTime()->Unit(benchmark::kMillisecond)->Iterations(1);
+BENCHMARK(BM_LoadChain)
+    ->Arg(100)
+    ->Arg(1000)
+    ->Arg(10000)
+    ->UseManualTime()
+    ->Unit(benchmark::kMillisecond)
+    ->Iterations(1);
 
 }  // namespace

@@ -8,10 +8,10 @@
 #include <benchmark/benchmark.h>
 #include <netinet/in.h>
 #include <poll.h>
-#include <time.h>
 #include <signal.h>
 #include <sys/socket.h>
 #include <sys/wait.h>
+#include <time.h>
 #include <unistd.h>
 
 #include <algorithm>
@@ -118,8 +118,8 @@ BENCHMARK(BM_UniqueDraw)->Arg(20)->Arg(10'000)->Arg(1'000'000)->Arg(1'000'000'00
 // A file:// database whose counts say `count` games exist and `count` are offered (no record
 // is there: each read comes back missing).
 std::string countTree(long count) {
-    const auto dir = std::filesystem::temp_directory_path() /
-                     ("velmora-bench-counts-" + std::to_string(count));
+    const auto dir =
+        std::filesystem::temp_directory_path() / ("velmora-bench-counts-" + std::to_string(count));
     std::filesystem::create_directories(dir / "addtype");
     std::filesystem::create_directories(dir / "adconfig");
     std::ofstream(dir / "addtype/native.json") << count;
@@ -153,9 +153,9 @@ void BM_FramesWhileTheCountsAreFetched(benchmark::State& state) {
                frames < 1'000'000) {
             const auto start = std::chrono::steady_clock::now();
             engine.frame();
-            const double ms = std::chrono::duration<double, std::milli>(
-                                  std::chrono::steady_clock::now() - start)
-                                  .count();
+            const double ms =
+                std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now() - start)
+                    .count();
             worst = std::max(worst, ms);
             total += ms;
             ++frames;
@@ -186,8 +186,8 @@ namespace fs = std::filesystem;
 class MisbehavingServer {
 public:
     MisbehavingServer() {
-        const fs::path portFile = fs::temp_directory_path() /
-                                  ("velmora-bench-port-" + std::to_string(::getpid()));
+        const fs::path portFile =
+            fs::temp_directory_path() / ("velmora-bench-port-" + std::to_string(::getpid()));
         _pid = ::fork();
         if (_pid == 0) {
             const std::string script =
@@ -311,12 +311,18 @@ void BM_HostileCloudFrames(benchmark::State& state, const char* mode, int extraI
     state.counters["frames"] = double(costs.frames);
     state.counters["peak_rss_mb"] = costs.peakRssMb;
 }
-BENCHMARK_CAPTURE(BM_HostileCloudFrames, deep, "deep", 0)->Iterations(1)->Unit(benchmark::kMillisecond);
+BENCHMARK_CAPTURE(BM_HostileCloudFrames, deep, "deep", 0)
+    ->Iterations(1)
+    ->Unit(benchmark::kMillisecond);
 BENCHMARK_CAPTURE(BM_HostileCloudFrames, localfile, "localfile", 0)
     ->Iterations(1)
     ->Unit(benchmark::kMillisecond);
-BENCHMARK_CAPTURE(BM_HostileCloudFrames, burst, "burst", 0)->Iterations(1)->Unit(benchmark::kMillisecond);
-BENCHMARK_CAPTURE(BM_HostileCloudFrames, images, "images", 0)->Iterations(1)->Unit(benchmark::kMillisecond);
+BENCHMARK_CAPTURE(BM_HostileCloudFrames, burst, "burst", 0)
+    ->Iterations(1)
+    ->Unit(benchmark::kMillisecond);
+BENCHMARK_CAPTURE(BM_HostileCloudFrames, images, "images", 0)
+    ->Iterations(1)
+    ->Unit(benchmark::kMillisecond);
 BENCHMARK_CAPTURE(BM_HostileCloudFrames, images600, "images", 600)
     ->Iterations(1)
     ->Unit(benchmark::kMillisecond);

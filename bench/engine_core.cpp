@@ -1,7 +1,6 @@
 // Engine core costs: per-frame component dispatch, resuming routines, preference writes (free
 // and busy store).
 #include <benchmark/benchmark.h>
-
 #include <sqlite3.h>
 
 #include <filesystem>
@@ -62,7 +61,8 @@ void BM_PreferenceWriteWhileBusy(benchmark::State& state) {
         store.setInt("level", 0);
         sqlite3* other = nullptr;
         sqlite3_open(path.c_str(), &other);
-        sqlite3_exec(other, "BEGIN IMMEDIATE; UPDATE prefs SET ival = -1;", nullptr, nullptr, nullptr);
+        sqlite3_exec(other, "BEGIN IMMEDIATE; UPDATE prefs SET ival = -1;", nullptr, nullptr,
+                     nullptr);
         int i = 0;
         for (auto _ : state) store.setInt("level", ++i);
         state.counters["kept"] = static_cast<double>(store.pendingWrites());

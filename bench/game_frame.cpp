@@ -2,11 +2,11 @@
 // 300 objects with the hole among them, the same on a chain of 10,000 names, and building a
 // two-platform chain of 300 objects each.
 #include <benchmark/benchmark.h>
+#include <fmt/format.h>
 #include <unistd.h>
 
 #include <filesystem>
 #include <fstream>
-#include <fmt/format.h>
 
 #include "engine/assets/assets.h"
 #include "engine/core/engine.h"
@@ -24,13 +24,15 @@ std::string denseLevel() {
     for (int i = 0; i < 300; ++i) {
         const float x = -2.7f + 0.285f * float(i % 20);
         const float z = -4.9f + 0.72f * float(i / 20);
-        text += fmt::format("{},0.22@0.22@0.22,{:.3f}@0.11@{:.3f},{},{};", "BSCP"[i % 4], x, z, (i * 37) % 90, i % 9 == 0 ? 1 : 0);
+        text += fmt::format("{},0.22@0.22@0.22,{:.3f}@0.11@{:.3f},{},{};", "BSCP"[i % 4], x, z,
+                            (i * 37) % 90, i % 9 == 0 ? 1 : 0);
     }
     return text;
 }
 
 struct BenchGame {
-    std::filesystem::path root = std::filesystem::temp_directory_path() / fmt::format("velmora-bench-{}", ::getpid());
+    std::filesystem::path root =
+        std::filesystem::temp_directory_path() / fmt::format("velmora-bench-{}", ::getpid());
     engine::Engine engine;
     BenchGame() {
         std::filesystem::create_directories(root / "Levels");
@@ -85,7 +87,8 @@ void BM_HeadlessSpeedOverRealTime(benchmark::State& state) {
     for (auto _ : state) {
         const auto start = std::chrono::steady_clock::now();
         game.engine.runFrames(60);  // one second of game time
-        const double real = std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
+        const double real =
+            std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
         state.counters["times_real_time"] = 1.0 / real;
     }
 }
@@ -99,7 +102,8 @@ void BM_HeadlessSpeedShippedChain(benchmark::State& state) {
     for (auto _ : state) {
         const auto start = std::chrono::steady_clock::now();
         game.engine.runFrames(60);
-        const double real = std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
+        const double real =
+            std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
         state.counters["times_real_time"] = 1.0 / real;
     }
 }
@@ -117,7 +121,8 @@ void BM_BuildTwoPlatformChain(benchmark::State& state) {
         controller->buildLevels();
         state.PauseTiming();
         for (auto& level : controller->levels)
-            if (level) game.engine.scene().destroyImmediate(&level->transform().parent()->gameObject());
+            if (level)
+                game.engine.scene().destroyImmediate(&level->transform().parent()->gameObject());
         state.ResumeTiming();
     }
 }

@@ -27,15 +27,17 @@
 
 #include "engine/app/application.h"
 #include "engine/app/window_platform.h"
+#include "engine/assets/assets.h"
 #include "engine/core/engine.h"
 #include "engine/core/game_object.h"
+#include "engine/core/scene_manager.h"
+#include "engine/prefs/preferences.h"
 #include "engine/render/camera.h"
 #include "engine/render/light.h"
 #include "engine/render/material.h"
 #include "engine/render/mesh.h"
 #include "engine/render/mesh_renderer.h"
 #include "engine/render/particle_system.h"
-#include "engine/prefs/preferences.h"
 #include "engine/render/render_stats.h"
 #include "engine/ui/button.h"
 #include "engine/ui/canvas.h"
@@ -44,13 +46,11 @@
 #include "engine/ui/label.h"
 #include "engine/ui/ui_mesh.h"
 #include "engine/ui/ui_node.h"
-#include "engine/assets/assets.h"
-#include "engine/core/scene_manager.h"
+#include "engine/ui/widget_kit.h"
 #include "game/core/game_config.h"
 #include "game/core/game_controller.h"
 #include "game/ui/interface_controller.h"
 #include "platform/cloud/cloud_settings.h"
-#include "engine/ui/widget_kit.h"
 #include "platform/promo/promo_card.h"
 #include "platform/promo/promo_record.h"
 #include "scenes/scenes.h"
@@ -366,7 +366,8 @@ std::unique_ptr<Engine> gameScene(benchmark::State& state, int w, int h, float s
     }
     if (card == Card::Promo) {
         // The card as it pops up at a chain start with no image fetched (its tile instead).
-        Canvas* c = engine::ui::canvas(e->scene(), "promotion canvas", nullptr, PromoCard::SortingOrder);
+        Canvas* c =
+            engine::ui::canvas(e->scene(), "promotion canvas", nullptr, PromoCard::SortingOrder);
         PromoRecord r;
         r.m_Name = "Neon Noodle";
         r.m_Color = "#FF7A2F";
@@ -378,8 +379,8 @@ std::unique_ptr<Engine> gameScene(benchmark::State& state, int w, int h, float s
     }
     e->runFrames(240);  // the confetti fills the air and any automatic choice has settled
     const auto cards = e->scene().findObjectsOfType<PromoCard>();
-    const auto shown = std::count_if(cards.begin(), cards.end(),
-                                     [](PromoCard* c) { return c->visible(); });
+    const auto shown =
+        std::count_if(cards.begin(), cards.end(), [](PromoCard* c) { return c->visible(); });
     if (shown != (card == Card::Promo ? 1 : 0)) {
         state.SkipWithError("the cross-promotion cards on screen are not the case's");
         return nullptr;
@@ -438,7 +439,8 @@ BENCHMARK(BM_GameScene)
 /// Fragments drawn per screen pixel in each pass of one Game scene frame at 1080 x 2340, counted
 /// by the GPU (the same on every machine: what a phone's GPU would have to fill).
 void BM_GameOverdraw(benchmark::State& state) {
-    auto engine = gameScene(state, 1080, 2340, float(state.range(0)) / 100.0f, Card(state.range(1)));
+    auto engine =
+        gameScene(state, 1080, 2340, float(state.range(0)) / 100.0f, Card(state.range(1)));
     if (!engine) return;
     RenderStats::countFragments = true;
     for (auto _ : state) engine->frame();

@@ -1,12 +1,13 @@
 #pragma once
-/// HTTP(S) reads through libcurl and file:// reads of regular files (FileUrl): one worker thread drives one multi handle, so any
-/// number of reads in flight cost the caller nothing. Certificates are always verified; every
-/// read has a connect and a total time-out and a cap on the body's size. fetch() may be called
-/// from any thread; its completion runs exactly once, unless the client is destroyed first (the
-/// destructor cancels what is in flight, runs nothing, and joins). It runs on the worker thread
-/// in the window build, and on the main thread in the web build (http_client_web.cpp: the
-/// browser's fetch, called back from its event loop after fetch() returned, outside any frame).
-/// Either way a caller hands results to game code through MainThreadQueue, as CloudDatabase does.
+/// HTTP(S) reads through libcurl and file:// reads of regular files (FileUrl): one worker thread
+/// drives one multi handle, so any number of reads in flight cost the caller nothing. Certificates
+/// are always verified; every read has a connect and a total time-out and a cap on the body's size.
+/// fetch() may be called from any thread; its completion runs exactly once, unless the client is
+/// destroyed first (the destructor cancels what is in flight, runs nothing, and joins). It runs on
+/// the worker thread in the window build, and on the main thread in the web build
+/// (http_client_web.cpp: the browser's fetch, called back from its event loop after fetch()
+/// returned, outside any frame). Either way a caller hands results to game code through
+/// MainThreadQueue, as CloudDatabase does.
 #include <atomic>
 #include <condition_variable>
 #include <cstddef>

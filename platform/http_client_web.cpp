@@ -123,7 +123,9 @@ void HttpClientWeb::cancel(HttpClient* client) {
 
 HttpClient::HttpClient(HttpLimits limits) : _limits(limits) {}
 
-HttpClient::~HttpClient() { HttpClientWeb::cancel(this); }
+HttpClient::~HttpClient() {
+    HttpClientWeb::cancel(this);
+}
 
 void HttpClient::fetch(std::string url, Completion onDone) {
     fetch(std::move(url), _limits, std::move(onDone));

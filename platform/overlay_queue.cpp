@@ -17,11 +17,16 @@ engine::Ref<OverlayQueue>& live() {
 
 const char* kindName(OverlayQueue::Kind k) {
     switch (k) {
-        case OverlayQueue::Kind::Hint: return "hint";
-        case OverlayQueue::Kind::Interstitial: return "interstitial";
-        case OverlayQueue::Kind::Review: return "review";
-        case OverlayQueue::Kind::Promotion: return "promotion";
-        case OverlayQueue::Kind::Video: return "video";
+        case OverlayQueue::Kind::Hint:
+            return "hint";
+        case OverlayQueue::Kind::Interstitial:
+            return "interstitial";
+        case OverlayQueue::Kind::Review:
+            return "review";
+        case OverlayQueue::Kind::Promotion:
+            return "promotion";
+        case OverlayQueue::Kind::Video:
+            return "video";
     }
     return "?";
 }

@@ -30,7 +30,8 @@ std::shared_ptr<engine::Texture> cutoutTexture(int size, Vec2 centre, Vec2 radii
             // the opening (the road's sits at its edge) would stretch into a streak beside it.
             const bool border = x == 0 || y == 0 || x == size - 1 || y == size - 1;
             // Slightly darker lip just outside the opening.
-            if (r < 1.22f && !border) shade *= 0.78f + 0.22f * std::clamp((r - 1.0f) / 0.22f, 0.0f, 1.0f);
+            if (r < 1.22f && !border)
+                shade *= 0.78f + 0.22f * std::clamp((r - 1.0f) / 0.22f, 0.0f, 1.0f);
             const float alpha = border ? 1.0f : std::clamp((r - 0.985f) / 0.03f, 0.0f, 1.0f);
             std::uint8_t* p = &px[(static_cast<std::size_t>(y) * size + x) * 4];
             const auto v = static_cast<std::uint8_t>(std::lround(255 * shade));
@@ -74,27 +75,31 @@ std::shared_ptr<engine::Material> material(Color c, const char* name, bool lit =
 GameAssets makeAssets() {
     GameAssets a;
     const char* slotNames[7] = {"save", "kill", "dark", "light", "door", "water slot", "hole"};
-    const Color defaults[7] = {{1, 0.11f, 0.49f}, {1, 1, 1}, {1, 0.76f, 0.0f}, {1, 0.95f, 0.06f},
-                               {1, 0.11f, 0.49f}, {0.49f, 0.78f, 1}, {1, 0.76f, 0.0f}};
+    const Color defaults[7] = {{1, 0.11f, 0.49f}, {1, 1, 1},         {1, 0.76f, 0.0f},
+                               {1, 0.95f, 0.06f}, {1, 0.11f, 0.49f}, {0.49f, 0.78f, 1},
+                               {1, 0.76f, 0.0f}};
     for (int i = 0; i < 7; ++i) a.slots[i] = material(defaults[i], slotNames[i]);
     a.water = material({0.49f, 0.78f, 1}, "water");
     a.defaultBG = material({0.49f, 0.78f, 1}, "default background", false);
 
     a.platform = material({1, 0.76f, 0}, "platform");
     a.platform->renderMode = engine::RenderMode::Cutout;
-    a.platform->mainTexture = cutoutTexture(1024, GameGeometry::platformCutout,
-                                            GameGeometry::holeRadius * Vec2(GameGeometry::platformTiling.x / GameGeometry::platformWidth,
-                                                                            GameGeometry::platformTiling.y / GameGeometry::platformLength),
-                                            false);
+    a.platform->mainTexture =
+        cutoutTexture(1024, GameGeometry::platformCutout,
+                      GameGeometry::holeRadius *
+                          Vec2(GameGeometry::platformTiling.x / GameGeometry::platformWidth,
+                               GameGeometry::platformTiling.y / GameGeometry::platformLength),
+                      false);
     a.platform->setMainTextureScale(GameGeometry::platformTiling);
 
     const float roadLength = 14.174f - GameGeometry::platformLength;
     a.road = material({1, 0.76f, 0}, "road");
     a.road->renderMode = engine::RenderMode::Cutout;
-    a.road->mainTexture = cutoutTexture(1024, GameGeometry::roadCutout,
-                                        GameGeometry::holeRadius * Vec2(GameGeometry::roadTiling.x / GameGeometry::roadWidth,
-                                                                        GameGeometry::roadTiling.y / roadLength),
-                                        true);
+    a.road->mainTexture = cutoutTexture(
+        1024, GameGeometry::roadCutout,
+        GameGeometry::holeRadius * Vec2(GameGeometry::roadTiling.x / GameGeometry::roadWidth,
+                                        GameGeometry::roadTiling.y / roadLength),
+        true);
     a.road->setMainTextureScale(GameGeometry::roadTiling);
 
     a.holeInside = material({0.06f, 0.07f, 0.12f}, "hole inside", false);

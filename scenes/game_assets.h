@@ -17,8 +17,8 @@ namespace scenes {
 
 /// World sizes the scene is built to (level units times the level's scale).
 struct GameGeometry {
-    static constexpr float platformWidth = 2.56f;   // x
-    static constexpr float platformLength = 4.8f;   // z
+    static constexpr float platformWidth = 2.56f;  // x
+    static constexpr float platformLength = 4.8f;  // z
     static constexpr float platformDepth = 0.32f;
     static constexpr float holeRadius = 0.272f;
     static constexpr float holeDepth = 0.75f;

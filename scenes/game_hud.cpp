@@ -15,7 +15,10 @@
 #include "engine/ui/image.h"
 #include "engine/ui/label.h"
 #include "engine/ui/rect_transform.h"
+#include "engine/ui/widget_kit.h"
 #include "game/core/game_controller.h"
+#include "game/core/level.h"
+#include "game/hole/player_controller.h"
 #include "game/motion/color_manager.h"
 #include "game/motion/moves.h"
 #include "game/motion/popup_controller.h"
@@ -27,21 +30,18 @@
 #include "game/themes/nimb_canvas_scaler.h"
 #include "game/themes/quality_tester.h"
 #include "game/themes/settings_menu.h"
-#include "game/core/level.h"
-#include "game/hole/player_controller.h"
 #include "game/ui/back_button_controller.h"
 #include "game/ui/click_listener.h"
 #include "game/ui/clock.h"
 #include "game/ui/coin_master.h"
 #include "game/ui/interface_controller.h"
 #include "game/ui/progress_bar.h"
-#include "game/ui/save_hint.h"
 #include "game/ui/resume_veil.h"
+#include "game/ui/save_hint.h"
 #include "game/ui/screen_awake.h"
 #include "game/ui/toast.h"
 #include "platform/overlay_queue.h"
 #include "scenes/game_hud_parts.h"
-#include "engine/ui/widget_kit.h"
 #include "scenes/interface_style.h"
 
 namespace scenes {
@@ -108,8 +108,7 @@ void SwipeHintMotion::keepBelowTheHole() {
     engine::Camera* camera = engine::Camera::main();
     if (!place || !safeArea || !canvas || !player || !player->hole || !camera) return;
     const engine::Vec3 centre = player->hole->position();
-    const float radius =
-        player->right ? glm::length(player->right->position() - centre) : 0.272f;
+    const float radius = player->right ? glm::length(player->right->position() - centre) : 0.272f;
     // The rim nearest the camera is the lowest point of the hole on the screen.
     const engine::Vec3 rim = camera->worldToScreenPoint(centre - engine::Vec3(0, 0, radius));
     if (rim.z <= 0) return;
@@ -166,27 +165,29 @@ void buildMenuButtons(engine::Scene& s, engine::Transform* t, const hud::Systems
     engine::Ref<Velmora_ClickListener> clicks = sys.clicks;
     auto place = [](float y) { return Place{{1, 1}, {-110, y}, {140, 140}}; };
 
-    GameObject* settings = ui::button(s, "settings", t, place(-300), c::white, 42, tapped([ui, clicks] {
-        if (ui) ui->ONSerting();
-        if (clicks) clicks->onSettingsClicked();
-    }));
+    GameObject* settings =
+        ui::button(s, "settings", t, place(-300), c::white, 42, tapped([ui, clicks] {
+                       if (ui) ui->ONSerting();
+                       if (clicks) clicks->onSettingsClicked();
+                   }));
     iconIn(s, &settings->transform(), engine::Icon::Gear, c::ink, {0, 0}, 88);
 
-    GameObject* noAds = ui::button(s, "no ads", t, place(-460), c::white, 42, tapped([] {
-        engine::Log::info("no-ads: no purchase is offered in this build");
-        Velmora_Toast::show("Ad-free play is not sold in this build yet");
-    }));
+    GameObject* noAds =
+        ui::button(s, "no ads", t, place(-460), c::white, 42, tapped([] {
+                       engine::Log::info("no-ads: no purchase is offered in this build");
+                       Velmora_Toast::show("Ad-free play is not sold in this build yet");
+                   }));
     iconIn(s, &noAds->transform(), engine::Icon::NoAds, c::pink, {0, 0}, 96);
 
     GameObject* shop = ui::button(s, "shop", t, place(-620), c::white, 42, tapped([ui, clicks] {
-        if (ui) ui->ONShop();
-        if (clicks) clicks->onShopClicked();
-    }));
+                                      if (ui) ui->ONShop();
+                                      if (clicks) clicks->onShopClicked();
+                                  }));
     iconIn(s, &shop->transform(), engine::Icon::Cart, c::ink, {0, -2}, 88);
 
     GameObject* more = ui::button(s, "more games", t, place(-780), c::white, 42, tapped([ui] {
-        if (ui) ui->ShowCrosspromo();
-    }));
+                                      if (ui) ui->ShowCrosspromo();
+                                  }));
     const engine::Color tiles[] = {c::pink, c::yellow, c::lightBlue, c::ink};
     for (int i = 0; i < 4; ++i) {
         const Vec2 at{(i % 2 ? 22.0f : -22.0f), (i < 2 ? 22.0f : -22.0f)};
@@ -205,8 +206,8 @@ void buildSkipButton(engine::Scene& s, engine::Transform* t, const hud::Systems&
     engine::Ref<Velmora_ClickListener> clicks = sys.clicks;
     GameObject* skip =
         ui::button(s, "skip", t, {{0, 1}, {140, -300}, {200, 110}}, c::white, 55, tapped([clicks] {
-            if (clicks) clicks->OnClickSkipButtton();
-        }));
+                       if (clicks) clicks->OnClickSkipButtton();
+                   }));
     iconIn(s, &skip->transform(), engine::Icon::Play, c::pink, {-22, 0}, 60);
     iconIn(s, &skip->transform(), engine::Icon::Play, c::pink, {14, 0}, 60);
     ui::rounded(ui::node(s, "bar", &skip->transform(), {{0.5f, 0.5f}, {44, 0}, {12, 44}}), c::pink,

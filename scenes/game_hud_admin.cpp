@@ -12,11 +12,11 @@
 #include "engine/ui/label.h"
 #include "engine/ui/rect_transform.h"
 #include "engine/ui/toggle.h"
+#include "engine/ui/widget_kit.h"
 #include "game/tools/admin_item.h"
 #include "game/tools/admin_menu.h"
 #include "game/tools/input_field_object.h"
 #include "scenes/game_hud_parts.h"
-#include "engine/ui/widget_kit.h"
 #include "scenes/interface_style.h"
 
 namespace scenes::hud {
@@ -42,8 +42,8 @@ engine::InputField* field(engine::Scene& s, const char* name, engine::Transform*
 GameObject* smallButton(engine::Scene& s, const char* name, engine::Transform* parent, Vec2 at,
                         float width, engine::Color face, const char* t,
                         std::function<void()> action) {
-    GameObject* b =
-        ui::button(s, name, parent, {{0.5f, 0.5f}, at, {width, 110}}, face, 55, tapped(std::move(action)));
+    GameObject* b = ui::button(s, name, parent, {{0.5f, 0.5f}, at, {width, 110}}, face, 55,
+                               tapped(std::move(action)));
     ui::text(ui::stretched(s, "caption", &b->transform()), t, 44, c::white);
     return b;
 }
@@ -72,10 +72,10 @@ void buildAdminPopup(engine::Scene& s, engine::Transform* canvas, engine::Transf
     auto* menu = menuObject->addComponent<Velmora_AdminMenu>();
     engine::Ref<Velmora_AdminMenu> ref = menu;
 
-    GameObject* open =
-        ui::button(s, "admin", safeArea, {{0, 1}, {110, -460}, {140, 140}}, c::ink, 42, tapped([ref] {
-            if (ref) ref->toggleAdminPopup();
-        }));
+    GameObject* open = ui::button(s, "admin", safeArea, {{0, 1}, {110, -460}, {140, 140}}, c::ink,
+                                  42, tapped([ref] {
+                                      if (ref) ref->toggleAdminPopup();
+                                  }));
     ui::text(ui::stretched(s, "caption", &open->transform()), "DEV", 44, c::white);
     GameObject* fpsObject = ui::node(s, "fps", safeArea, {{0, 1}, {110, -570}, {160, 60}});
     menu->fps = ui::text(fpsObject, "", 40, c::ink);

@@ -65,7 +65,8 @@ engine::GameObject* pillButton(engine::Scene& s, const char* name, engine::Trans
 /// A rounded one-line text field at `p` in `parent`, its text and `hint` in `fontSize` canvas
 /// units, at most `limit` characters (0: no limit).
 engine::InputField* textField(engine::Scene& s, const char* name, engine::Transform* parent,
-                              const engine::ui::Place& p, const char* hint, float fontSize, int limit);
+                              const engine::ui::Place& p, const char* hint, float fontSize,
+                              int limit);
 /// Switches a row of the settings card holds, and the card's switch grid: the rows' centre, the
 /// spacing in a row and between rows, the face's scale (of its 260-unit drawing) and the caption's
 /// box under it, all between the title (below TitleBottom) and the rate button (above RateTop).

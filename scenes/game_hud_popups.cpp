@@ -12,6 +12,7 @@
 #include "engine/ui/input_field.h"
 #include "engine/ui/label.h"
 #include "engine/ui/rect_transform.h"
+#include "engine/ui/widget_kit.h"
 #include "game/core/game_controller.h"
 #include "game/motion/burst.h"
 #include "game/motion/pop_in.h"
@@ -23,7 +24,6 @@
 #include "game/ui/coin_master.h"
 #include "game/ui/interface_controller.h"
 #include "scenes/game_hud_parts.h"
-#include "engine/ui/widget_kit.h"
 #include "scenes/interface_style.h"
 
 namespace scenes::hud {
@@ -282,8 +282,8 @@ void noteIcon(engine::Scene& s, engine::Transform* parent, engine::Color, bool) 
 // A pink ball with the Save objects' dark band (when `banded`), as the platform shows them.
 void bandedBallIcon(engine::Scene& s, engine::Transform* parent, engine::Color, bool banded) {
     ui::circle(ui::node(s, "edge", parent, {{0.5f, 0.5f}, {0, 0}, {150, 150}}), c::white);
-    engine::Image* ball = ui::circle(ui::node(s, "ball", parent, {{0.5f, 0.5f}, {0, 0}, {130, 130}}),
-                                     c::pink);
+    engine::Image* ball =
+        ui::circle(ui::node(s, "ball", parent, {{0.5f, 0.5f}, {0, 0}, {130, 130}}), c::pink);
     if (banded) ball->texture = Velmora_ShapeCue::band();
 }
 
@@ -292,9 +292,9 @@ void motionIcon(engine::Scene& s, engine::Transform* parent, engine::Color, bool
     ui::circle(ui::node(s, "ball", parent, {{0.5f, 0.5f}, {40, 0}, {110, 110}}), c::white);
     const float lines[][2] = {{34, 74}, {-2, 100}, {-38, 74}};  // y, length
     for (const auto& l : lines)
-        ui::rounded(ui::node(s, "speed line", parent,
-                             {{0.5f, 0.5f}, {-40 - l[1] / 2, l[0]}, {l[1], 16}}),
-                    c::white, 8);
+        ui::rounded(
+            ui::node(s, "speed line", parent, {{0.5f, 0.5f}, {-40 - l[1] / 2, l[0]}, {l[1], 16}}),
+            c::white, 8);
 }
 
 // One switch of the settings card: a round face, yellow with its icon while on, grey with its
@@ -306,8 +306,8 @@ struct SwitchEntry {
     std::function<void()> press;
 };
 
-Velmora_SettingsMenu::SwitchGraphics settingsSwitch(engine::Scene& s, engine::Transform* t,
-                                                    Vec2 at, float scale, const SwitchEntry& entry) {
+Velmora_SettingsMenu::SwitchGraphics settingsSwitch(engine::Scene& s, engine::Transform* t, Vec2 at,
+                                                    float scale, const SwitchEntry& entry) {
     // The face is drawn at 260 units and scaled, so every icon keeps its proportions.
     GameObject* toggle = ui::node(s, entry.name, t, {{0.5f, 0.5f}, at, {260, 260}});
     toggle->transform().setLocalScale({scale, scale, 1});
@@ -388,12 +388,11 @@ void buildSettingsPanel(engine::Scene& s, engine::Transform* canvas, const Syste
     for (std::size_t i = 0; i < switches.size(); ++i)
         graphics.push_back(settingsSwitch(s, t, at[i], SwitchScale, switches[i]));
 
-
     // The rate-us popup, for a player who wants to rate the game at any time.
     GameObject* rate =
         ui::button(s, "rate us", t, {{0.5f, 0.5f}, {0, -300}, {480, 130}}, c::pink, 65, tapped([] {
-            if (Velmora_RateUs* r = Velmora_RateUs::instance) r->showRatePopup();
-        }));
+                       if (Velmora_RateUs* r = Velmora_RateUs::instance) r->showRatePopup();
+                   }));
     iconAt(s, &rate->transform(), engine::Icon::Star, c::white, {-150, 0}, 70);
     ui::text(ui::node(s, "caption", &rate->transform(), {{0.5f, 0.5f}, {30, 2}, {320, 120}}),
              "RATE US", 58, c::white);

@@ -8,10 +8,10 @@
 #include "engine/ui/input_field.h"
 #include "engine/ui/label.h"
 #include "engine/ui/rect_transform.h"
+#include "engine/ui/widget_kit.h"
 #include "game/services/rate_us.h"
 #include "game/services/star_selector.h"
 #include "scenes/game_hud_parts.h"
-#include "engine/ui/widget_kit.h"
 #include "scenes/interface_style.h"
 
 namespace scenes::hud {
@@ -57,17 +57,17 @@ void buildRateUsPopup(engine::Scene& s, engine::Transform* canvas, const Systems
             ui::node(s, name, st, {{0.5f, 0.5f}, {(i - 2) * 150.0f, -20}, {140, 140}});
         ui::fill(star, {1, 1, 1, 0})->raycastTarget = true;
         ui::onPress(star->addComponent<engine::Button>(), name, tapped([stars, i] {
-            if (stars) stars->clicked(i + 1);
-        }));
+                        if (stars) stars->clicked(i + 1);
+                    }));
         auto* img =
             ui::icon(ui::node(s, "icon", &star->transform(), {{0.5f, 0.5f}, {0, 0}, {130, 130}}),
                      engine::Icon::Star, selector->empty.color);
         selector->stars.push_back(img);
     }
-    GameObject* submit =
-        pillButton(s, "rate submit", st, {0, -250}, c::yellow, "SUBMIT", engine::Icon::None, [flow] {
-            if (flow) flow->onRateClicked();
-        });
+    GameObject* submit = pillButton(s, "rate submit", st, {0, -250}, c::yellow, "SUBMIT",
+                                    engine::Icon::None, [flow] {
+                                        if (flow) flow->onRateClicked();
+                                    });
     closeButton(s, st, "rate close", [flow] {
         if (flow) flow->closedFromButton();
     });

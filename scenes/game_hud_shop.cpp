@@ -10,6 +10,7 @@
 #include "engine/ui/image.h"
 #include "engine/ui/label.h"
 #include "engine/ui/rect_transform.h"
+#include "engine/ui/widget_kit.h"
 #include "game/themes/shop_controller.h"
 #include "game/themes/shop_item.h"
 #include "game/themes/theme_controller.h"
@@ -17,7 +18,6 @@
 #include "game/ui/coin_master.h"
 #include "game/ui/interface_controller.h"
 #include "scenes/game_hud_parts.h"
-#include "engine/ui/widget_kit.h"
 #include "scenes/interface_style.h"
 
 namespace scenes::hud {
@@ -135,8 +135,8 @@ void buildItem(engine::Scene& s, Transform* list, int theme, float y) {
     // A tap anywhere on an owned theme's row selects it; the buy and confirm buttons lie on top
     // of the row, and an unowned theme is never selected for free.
     ui::onPress(row->addComponent<engine::Button>(), "select " + key, tapped([self] {
-        if (self && self->GetStatus()) self->onSelectClick();
-    }));
+                    if (self && self->GetStatus()) self->onSelectClick();
+                }));
     // Bottom to top in the button slot: the select pill, the selected marker, buy, confirm.
     GameObject* select = ui::node(s, "select", t, {{0.5f, 0.5f}, {275, 0}, {280, 140}});
     ui::rounded(select, c::lightBlue, 70)->raycastTarget = false;

@@ -16,13 +16,13 @@
 #include "engine/render/mesh_renderer.h"
 #include "engine/render/particle_system.h"
 #include "game/common/layers.h"
+#include "game/common/object_color.h"
 #include "game/core/animation_controller.h"
 #include "game/core/game_controller.h"
 #include "game/core/game_data.h"
 #include "game/core/level.h"
-#include "game/common/object_color.h"
+#include "game/core/level_space.h"
 #include "game/hole/gravity_field.h"
-#include "game/themes/colored_object.h"
 #include "game/hole/hole_offset.h"
 #include "game/hole/object_detector.h"
 #include "game/hole/player_controller.h"
@@ -30,10 +30,10 @@
 #include "game/motion/drone.h"
 #include "game/motion/moves.h"
 #include "game/themes/color_palette.h"
+#include "game/themes/colored_object.h"
 #include "game/themes/shape_cue.h"
 #include "game/themes/sparkler.h"
 #include "scenes/game_assets.h"
-#include "game/core/level_space.h"
 #include "scenes/game_hud.h"
 #include "scenes/game_templates.h"
 #include "scenes/theme_scenery.h"
@@ -46,16 +46,16 @@ using engine::Vec3;
 using G = GameGeometry;
 using L = Velmora_Layers;
 
-GameObject* object(engine::Scene& s, const char* name, engine::Transform* parent = nullptr, Vec3 position = Vec3(0),
-                   Vec3 scale = Vec3(1)) {
+GameObject* object(engine::Scene& s, const char* name, engine::Transform* parent = nullptr,
+                   Vec3 position = Vec3(0), Vec3 scale = Vec3(1)) {
     GameObject* o = s.createObject(name, parent);
     o->transform().setLocalPosition(position);
     o->transform().setLocalScale(scale);
     return o;
 }
 
-void draw(GameObject& o, const std::shared_ptr<engine::Mesh>& mesh, const std::shared_ptr<engine::Material>& m,
-          bool shadows = false) {
+void draw(GameObject& o, const std::shared_ptr<engine::Mesh>& mesh,
+          const std::shared_ptr<engine::Material>& m, bool shadows = false) {
     o.addComponent<engine::MeshRenderer>(mesh, m)->castShadows = shadows;
 }
 
@@ -81,22 +81,27 @@ void buildSurround(GameObject& hole) {
         const float chord = 2 * r * std::tan(3.1415927f / segments) + 0.004f;
         // Ring floor segment just outside the opening, and a wall segment of the shaft.
         for (int part = 0; part < 2; ++part) {
-            GameObject* seg = object(hole.scene(), part == 0 ? "rim floor" : "shaft wall", &surround->transform());
+            GameObject* seg = object(hole.scene(), part == 0 ? "rim floor" : "shaft wall",
+                                     &surround->transform());
             seg->setLayer(int(L::HoleCollider));
             const float depth = part == 0 ? 0.25f : 0.05f;
             const float dist = r + depth / 2;
-            seg->transform().setLocalPosition({std::cos(a) * dist, part == 0 ? -thick / 2 : -G::holeDepth / 2, std::sin(a) * dist});
+            seg->transform().setLocalPosition({std::cos(a) * dist,
+                                               part == 0 ? -thick / 2 : -G::holeDepth / 2,
+                                               std::sin(a) * dist});
             seg->transform().setLocalEulerAngles({0, -glm::degrees(a), 0});
             auto* box = seg->addComponent<engine::BoxCollider>();
-            box->setSize({depth, part == 0 ? thick : G::holeDepth, chord + (part == 0 ? depth * 0.27f : 0)});
+            box->setSize(
+                {depth, part == 0 ? thick : G::holeDepth, chord + (part == 0 ? depth * 0.27f : 0)});
         }
     }
     // Four slabs around the ring reach well beyond anything the hole releases.
     const float inner = (r + 0.25f) * 0.7f;  // the slabs meet the ring's outer edge at 45 degrees
-    const std::pair<Vec3, Vec3> slabs[] = {{{0, -thick / 2, (inner + reach) / 2}, {2 * reach, thick, reach - inner}},
-                                           {{0, -thick / 2, -(inner + reach) / 2}, {2 * reach, thick, reach - inner}},
-                                           {{(inner + reach) / 2, -thick / 2, 0}, {reach - inner, thick, 2 * inner}},
-                                           {{-(inner + reach) / 2, -thick / 2, 0}, {reach - inner, thick, 2 * inner}}};
+    const std::pair<Vec3, Vec3> slabs[] = {
+        {{0, -thick / 2, (inner + reach) / 2}, {2 * reach, thick, reach - inner}},
+        {{0, -thick / 2, -(inner + reach) / 2}, {2 * reach, thick, reach - inner}},
+        {{(inner + reach) / 2, -thick / 2, 0}, {reach - inner, thick, 2 * inner}},
+        {{-(inner + reach) / 2, -thick / 2, 0}, {reach - inner, thick, 2 * inner}}};
     for (const auto& [centre, size] : slabs) {
         GameObject* slab = object(hole.scene(), "surround floor", &surround->transform(), centre);
         slab->setLayer(int(L::HoleCollider));
@@ -107,7 +112,8 @@ void buildSurround(GameObject& hole) {
 // The gravity field frees and pulls what it reaches. Waiting at its start it must reach nothing
 // a level may hold, or objects would fall before the player touches the screen.
 constexpr float fieldRadius = G::holeRadius * 1.85f;
-static_assert(fieldRadius < (level_space::playableMinZ - level_space::holeStartZ) * level_space::levelScale,
+static_assert(fieldRadius <
+                  (level_space::playableMinZ - level_space::holeStartZ) * level_space::levelScale,
               "the gravity field reaches into the playable area from the hole's start");
 
 GameObject* buildHole(engine::Scene& s) {
@@ -116,19 +122,22 @@ GameObject* buildHole(engine::Scene& s) {
     // steps that run before the first level's signal places it must not find its field standing
     // over the level (after the launch splash, two of them do).
     GameObject* hole = object(s, "hole", nullptr, {0, 0, -Velmora_PlayerController::Offset});
-    GameObject* wall = object(s, "shaft", &hole->transform(), {0, 0, 0}, {2 * G::holeRadius, G::holeDepth, 2 * G::holeRadius});
+    GameObject* wall = object(s, "shaft", &hole->transform(), {0, 0, 0},
+                              {2 * G::holeRadius, G::holeDepth, 2 * G::holeRadius});
     draw(*wall, a.holeWall, a.holeInside);
     GameObject* bottom = object(s, "shaft bottom", &hole->transform(), {0, -G::holeDepth, 0},
                                 {2 * G::holeRadius, 0.01f, 2 * G::holeRadius});
     draw(*bottom, a.disc, a.holeInside);
-    GameObject* rim = object(s, "rim", &hole->transform(), {0, 0.002f, 0}, {2 * G::holeRadius, 1, 2 * G::holeRadius});
+    GameObject* rim = object(s, "rim", &hole->transform(), {0, 0.002f, 0},
+                             {2 * G::holeRadius, 1, 2 * G::holeRadius});
     // The rim wears the palette's hole colour: in bonus levels ("353535", "6C6C6C" while the
     // colours cycle) it is what shows the hole on the black platform.
     draw(*rim, a.holeRim, a.slots[int(Velmora_ObjectColor::HoleColor)]);
     rim->addComponent<Velmora_ColoredObject>()->color = Velmora_ObjectColor::HoleColor;
     // A thin dark lip round the opening outlines the hole where the hole colour matches the
     // platform (normal mode) and while the cut-out moves off it during a slide.
-    GameObject* lip = object(s, "lip", &hole->transform(), {0, 0.003f, 0}, {2 * G::holeRadius, 1, 2 * G::holeRadius});
+    GameObject* lip = object(s, "lip", &hole->transform(), {0, 0.003f, 0},
+                             {2 * G::holeRadius, 1, 2 * G::holeRadius});
     draw(*lip, a.holeLip, a.holeInside);
     object(s, "right", &hole->transform(), {G::holeRadius, 0, 0});
     buildSurround(*hole);
@@ -142,7 +151,8 @@ GameObject* confettiEmitter(engine::Scene& s, engine::Transform* parent) {
     p->startLifetime = {1.6f, 2.6f};
     p->startSpeed = {2.5f, 4.5f};
     p->startSize = {0.05f, 0.09f};
-    p->startColors = {{1, 0.11f, 0.49f}, {1, 0.76f, 0}, {0.49f, 0.78f, 1}, {1, 1, 1}, {0.45f, 0.9f, 0.45f}};
+    p->startColors = {
+        {1, 0.11f, 0.49f}, {1, 0.76f, 0}, {0.49f, 0.78f, 1}, {1, 1, 1}, {0.45f, 0.9f, 0.45f}};
     p->endColor = {1, 1, 1, 0.6f};
     p->gravityModifier = 0.35f;
     p->drag = 0.8f;
@@ -162,7 +172,8 @@ void buildScenery(engine::Scene& s, GameObject* sea, GameObject*& defaultbg) {
     auto& a = gameAssets();
     defaultbg = object(s, "defaultbg", nullptr, {0, -3.0f, 60}, {400, 1, 400});
     draw(*defaultbg, engine::Mesh::plane(), a.defaultBG);
-    GameObject* water = object(s, "water", sea ? &sea->transform() : nullptr, {0, -2.95f, 60}, {60, 1, 400});
+    GameObject* water =
+        object(s, "water", sea ? &sea->transform() : nullptr, {0, -2.95f, 60}, {60, 1, 400});
     draw(*water, engine::Mesh::plane(), a.water);
 }
 
@@ -207,7 +218,8 @@ void buildGame(engine::Scene& s) {
     const ThemeScenery themes = buildThemeScenery(s);
 
     GameObject* sun = object(s, "sun");
-    sun->transform().setEulerAngles({58, 60, 0});  // shadows fall to the side, where the camera sees them
+    sun->transform().setEulerAngles(
+        {58, 60, 0});  // shadows fall to the side, where the camera sees them
     auto* light = sun->addComponent<engine::Light>();
     light->intensity = 0.55f;
     light->ambientColor = {0.58f, 0.6f, 0.66f, 1};

@@ -31,15 +31,16 @@ using engine::GameObject;
 using engine::Vec3;
 using G = GameGeometry;
 
-GameObject* child(GameObject& parent, const char* name, Vec3 position = Vec3(0), Vec3 scale = Vec3(1)) {
+GameObject* child(GameObject& parent, const char* name, Vec3 position = Vec3(0),
+                  Vec3 scale = Vec3(1)) {
     GameObject* o = parent.scene().createObject(name, &parent.transform());
     o->transform().setLocalPosition(position);
     o->transform().setLocalScale(scale);
     return o;
 }
 
-void draw(GameObject& o, const std::shared_ptr<engine::Mesh>& mesh, const std::shared_ptr<engine::Material>& m,
-          bool shadows = true) {
+void draw(GameObject& o, const std::shared_ptr<engine::Mesh>& mesh,
+          const std::shared_ptr<engine::Material>& m, bool shadows = true) {
     auto* r = o.addComponent<engine::MeshRenderer>(mesh, m);
     r->castShadows = shadows;
 }
@@ -47,7 +48,8 @@ void draw(GameObject& o, const std::shared_ptr<engine::Mesh>& mesh, const std::s
 // Loose objects cast shadows on the platform but take none themselves: sampling the shadow map
 // on hundreds of small bricks costs a software-rendered phone its frame rate, and flat-shaded
 // bricks read better without it.
-void drawBrick(GameObject& o, const std::shared_ptr<engine::Mesh>& mesh, const std::shared_ptr<engine::Material>& m) {
+void drawBrick(GameObject& o, const std::shared_ptr<engine::Mesh>& mesh,
+               const std::shared_ptr<engine::Material>& m) {
     auto* r = o.addComponent<engine::MeshRenderer>(mesh, m);
     r->receiveShadows = false;
 }
@@ -62,7 +64,8 @@ engine::Rigidbody* body(GameObject& o, float mass) {
 
 // A swallowable shape: renderer, collider, body, brick and colour slot on the root.
 template <typename Shape>
-engine::Template brickTemplate(const char* name, const std::shared_ptr<engine::Mesh>& mesh, Shape addCollider) {
+engine::Template brickTemplate(const char* name, const std::shared_ptr<engine::Mesh>& mesh,
+                               Shape addCollider) {
     return engine::Template(name, [mesh, addCollider](GameObject& root) {
         auto& a = gameAssets();
         drawBrick(root, mesh, a.slots[0]);
@@ -76,17 +79,22 @@ engine::Template brickTemplate(const char* name, const std::shared_ptr<engine::M
 
 std::vector<engine::Template> makeShapes() {
     std::vector<engine::Template> t;
-    t.push_back(brickTemplate("box", engine::Mesh::cube(), [](GameObject& o) { o.addComponent<engine::BoxCollider>(); }));
-    t.push_back(brickTemplate("sphere", engine::Mesh::sphere(),
-                              [](GameObject& o) { o.addComponent<engine::SphereCollider>()->setRadius(0.5f); }));
+    t.push_back(brickTemplate("box", engine::Mesh::cube(),
+                              [](GameObject& o) { o.addComponent<engine::BoxCollider>(); }));
+    t.push_back(brickTemplate("sphere", engine::Mesh::sphere(), [](GameObject& o) {
+        o.addComponent<engine::SphereCollider>()->setRadius(0.5f);
+    }));
     t.push_back(brickTemplate("cylinder", engine::Mesh::cylinder(), [](GameObject& o) {
         auto* c = o.addComponent<engine::CylinderCollider>();
         c->setRadius(0.5f);
         c->setHeight(1.0f);
     }));
     t.push_back(brickTemplate("pyramid", engine::Mesh::pyramid(), [](GameObject& o) {
-        o.addComponent<engine::ConvexCollider>()->setPoints(
-            {{-0.5f, -0.5f, -0.5f}, {0.5f, -0.5f, -0.5f}, {0.5f, -0.5f, 0.5f}, {-0.5f, -0.5f, 0.5f}, {0, 0.5f, 0}});
+        o.addComponent<engine::ConvexCollider>()->setPoints({{-0.5f, -0.5f, -0.5f},
+                                                             {0.5f, -0.5f, -0.5f},
+                                                             {0.5f, -0.5f, 0.5f},
+                                                             {-0.5f, -0.5f, 0.5f},
+                                                             {0, 0.5f, 0}});
     }));
     // The prop keeps its own size and turn: a little mushroom of a stem and a cap, 0.9 level
     // units across at the level's scale (the brick shrinks it by 0.9 when it wakes).
@@ -140,27 +148,33 @@ engine::Template makePlatform() {
 
         // The surface: a textured plane with the cut-out, and a solid body under it that leaves
         // the hole's shaft free (the shaft is drawn by the hole itself).
-        GameObject* surface = child(root, "surface", {0, 0, 0}, {G::platformWidth, 1, G::platformLength});
+        GameObject* surface =
+            child(root, "surface", {0, 0, 0}, {G::platformWidth, 1, G::platformLength});
         draw(*surface, engine::Mesh::plane(), a.platform);
         surface->getComponent<engine::MeshRenderer>()->castShadows = false;
         auto* floor = surface->addComponent<engine::BoxCollider>();
         floor->setSize({1, d, 1});
         floor->setCenter({0, -d / 2, 0});
         const float lip = 0.02f;
-        block(root, "side left", {-hw - lip / 2, -d / 2, 0}, {lip, d, G::platformLength + 2 * lip}, a.slots[2], false);
-        block(root, "side right", {hw + lip / 2, -d / 2, 0}, {lip, d, G::platformLength + 2 * lip}, a.slots[2], false);
+        block(root, "side left", {-hw - lip / 2, -d / 2, 0}, {lip, d, G::platformLength + 2 * lip},
+              a.slots[2], false);
+        block(root, "side right", {hw + lip / 2, -d / 2, 0}, {lip, d, G::platformLength + 2 * lip},
+              a.slots[2], false);
         // The near and far sides leave the road's width open: a wall there stood across the
         // hole's opening as it crossed onto the road (the kapak lid closes the near gap of the
         // first platform, the road's own sides close the rest).
         const float sidePiece = (G::platformWidth - G::roadWidth) / 2;
         for (float sign : {-1.0f, 1.0f}) {
             const float x = sign * (G::roadWidth + sidePiece) / 2;
-            block(root, "side near", {x, -d / 2, -hl - lip / 2}, {sidePiece, d, lip}, a.slots[2], false);
-            block(root, "side far", {x, -d / 2, hl + lip / 2}, {sidePiece, d, lip}, a.slots[2], false);
+            block(root, "side near", {x, -d / 2, -hl - lip / 2}, {sidePiece, d, lip}, a.slots[2],
+                  false);
+            block(root, "side far", {x, -d / 2, hl + lip / 2}, {sidePiece, d, lip}, a.slots[2],
+                  false);
         }
         // Low kerbs along the long edges keep loose objects on the platform.
         for (float x : {-hw + 0.03f, hw - 0.03f}) {
-            GameObject* kerb = block(root, "kerb", {x, 0.04f, 0}, {0.06f, 0.08f, G::platformLength}, a.slots[3]);
+            GameObject* kerb =
+                block(root, "kerb", {x, 0.04f, 0}, {0.06f, 0.08f, G::platformLength}, a.slots[3]);
             kerb->setLayer(int(Velmora_Layers::Border));
         }
 
@@ -176,9 +190,12 @@ engine::Template makePlatform() {
         // hole stopped at the edge.
         const float post = 0.1f, gateHeight = 0.5f, half = G::roadWidth / 2;
         GameObject* door = child(root, "door", {0, 0, hl + post / 2});
-        block(*door, "post left", {-half - post / 2, gateHeight / 2, 0}, {post, gateHeight + 0.1f, post}, a.slots[4]);
-        block(*door, "post right", {half + post / 2, gateHeight / 2, 0}, {post, gateHeight + 0.1f, post}, a.slots[4]);
-        block(*door, "lintel", {0, gateHeight + 0.08f, 0}, {G::roadWidth + 2 * post, 0.08f, post}, a.slots[4]);
+        block(*door, "post left", {-half - post / 2, gateHeight / 2, 0},
+              {post, gateHeight + 0.1f, post}, a.slots[4]);
+        block(*door, "post right", {half + post / 2, gateHeight / 2, 0},
+              {post, gateHeight + 0.1f, post}, a.slots[4]);
+        block(*door, "lintel", {0, gateHeight + 0.08f, 0}, {G::roadWidth + 2 * post, 0.08f, post},
+              a.slots[4]);
         GameObject* gate = child(root, "gate", {0, 0, hl + post / 2});
         block(*gate, "bar", {0, gateHeight / 2, 0}, {G::roadWidth, gateHeight, 0.05f}, a.slots[3]);
         const float roadLength = 14.174f - G::platformLength;
@@ -193,19 +210,23 @@ engine::Template makePlatform() {
             // crosses: two side walls, and a floor in the shaft's dark so no sky shows where
             // the cut-out runs ahead of the shaft.
             for (float x : {-half - 0.01f, half + 0.01f})
-                block(*road, "road side", {x, -d / 2 - 0.01f, 0}, {0.02f, d - 0.02f, roadLength}, a.slots[2], false);
-            block(*road, "road floor", {0, -d + 0.01f, 0}, {G::roadWidth, 0.02f, roadLength}, a.holeInside, false);
+                block(*road, "road side", {x, -d / 2 - 0.01f, 0}, {0.02f, d - 0.02f, roadLength},
+                      a.slots[2], false);
+            block(*road, "road floor", {0, -d + 0.01f, 0}, {G::roadWidth, 0.02f, roadLength},
+                  a.holeInside, false);
             for (float x : {-half - 0.04f, half + 0.04f})
                 block(*road, "rail", {x, 0.05f, 0}, {0.05f, 0.1f, roadLength}, a.slots[3], false);
         }
         GameObject* backRoad = child(root, "backRoad", {0, 0, -hl - roadLength / 2});
         block(*backRoad, "deck", {0, -d / 2, 0}, {G::roadWidth, d, roadLength}, a.slots[2]);
-        block(root, "frontBlock", {0, 0.12f, hl - 0.06f}, {G::platformWidth, 0.24f, 0.12f}, a.slots[3])
+        block(root, "frontBlock", {0, 0.12f, hl - 0.06f}, {G::platformWidth, 0.24f, 0.12f},
+              a.slots[3])
             ->setLayer(int(Velmora_Layers::Border));
-        block(root, "backBlock", {0, 0.12f, -hl + 0.06f}, {G::platformWidth, 0.24f, 0.12f}, a.slots[3])
+        block(root, "backBlock", {0, 0.12f, -hl + 0.06f}, {G::platformWidth, 0.24f, 0.12f},
+              a.slots[3])
             ->setLayer(int(Velmora_Layers::Border));
-        GameObject* kapak = block(root, "kapak", {0, -d / 2, -hl - 0.15f}, {G::platformWidth * 0.8f, d * 0.8f, 0.3f},
-                                  a.slots[3], false);
+        GameObject* kapak = block(root, "kapak", {0, -d / 2, -hl - 0.15f},
+                                  {G::platformWidth * 0.8f, d * 0.8f, 0.3f}, a.slots[3], false);
 
         // Decorations that come with the level: corner balls, or coins in bonus mode. The balls
         // take the platform's own (dark) slot, so they read as part of the platform: the Save

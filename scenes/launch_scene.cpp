@@ -11,10 +11,10 @@
 #include "engine/ui/image.h"
 #include "engine/ui/label.h"
 #include "engine/ui/rect_transform.h"
+#include "engine/ui/widget_kit.h"
 #include "game/sound/sound_bank.h"
 #include "game/themes/nimb_canvas_scaler.h"
 #include "game/ui/scene_transmission.h"
-#include "engine/ui/widget_kit.h"
 #include "scenes/interface_style.h"
 
 namespace scenes {

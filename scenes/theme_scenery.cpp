@@ -45,7 +45,8 @@ void platformVariant(GameObject& v, int theme) {
     // Two slots each side, beside the platform and below its edge so that they never cover it.
     for (float side : {-1.0f, 1.0f})
         for (int i = 0; i < 2; ++i) {
-            const Vec3 at{side * (1.95f + 0.35f * float(i)), -0.9f - 0.5f * float(i), -0.8f + 3.2f * float(i)};
+            const Vec3 at{side * (1.95f + 0.35f * float(i)), -0.9f - 0.5f * float(i),
+                          -0.8f + 3.2f * float(i)};
             prop(v, at);
         }
 }
@@ -54,8 +55,9 @@ void platformVariant(GameObject& v, int theme) {
 
 int sceneryTheme() {
     if (Velmora_GameConfig::Mode == Velmora_GameMode::Bonus) return 0;
-    const Velmora_Theme t = Velmora_ThemeController::Instance ? Velmora_ThemeController::VelmoraTheme
-                                                              : Velmora_ThemeController::GetTheme();
+    const Velmora_Theme t = Velmora_ThemeController::Instance
+                                ? Velmora_ThemeController::VelmoraTheme
+                                : Velmora_ThemeController::GetTheme();
     return static_cast<int>(t);
 }
 
@@ -137,11 +139,15 @@ ThemeScenery buildThemeScenery(engine::Scene& s) {
 }
 
 Color sceneryCameraColor(Color defaultSky) {
-    // As a theme change sets it: the dark sky in space, black elsewhere (the ground fills the view).
+    // As a theme change sets it: the dark sky in space, black elsewhere (the ground fills the
+    // view).
     switch (sceneryTheme()) {
-        case 0: return defaultSky;
-        case 1: return Velmora_ColorManager::Color(Velmora_ThemeController::SpaceSky);
-        default: return Color(0, 0, 0, 1);
+        case 0:
+            return defaultSky;
+        case 1:
+            return Velmora_ColorManager::Color(Velmora_ThemeController::SpaceSky);
+        default:
+            return Color(0, 0, 0, 1);
     }
 }
 

@@ -24,7 +24,7 @@ const engine::Template& backgroundTemplate();
 void buildPlatformScenery(engine::GameObject& platformRoot);
 
 struct ThemeScenery {
-    engine::GameObject* bg = nullptr;  ///< the running platform's background piece
+    engine::GameObject* bg = nullptr;   ///< the running platform's background piece
     engine::GameObject* sea = nullptr;  ///< the default theme's ground variant
     Velmora_Sparkler* sparkler = nullptr;
 };

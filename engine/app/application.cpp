@@ -1,8 +1,9 @@
 #include "engine/app/application.h"
 
+#include <fmt/format.h>
+
 #include <cctype>
 #include <filesystem>
-#include <fmt/format.h>
 #include <fstream>
 #include <random>
 #include <utility>
@@ -56,8 +57,12 @@ RuntimePlatform Application::platform() {
 #endif
 }
 
-std::string Application::version() { return VELMORA_VERSION; }
-std::string Application::identifier() { return "com.velmora.holegame"; }
+std::string Application::version() {
+    return VELMORA_VERSION;
+}
+std::string Application::identifier() {
+    return "com.velmora.holegame";
+}
 
 void Application::setDeviceIdPath(std::string path) {
     app().deviceIdPath = std::move(path);
@@ -68,7 +73,8 @@ std::string Application::deviceId() {
     auto& s = app();
     if (!s.deviceId.empty()) return s.deviceId;
     if (s.deviceIdPath.empty())
-        s.deviceIdPath = (fs::path(PreferenceStore::defaultPath()).parent_path() / "device-id").string();
+        s.deviceIdPath =
+            (fs::path(PreferenceStore::defaultPath()).parent_path() / "device-id").string();
     {
         std::ifstream in(s.deviceIdPath);
         std::string id;
@@ -80,15 +86,26 @@ std::string Application::deviceId() {
     std::error_code ec;
     fs::create_directories(fs::path(s.deviceIdPath).parent_path(), ec);
     std::ofstream out(s.deviceIdPath, std::ios::trunc);
-    if (!(out << id << '\n')) Log::warning(fmt::format("device id not kept: cannot write '{}'", s.deviceIdPath));
+    if (!(out << id << '\n'))
+        Log::warning(fmt::format("device id not kept: cannot write '{}'", s.deviceIdPath));
     return s.deviceId = id;
 }
 
-int Application::targetFrameRate() { return app().targetFrameRate; }
-void Application::setTargetFrameRate(int fps) { app().targetFrameRate = fps; }
-int Application::vSyncCount() { return app().vSyncCount; }
-void Application::setVSyncCount(int count) { app().vSyncCount = count; }
-float Application::renderScale() { return app().renderScale; }
+int Application::targetFrameRate() {
+    return app().targetFrameRate;
+}
+void Application::setTargetFrameRate(int fps) {
+    app().targetFrameRate = fps;
+}
+int Application::vSyncCount() {
+    return app().vSyncCount;
+}
+void Application::setVSyncCount(int count) {
+    app().vSyncCount = count;
+}
+float Application::renderScale() {
+    return app().renderScale;
+}
 void Application::setRenderScale(float scale) {
     if (!(scale == 0 || (scale >= RenderScaler::kFloor && scale <= 1))) {
         Log::warning(fmt::format("render scale {} is outside [{}, 1]; choosing it automatically",
@@ -118,13 +135,25 @@ bool Application::screenshotWritten() {
     return port && port->screenshotWritten();
 }
 
-void Application::quit() { app().quit = true; }
-bool Application::quitRequested() { return app().quit; }
+void Application::quit() {
+    app().quit = true;
+}
+bool Application::quitRequested() {
+    return app().quit;
+}
 
-int Screen::width() { return app().width; }
-int Screen::height() { return app().height; }
-Rect Screen::safeArea() { return app().safeArea; }
-float Screen::dpi() { return app().dpi; }
+int Screen::width() {
+    return app().width;
+}
+int Screen::height() {
+    return app().height;
+}
+Rect Screen::safeArea() {
+    return app().safeArea;
+}
+float Screen::dpi() {
+    return app().dpi;
+}
 void Screen::set(int width, int height, Rect safeArea, float dpi) {
     auto& s = app();
     s.width = width;
@@ -137,7 +166,9 @@ void Screen::set(int width, int height, Rect safeArea, float dpi) {
 
 namespace engine {
 
-bool Screen::keepAwake() { return app().keepAwake; }
+bool Screen::keepAwake() {
+    return app().keepAwake;
+}
 
 void Screen::setKeepAwake(bool on) {
     if (std::exchange(app().keepAwake, on) == on) return;

@@ -10,7 +10,9 @@ namespace engine {
 HeadlessPlatform::HeadlessPlatform(double dt) : _clock(std::make_unique<VirtualClock>(dt)) {}
 HeadlessPlatform::~HeadlessPlatform() = default;
 
-Clock& HeadlessPlatform::clock() { return *_clock; }
+Clock& HeadlessPlatform::clock() {
+    return *_clock;
+}
 
 std::unique_ptr<AudioDevice> HeadlessPlatform::openAudio(AudioMixer& mixer, double now) {
     return std::make_unique<CaptureAudioDevice>(mixer, now);

@@ -3,7 +3,6 @@
 #include <GLES3/gl3.h>
 #include <emscripten.h>
 #include <emscripten/html5.h>
-
 #include <fmt/format.h>
 
 // Debian's libstb is a desktop library: the web build compiles the stb parts it uses here.
@@ -57,9 +56,8 @@ EM_JS(int, velmora_reduced_motion, (), {
 });
 
 // A phone's browser vibrates (where it can: Android's); false elsewhere.
-EM_JS(int, velmora_vibrate, (int ms), {
-    return navigator.vibrate && navigator.vibrate(ms) ? 1 : 0;
-});
+EM_JS(int, velmora_vibrate, (int ms),
+      { return navigator.vibrate && navigator.vibrate(ms) ? 1 : 0; });
 
 // A new tab without a way back to this page; false when the browser blocked it.
 EM_JS(int, velmora_open_tab, (const char* url), {
@@ -76,7 +74,7 @@ EM_JS(int, velmora_open_tab, (const char* url), {
 EM_JS(void, velmora_take_store_lock, (), {
     var granted = function() {
         Module._velmora_store_lock_granted();
-        return new Promise(function() {});  // held until the page goes: it never settles
+        return new Promise(function(){});  // held until the page goes: it never settles
     };
     if (!navigator.locks) {
         console.warn('storage: this browser has no Web Locks; two tabs of the game would share ' +
@@ -84,17 +82,19 @@ EM_JS(void, velmora_take_store_lock, (), {
         Module._velmora_store_lock_granted();
         return;
     }
-    navigator.locks.request('velmora-store', {ifAvailable : true}, function(lock) {
-        if (lock) return granted();
-        console.warn('storage: the game is open in another tab; it starts here once that one ' +
-                     'is closed');
-        if (Module.velmoraElsewhere) Module.velmoraElsewhere(true);
-        navigator.locks.request('velmora-store', function() {
-            if (Module.velmoraElsewhere) Module.velmoraElsewhere(false);
-            return granted();
+    navigator.locks.request(
+        'velmora-store', {ifAvailable : true}, function(lock) {
+            if (lock) return granted();
+            console.warn('storage: the game is open in another tab; it starts here once that one ' +
+                         'is closed');
+            if (Module.velmoraElsewhere) Module.velmoraElsewhere(true);
+            navigator.locks.request(
+                'velmora-store', function() {
+                    if (Module.velmoraElsewhere) Module.velmoraElsewhere(false);
+                    return granted();
+                });
+            return null;
         });
-        return null;
-    });
 });
 
 // Copies to IndexedDB run one at a time; writes made meanwhile are gathered into one more copy.
@@ -155,7 +155,8 @@ EM_JS(void, velmora_persist_storage, (), {
 // page's own catches it and is put back each time, so back never leaves the game by accident.
 EM_JS(void, velmora_watch_app_life, (), {
     if (Module.velmoraLife) return;
-    var life = Module.velmoraLife = {hidden : false, backs : 0, wake : {wanted : false, lock : null}};
+    var life =
+        Module.velmoraLife = {hidden : false, backs : 0, wake : {wanted : false, lock : null}};
     life.syncWake = function() {
         var w = life.wake;
         var want = w.wanted && !life.hidden;
@@ -165,9 +166,10 @@ EM_JS(void, velmora_watch_app_life, (), {
                 function(lock) {
                     w.asking = false;
                     w.lock = lock;
-                    lock.addEventListener('release', function() {
-                        if (w.lock === lock) w.lock = null;
-                    });
+                    lock.addEventListener(
+                        'release', function() {
+                            if (w.lock == = lock) w.lock = null;
+                        });
                     if (!(w.wanted && !life.hidden)) life.syncWake();
                 },
                 function(e) {
@@ -177,38 +179,44 @@ EM_JS(void, velmora_watch_app_life, (), {
         } else if (!want && w.lock) {
             var held = w.lock;
             w.lock = null;
-            held.release().catch(function() {});
+            held.release().catch(function(){});
         }
     };
     var report = function(hidden) {
-        if (hidden === life.hidden) return;
+        if (hidden == = life.hidden) return;
         life.hidden = hidden;
         Module._velmora_app_background(hidden ? 1 : 0);
         life.syncWake();
     };
     var shown = function() {
-        if (document.visibilityState === 'visible') report(false);
+        if (document.visibilityState == = 'visible') report(false);
     };
-    document.addEventListener('visibilitychange', function() {
-        if (document.visibilityState === 'hidden') report(true);
-        else shown();
-    });
-    window.addEventListener('pagehide', function() { report(true); });
+    document.addEventListener(
+        'visibilitychange', function() {
+            if (document.visibilityState == = 'hidden')
+                report(true);
+            else
+                shown();
+        });
+    window.addEventListener(
+        'pagehide', function() { report(true); });
     window.addEventListener('pageshow', shown);
-    document.addEventListener('freeze', function() { report(true); });
+    document.addEventListener(
+        'freeze', function() { report(true); });
     document.addEventListener('resume', shown);
     var trap = function() {
-        if (!(history.state && history.state.velmoraBack)) history.pushState({velmoraBack : true}, document.title);
+        if (!(history.state && history.state.velmoraBack))
+            history.pushState({velmoraBack : true}, document.title);
     };
-    window.addEventListener('popstate', function() {
-        ++life.backs;
-        Module._velmora_back_pressed();
-        trap();
-    });
+    window.addEventListener(
+        'popstate', function() {
+            ++life.backs;
+            Module._velmora_back_pressed();
+            trap();
+        });
     // Browsers may pass over an entry added without the player's touch: it is put back at each.
-    ['pointerdown', 'keydown'].forEach(function(type) {
-        window.addEventListener(type, trap, {capture : true, passive : true});
-    });
+    [ 'pointerdown', 'keydown' ].forEach(
+        function(type) { window.addEventListener(type, trap, {capture : true, passive : true}); });
     trap();
 });
 
@@ -222,7 +230,7 @@ EM_JS(void, velmora_wake_lock, (int on), {
 namespace {
 void (*storageReady)() = nullptr;
 const char* storageDir = nullptr;
-}
+}  // namespace
 
 extern "C" EMSCRIPTEN_KEEPALIVE void velmora_storage_ready() {
     if (auto ready = std::exchange(storageReady, nullptr)) ready();
@@ -295,7 +303,9 @@ public:
     bool pollEvents(InputState& input) override;
     void render(Scene& scene) override;
     bool openURL(const std::string& url) override;
-    std::unique_ptr<AudioDevice> openAudio(AudioMixer& mixer, double) override { return openWebAudio(mixer); }
+    std::unique_ptr<AudioDevice> openAudio(AudioMixer& mixer, double) override {
+        return openWebAudio(mixer);
+    }
     bool captureScreenshot(const std::string& path) override {
         _screenshotPath = path;
         return true;

@@ -93,7 +93,9 @@ public:
     bool pollEvents(InputState& input) override;
     void render(Scene& scene) override;
     bool openURL(const std::string& url) override;
-    std::unique_ptr<AudioDevice> openAudio(AudioMixer& mixer, double) override { return openSdlAudio(mixer); }
+    std::unique_ptr<AudioDevice> openAudio(AudioMixer& mixer, double) override {
+        return openSdlAudio(mixer);
+    }
     bool captureScreenshot(const std::string& path) override {
         _screenshotPath = path;
         _screenshotWritten = false;
@@ -133,8 +135,8 @@ private:
     bool _controllersStarted = false;
     std::unique_ptr<gl::Renderer> _renderer;
     std::unique_ptr<gl::Renderer> _counter;  // made when fragments are first counted
-    int _width = 0, _height = 0;  // drawable pixels
-    Vec2 _pixelScale{1, 1};       // drawable pixels per window unit
+    int _width = 0, _height = 0;             // drawable pixels
+    Vec2 _pixelScale{1, 1};                  // drawable pixels per window unit
     GLuint _fbo = 0, _colorRb = 0, _depthRb = 0;
     int _fboW = 0, _fboH = 0;
     std::string _screenshotPath;

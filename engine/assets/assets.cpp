@@ -19,7 +19,8 @@ std::string findRoot() {
     std::error_code ec;
     const fs::path exe = fs::read_symlink("/proc/self/exe", ec);
     if (!ec) {
-        for (const fs::path& candidate : {exe.parent_path() / "assets", exe.parent_path().parent_path() / "assets"})
+        for (const fs::path& candidate :
+             {exe.parent_path() / "assets", exe.parent_path().parent_path() / "assets"})
             if (fs::is_directory(candidate / "Levels", ec)) return candidate.string();
     }
     return VELMORA_ASSETS_DIR;
@@ -41,7 +42,9 @@ const std::string& Assets::root() {
     return rootSlot();
 }
 
-void Assets::setRoot(std::string root) { rootSlot() = std::move(root); }
+void Assets::setRoot(std::string root) {
+    rootSlot() = std::move(root);
+}
 
 bool Assets::isSafePath(std::string_view path) {
     if (path.empty() || path.front() == '/' || path.find('\\') != std::string_view::npos ||
@@ -67,6 +70,8 @@ std::optional<std::string> Assets::loadText(std::string_view path) {
     return ss.str();
 }
 
-bool Assets::exists(std::string_view path) { return resolve(path).has_value(); }
+bool Assets::exists(std::string_view path) {
+    return resolve(path).has_value();
+}
 
 }  // namespace engine

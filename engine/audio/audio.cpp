@@ -9,9 +9,13 @@
 namespace engine {
 namespace {
 
-AudioMixer* mixer() { return CurrentEngine::audio(); }
+AudioMixer* mixer() {
+    return CurrentEngine::audio();
+}
 
-double rounded(float v) { return std::round(double(v) * 1000) / 1000; }
+double rounded(float v) {
+    return std::round(double(v) * 1000) / 1000;
+}
 
 }  // namespace
 
@@ -19,7 +23,8 @@ void Audio::play(const SoundClip& clip, float pitch, float volume) {
     AudioMixer* m = mixer();
     if (!m) return;
     m->play(clip, pitch, volume);
-    if (Trace::enabled()) Trace::emit("audio", clip.name, {{"pitch", rounded(pitch)}, {"volume", rounded(volume)}});
+    if (Trace::enabled())
+        Trace::emit("audio", clip.name, {{"pitch", rounded(pitch)}, {"volume", rounded(volume)}});
 }
 
 void Audio::playMusic(const SoundClip& clip, float fade) {

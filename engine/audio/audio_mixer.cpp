@@ -53,7 +53,9 @@ bool AudioMixer::playMusic(const SoundClip& clip, float fade) {
     return post({Op::Music, AudioBus::Music, &clip, fade, 0});
 }
 
-bool AudioMixer::stopMusic(float fade) { return post({Op::StopMusic, AudioBus::Music, nullptr, fade, 0}); }
+bool AudioMixer::stopMusic(float fade) {
+    return post({Op::StopMusic, AudioBus::Music, nullptr, fade, 0});
+}
 
 bool AudioMixer::setBusGain(AudioBus bus, float gain, float fade) {
     return post({Op::BusGain, bus, nullptr, gain, fade});
@@ -83,7 +85,8 @@ void AudioMixer::apply(const Command& c) {
             for (MusicVoice& v : _music) fadeMusicOut(v, c.a);
             break;
         case Op::BusGain:
-            (c.bus == AudioBus::Music ? _musicGain : _effectsGain).to(std::max(0.0f, c.a), c.b, _rate);
+            (c.bus == AudioBus::Music ? _musicGain : _effectsGain)
+                .to(std::max(0.0f, c.a), c.b, _rate);
             break;
         case Op::Duck:
             _duck.to(std::clamp(c.a, 0.0f, 1.0f), kDuckAttack, _rate);
@@ -176,7 +179,8 @@ void AudioMixer::mix(float* out, int frames, float* effectsStem, float* musicSte
                     music[i] += (a + (b - a) * frac) * v.fade;
                     v.position += v.step;
                     if (v.position >= end) v.position -= end;
-                    if (v.fade != v.fadeTarget) v.fade = std::clamp(v.fade + v.fadeStep, 0.0f, 1.0f);
+                    if (v.fade != v.fadeTarget)
+                        v.fade = std::clamp(v.fade + v.fadeStep, 0.0f, 1.0f);
                 }
                 if (v.fadeTarget == 0 && v.fade == 0) v.clip = nullptr;
             }
@@ -189,7 +193,9 @@ void AudioMixer::mix(float* out, int frames, float* effectsStem, float* musicSte
             const float level = std::fabs(x);
             _envelope = level > _envelope ? level : _envelope * _release;
             // The clamp only catches the rounding of the division.
-            const float y = _envelope > kCeiling ? std::clamp(x * (kCeiling / _envelope), -kCeiling, kCeiling) : x;
+            const float y = _envelope > kCeiling
+                                ? std::clamp(x * (kCeiling / _envelope), -kCeiling, kCeiling)
+                                : x;
             out[done + i] = y;
             if (effectsStem) effectsStem[done + i] = e;
             if (musicStem) musicStem[done + i] = m;

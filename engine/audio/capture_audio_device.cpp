@@ -19,7 +19,8 @@ constexpr int kBlock = 512;
 constexpr long long kMaxCatchUp = CaptureAudioDevice::kRate * 2;
 
 void put16(std::FILE* f, std::uint16_t v) {
-    const unsigned char b[2] = {static_cast<unsigned char>(v & 0xff), static_cast<unsigned char>(v >> 8)};
+    const unsigned char b[2] = {static_cast<unsigned char>(v & 0xff),
+                                static_cast<unsigned char>(v >> 8)};
     std::fwrite(b, 1, 2, f);
 }
 void put32(std::FILE* f, std::uint32_t v) {
@@ -50,7 +51,9 @@ CaptureAudioDevice::CaptureAudioDevice(AudioMixer& mixer, double startSeconds)
     _mixer.setSampleRate(kRate);
 }
 
-CaptureAudioDevice::~CaptureAudioDevice() { closeWav(); }
+CaptureAudioDevice::~CaptureAudioDevice() {
+    closeWav();
+}
 
 void CaptureAudioDevice::keep(bool on) {
     if (on && !_keep) {
@@ -112,7 +115,8 @@ void CaptureAudioDevice::mixFrames(long long frames) {
         }
         if (_wav) {
             for (int i = 0; i < n; ++i)
-                pcm[std::size_t(i)] = std::int16_t(std::lround(std::clamp(out[std::size_t(i)], -1.0f, 1.0f) * 32767));
+                pcm[std::size_t(i)] =
+                    std::int16_t(std::lround(std::clamp(out[std::size_t(i)], -1.0f, 1.0f) * 32767));
             std::fwrite(pcm.data(), 2, std::size_t(n), _wav);
             _wavFrames += n;
         }

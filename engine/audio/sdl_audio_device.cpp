@@ -25,7 +25,8 @@ private:
 };
 
 void pull(void* mixer, Uint8* stream, int bytes) {
-    static_cast<AudioMixer*>(mixer)->mix(reinterpret_cast<float*>(stream), bytes / int(sizeof(float)));
+    static_cast<AudioMixer*>(mixer)->mix(reinterpret_cast<float*>(stream),
+                                         bytes / int(sizeof(float)));
 }
 
 }  // namespace

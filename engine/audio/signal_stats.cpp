@@ -97,6 +97,8 @@ double SignalStats::centroidHz(std::span<const float> s, int rate, std::size_t s
     return total > 0 ? weighted / total * rate / double(size) : 0;
 }
 
-double SignalStats::decibels(float level) { return level > 0 ? 20 * std::log10(level) : -200; }
+double SignalStats::decibels(float level) {
+    return level > 0 ? 20 * std::log10(level) : -200;
+}
 
 }  // namespace engine

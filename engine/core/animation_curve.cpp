@@ -6,16 +6,19 @@
 namespace engine {
 
 AnimationCurve::AnimationCurve(std::vector<Keyframe> keys) : _keys(std::move(keys)) {
-    std::stable_sort(_keys.begin(), _keys.end(), [](const Keyframe& a, const Keyframe& b) { return a.time < b.time; });
+    std::stable_sort(_keys.begin(), _keys.end(),
+                     [](const Keyframe& a, const Keyframe& b) { return a.time < b.time; });
 }
 
-AnimationCurve AnimationCurve::linear(float timeStart, float valueStart, float timeEnd, float valueEnd) {
+AnimationCurve AnimationCurve::linear(float timeStart, float valueStart, float timeEnd,
+                                      float valueEnd) {
     const float dt = timeEnd - timeStart;
     const float slope = dt != 0.0f ? (valueEnd - valueStart) / dt : 0.0f;
     return AnimationCurve({{timeStart, valueStart, 0.0f, slope}, {timeEnd, valueEnd, slope, 0.0f}});
 }
 
-AnimationCurve AnimationCurve::easeInOut(float timeStart, float valueStart, float timeEnd, float valueEnd) {
+AnimationCurve AnimationCurve::easeInOut(float timeStart, float valueStart, float timeEnd,
+                                         float valueEnd) {
     return AnimationCurve({{timeStart, valueStart, 0.0f, 0.0f}, {timeEnd, valueEnd, 0.0f, 0.0f}});
 }
 
@@ -30,7 +33,9 @@ int AnimationCurve::addKey(const Keyframe& key) {
     return static_cast<int>(inserted - _keys.begin());
 }
 
-int AnimationCurve::addKey(float time, float value) { return addKey(Keyframe{time, value, 0.0f, 0.0f}); }
+int AnimationCurve::addKey(float time, float value) {
+    return addKey(Keyframe{time, value, 0.0f, 0.0f});
+}
 
 float AnimationCurve::evaluate(float time) const {
     if (_keys.empty()) return 0.0f;

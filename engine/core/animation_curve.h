@@ -23,7 +23,8 @@ public:
     /// A straight line from (timeStart, valueStart) to (timeEnd, valueEnd).
     static AnimationCurve linear(float timeStart, float valueStart, float timeEnd, float valueEnd);
     /// Smooth start and end: flat tangents at both keys.
-    static AnimationCurve easeInOut(float timeStart, float valueStart, float timeEnd, float valueEnd);
+    static AnimationCurve easeInOut(float timeStart, float valueStart, float timeEnd,
+                                    float valueEnd);
     static AnimationCurve constant(float timeStart, float timeEnd, float value);
 
     float evaluate(float time) const;

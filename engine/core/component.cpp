@@ -5,9 +5,15 @@
 
 namespace engine {
 
-Transform& Component::transform() const { return _gameObject->transform(); }
-Scene& Component::scene() const { return _gameObject->scene(); }
-const std::string& Component::name() const { return _gameObject->name; }
+Transform& Component::transform() const {
+    return _gameObject->transform();
+}
+Scene& Component::scene() const {
+    return _gameObject->scene();
+}
+const std::string& Component::name() const {
+    return _gameObject->name;
+}
 
 void Component::setEnabled(bool enabled) {
     if (enabled == _enabled) return;
@@ -24,10 +30,13 @@ bool Component::isActiveAndEnabled() const {
 }
 
 RoutineHandle Component::startRoutine(Routine routine) {
-    if (!_gameObject->activeInHierarchy() || _destroyPending) return {};  // as on an inactive object
+    if (!_gameObject->activeInHierarchy() || _destroyPending)
+        return {};  // as on an inactive object
     return scene().routines().start(std::move(routine), this);
 }
 
-void Component::stopAllRoutines() { scene().routines().stopAll(this); }
+void Component::stopAllRoutines() {
+    scene().routines().stopAll(this);
+}
 
 }  // namespace engine

@@ -51,13 +51,25 @@ Engine& Engine::current() {
     return *g_current;
 }
 
-bool Engine::hasCurrent() { return g_current != nullptr; }
+bool Engine::hasCurrent() {
+    return g_current != nullptr;
+}
 
-InputState& CurrentEngine::input() { return Engine::current().input(); }
-SceneManager& CurrentEngine::scenes() { return Engine::current().scenes(); }
-PreferenceStore& CurrentEngine::prefs() { return Engine::current().prefs(); }
-AudioMixer* CurrentEngine::audio() { return g_current ? &g_current->audio() : nullptr; }
-Platform* CurrentEngine::platform() { return g_current ? &g_current->platform() : nullptr; }
+InputState& CurrentEngine::input() {
+    return Engine::current().input();
+}
+SceneManager& CurrentEngine::scenes() {
+    return Engine::current().scenes();
+}
+PreferenceStore& CurrentEngine::prefs() {
+    return Engine::current().prefs();
+}
+AudioMixer* CurrentEngine::audio() {
+    return g_current ? &g_current->audio() : nullptr;
+}
+Platform* CurrentEngine::platform() {
+    return g_current ? &g_current->platform() : nullptr;
+}
 
 // Beside the engine, so that the platform seam needs nothing of the engine's header.
 Platform& Platform::current() {
@@ -65,10 +77,16 @@ Platform& Platform::current() {
     return g_current ? g_current->platform() : without;
 }
 
-void Engine::addInputSource(std::unique_ptr<InputSource> source) { _sources.push_back(std::move(source)); }
+void Engine::addInputSource(std::unique_ptr<InputSource> source) {
+    _sources.push_back(std::move(source));
+}
 
-void Engine::addFixedStepSystem(FixedStepSystem* system) { _systems.push_back(system); }
-void Engine::removeFixedStepSystem(FixedStepSystem* system) { std::erase(_systems, system); }
+void Engine::addFixedStepSystem(FixedStepSystem* system) {
+    _systems.push_back(system);
+}
+void Engine::removeFixedStepSystem(FixedStepSystem* system) {
+    std::erase(_systems, system);
+}
 
 void Engine::fixedSteps() {
     auto& t = Time::state();
@@ -83,13 +101,15 @@ void Engine::fixedSteps() {
         ++steps;
     }
     // A long stall is not caught up step by step: the world slows down instead of spiralling.
-    if (steps == _options.maxFixedStepsPerFrame) _accumulator = std::min<double>(_accumulator, t.fixedDeltaTime);
+    if (steps == _options.maxFixedStepsPerFrame)
+        _accumulator = std::min<double>(_accumulator, t.fixedDeltaTime);
 }
 
 bool Engine::frame() {
     auto& t = Time::state();
     const double now = _platform->clock().now();
-    const double realDt = std::exchange(_resumedBetweenFrames, false) ? 0.0 : std::max(0.0, now - _lastNow);
+    const double realDt =
+        std::exchange(_resumedBetweenFrames, false) ? 0.0 : std::max(0.0, now - _lastNow);
     _lastNow = now;
     t.unscaledDeltaTime = static_cast<float>(std::min<double>(realDt, t.maximumDeltaTime));
     t.deltaTime = t.unscaledDeltaTime * t.timeScale;

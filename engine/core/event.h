@@ -2,9 +2,9 @@
 /// Multicast delegate. Handlers run in subscription order on a snapshot taken when the event is
 /// invoked, so a handler may add or remove handlers (the change applies to the next invocation).
 /// A member-function handler is identified by (object, method) so it can be removed again.
+#include <array>
 #include <cstring>
 #include <functional>
-#include <array>
 #include <vector>
 
 namespace engine {
@@ -27,7 +27,8 @@ public:
     /// Adds obj->method as a handler, removable by remove(obj, method).
     template <typename T, typename M>
     void add(T* obj, M method) {
-        _handlers.push_back({obj, methodKey(method), [obj, method](Args... a) { (obj->*method)(a...); }});
+        _handlers.push_back(
+            {obj, methodKey(method), [obj, method](Args... a) { (obj->*method)(a...); }});
     }
 
     /// Removes the last-added handler equal to obj->method; no effect when absent.

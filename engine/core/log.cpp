@@ -31,9 +31,9 @@ std::size_t utf8Length(std::string_view s) {
     if (n == 0 || lead > 0xf4 || s.size() < n) return 0;
     for (std::size_t i = 1; i < n; ++i)
         if ((byte(i) & 0xc0) != 0x80) return 0;
-    if (lead == 0xe0 && byte(1) < 0xa0) return 0;  // overlong
+    if (lead == 0xe0 && byte(1) < 0xa0) return 0;   // overlong
     if (lead == 0xed && byte(1) >= 0xa0) return 0;  // a surrogate
-    if (lead == 0xf0 && byte(1) < 0x90) return 0;  // overlong
+    if (lead == 0xf0 && byte(1) < 0x90) return 0;   // overlong
     if (lead == 0xf4 && byte(1) >= 0x90) return 0;  // beyond U+10FFFF
     return n;
 }
@@ -80,7 +80,9 @@ void Log::write(LogLevel level, std::string_view raw) {
     {
         std::lock_guard lock(s.mutex);
         if (s.echo) {
-            const char* tag = level == LogLevel::Error ? "error: " : level == LogLevel::Warning ? "warning: " : "";
+            const char* tag = level == LogLevel::Error     ? "error: "
+                              : level == LogLevel::Warning ? "warning: "
+                                                           : "";
             std::fprintf(stderr, "%s%.*s\n", tag, static_cast<int>(line.size()), line.data());
         }
         if (s.file && !s.fileFailed) {
@@ -140,7 +142,9 @@ LogCapture::LogCapture() {
     _id = Log::addListener([this](LogLevel, std::string_view line) { _lines.emplace_back(line); });
 }
 
-LogCapture::~LogCapture() { Log::removeListener(_id); }
+LogCapture::~LogCapture() {
+    Log::removeListener(_id);
+}
 
 bool LogCapture::contains(std::string_view fragment) const {
     for (const auto& l : _lines)

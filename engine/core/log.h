@@ -3,8 +3,9 @@
 /// (the trace and tests capture lines through them). Every line is written escaped (see
 /// escaped()), so text from outside cannot act on a terminal or forge a line. Main thread
 /// unless noted.
-#include <cstdio>
 #include <fmt/format.h>
+
+#include <cstdio>
 #include <functional>
 #include <string>
 #include <string_view>
@@ -58,5 +59,4 @@ private:
 
 }  // namespace engine
 
-#define ENGINE_ASSERT(expr) \
-    ((expr) ? (void)0 : ::engine::assertFailed(#expr, __FILE__, __LINE__))
+#define ENGINE_ASSERT(expr) ((expr) ? (void)0 : ::engine::assertFailed(#expr, __FILE__, __LINE__))

@@ -38,7 +38,9 @@ public:
     template <typename U>
     Ref(const Ref<U>& other) : Ref(static_cast<T*>(other.get())) {}
 
-    T* get() const { return _slot ? static_cast<T*>(Object::resolve(_slot, _generation)) : nullptr; }
+    T* get() const {
+        return _slot ? static_cast<T*>(Object::resolve(_slot, _generation)) : nullptr;
+    }
     T* operator->() const { return get(); }
     T& operator*() const { return *get(); }
     explicit operator bool() const { return get() != nullptr; }

@@ -7,7 +7,9 @@ std::mt19937_64& Random::generator() {
     return g;
 }
 
-void Random::seed(std::uint64_t s) { generator().seed(s); }
+void Random::seed(std::uint64_t s) {
+    generator().seed(s);
+}
 
 float Random::range(float a, float b) {
     if (b < a) std::swap(a, b);

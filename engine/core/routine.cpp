@@ -1,8 +1,9 @@
 #include "engine/core/routine.h"
 
+#include <fmt/format.h>
+
 #include <algorithm>
 #include <exception>
-#include <fmt/format.h>
 
 #include "engine/core/component.h"
 #include "engine/core/log.h"
@@ -49,13 +50,17 @@ RoutineState::~RoutineState() {
     if (root) root.destroy();
 }
 
-bool RoutineHandle::running() const { return _scheduler && _scheduler->running(_id); }
+bool RoutineHandle::running() const {
+    return _scheduler && _scheduler->running(_id);
+}
 
 void RoutineHandle::stop() {
     if (_scheduler) _scheduler->stop(_id);
 }
 
-RoutineScheduler::~RoutineScheduler() { stopEverything(); }
+RoutineScheduler::~RoutineScheduler() {
+    stopEverything();
+}
 
 RoutineHandle RoutineScheduler::start(Routine routine, Component* owner) {
     if (!routine) return {};

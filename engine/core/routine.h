@@ -105,13 +105,21 @@ struct WaitAwaiter {
 };
 
 /// Resumes on the next frame's routine pass, never in the frame that suspended.
-inline WaitAwaiter nextFrame() { return {WaitKind::NextFrame}; }
+inline WaitAwaiter nextFrame() {
+    return {WaitKind::NextFrame};
+}
 /// Resumes once `t` seconds of scaled game time have passed (at the earliest the next frame).
-inline WaitAwaiter seconds(float t) { return {WaitKind::GameSeconds, t}; }
+inline WaitAwaiter seconds(float t) {
+    return {WaitKind::GameSeconds, t};
+}
 /// Resumes once `t` seconds of unscaled real time have passed.
-inline WaitAwaiter realSeconds(float t) { return {WaitKind::RealSeconds, t}; }
+inline WaitAwaiter realSeconds(float t) {
+    return {WaitKind::RealSeconds, t};
+}
 /// Resumes at the end of this frame, after rendering.
-inline WaitAwaiter endOfFrame() { return {WaitKind::EndOfFrame}; }
+inline WaitAwaiter endOfFrame() {
+    return {WaitKind::EndOfFrame};
+}
 
 class RoutineScheduler {
 public:

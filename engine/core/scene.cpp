@@ -1,8 +1,9 @@
 #include "engine/core/scene.h"
 
+#include <fmt/format.h>
+
 #include <algorithm>
 #include <exception>
-#include <fmt/format.h>
 
 #include "engine/core/log.h"
 
@@ -19,17 +20,17 @@ void guarded(const char* what, const std::function<void()>& f) {
 }
 
 // Calls one lifecycle method of one component; exceptions are logged, never propagated.
-#define ENGINE_CALL(component, method)                                                    \
-    do {                                                                                  \
-        try {                                                                             \
-            (component)->method();                                                        \
-        } catch (const std::exception& e) {                                               \
-            Log::error(fmt::format("{} of '{}': exception: {}", #method, (component)->name(), \
-                                   e.what()));                                            \
-        } catch (...) {                                                                   \
-            Log::error(fmt::format("{} of '{}': unknown exception", #method,              \
-                                   (component)->name()));                                 \
-        }                                                                                 \
+#define ENGINE_CALL(component, method)                                                             \
+    do {                                                                                           \
+        try {                                                                                      \
+            (component)->method();                                                                 \
+        } catch (const std::exception& e) {                                                        \
+            Log::error(                                                                            \
+                fmt::format("{} of '{}': exception: {}", #method, (component)->name(), e.what())); \
+        } catch (...) {                                                                            \
+            Log::error(                                                                            \
+                fmt::format("{} of '{}': unknown exception", #method, (component)->name()));       \
+        }                                                                                          \
     } while (0)
 
 Scene::Scene() = default;
@@ -64,7 +65,9 @@ void Scene::registerObject(std::unique_ptr<GameObject> object, Transform* parent
     }
 }
 
-void Scene::removeRoot(GameObject* object) { std::erase(_roots, object); }
+void Scene::removeRoot(GameObject* object) {
+    std::erase(_roots, object);
+}
 void Scene::addRoot(GameObject* object) {
     if (std::find(_roots.begin(), _roots.end(), object) == _roots.end()) _roots.push_back(object);
 }
@@ -167,7 +170,8 @@ void Scene::dontDestroyOnLoad(GameObject* object) {
 namespace {
 void collectSubtree(GameObject* object, std::vector<GameObject*>& out) {
     out.push_back(object);
-    for (Transform* child : object->transform().children()) collectSubtree(&child->gameObject(), out);
+    for (Transform* child : object->transform().children())
+        collectSubtree(&child->gameObject(), out);
 }
 }  // namespace
 
@@ -178,7 +182,8 @@ void Scene::destroyNow(GameObject* object) {
     for (GameObject* o : subtree) o->_destroyPending = true;
     for (auto& ref : refs)
         if (GameObject* o = ref.get())
-            for (std::size_t i = 0; i < o->_components.size(); ++i) disable(o->_components[i].get());
+            for (std::size_t i = 0; i < o->_components.size(); ++i)
+                disable(o->_components[i].get());
     for (auto& ref : refs) {
         GameObject* o = ref.get();
         if (!o) continue;
@@ -196,8 +201,10 @@ void Scene::destroyNow(GameObject* object) {
         if (GameObject* o = ref.get())
             for (const auto& c : o->_components) unlist(c.get());
     if (Ref<GameObject> root = object; root) {
-        if (object->transform().parent()) object->transform().detach();
-        else removeRoot(object);
+        if (object->transform().parent())
+            object->transform().detach();
+        else
+            removeRoot(object);
     }
     for (auto& ref : refs)
         if (GameObject* o = ref.get()) _objects.erase(o);
@@ -257,7 +264,8 @@ void Scene::dispatch(F&& call) {
     const std::size_t n = _components.size();
     for (std::size_t i = 0; i < n && i < _components.size(); ++i) {
         Component* c = _components[i];
-        if (c && c->_started && c->_enabled && !c->_destroyPending && c->_gameObject->activeInHierarchy())
+        if (c && c->_started && c->_enabled && !c->_destroyPending &&
+            c->_gameObject->activeInHierarchy())
             call(c);
     }
     --_dispatching;

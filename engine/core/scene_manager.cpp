@@ -27,15 +27,19 @@ int SceneManager::find(int buildIndex) const {
 
 bool SceneManager::load(const std::string& name) {
     const int e = find(name);
-    if (e < 0) Log::error(fmt::format("scene '{}' is not registered", name));
-    else _pending = e;
+    if (e < 0)
+        Log::error(fmt::format("scene '{}' is not registered", name));
+    else
+        _pending = e;
     return e >= 0;
 }
 
 bool SceneManager::load(int buildIndex) {
     const int e = find(buildIndex);
-    if (e < 0) Log::error(fmt::format("no scene with build index {}", buildIndex));
-    else _pending = e;
+    if (e < 0)
+        Log::error(fmt::format("no scene with build index {}", buildIndex));
+    else
+        _pending = e;
     return e >= 0;
 }
 
@@ -76,6 +80,8 @@ const std::string& SceneManager::activeName() const {
     return _active >= 0 ? _scenes[_active].name : none;
 }
 
-SceneManager& SceneManager::instance() { return CurrentEngine::scenes(); }
+SceneManager& SceneManager::instance() {
+    return CurrentEngine::scenes();
+}
 
 }  // namespace engine

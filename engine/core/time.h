@@ -38,10 +38,10 @@ private:
 };
 
 struct TimeState {
-    float deltaTime = 0;          // scaled; the fixed step inside fixedUpdate
+    float deltaTime = 0;  // scaled; the fixed step inside fixedUpdate
     float unscaledDeltaTime = 0;
     float timeScale = 1;
-    double time = 0;              // scaled game time since start
+    double time = 0;  // scaled game time since start
     double unscaledTime = 0;
     double realtimeSinceStartup = 0;
     float fixedDeltaTime = 0.02f;

@@ -35,7 +35,10 @@ bool Trace::open(const std::string& path) {
         if (!s.file) return false;
     }
     s.logListener = Log::addListener([](LogLevel level, std::string_view line) {
-        emit("log", level == LogLevel::Error ? "error" : level == LogLevel::Warning ? "warning" : "info",
+        emit("log",
+             level == LogLevel::Error     ? "error"
+             : level == LogLevel::Warning ? "warning"
+                                          : "info",
              std::string(line));
     });
     return true;
@@ -53,17 +56,19 @@ bool Trace::close() {
     return ok;
 }
 
-bool Trace::enabled() { return state().file != nullptr; }
+bool Trace::enabled() {
+    return state().file != nullptr;
+}
 
 void Trace::emit(std::string_view kind, std::string_view name, const nlohmann::json& data) {
     auto& s = state();
     if (!s.file) return;
     const auto& t = Time::state();
     nlohmann::ordered_json line = {{"frame", t.frameCount},
-                           {"time", std::round(t.time * 1e4) / 1e4},
-                           {"kind", kind},
-                           {"name", name},
-                           {"data", data}};
+                                   {"time", std::round(t.time * 1e4) / 1e4},
+                                   {"kind", kind},
+                                   {"name", name},
+                                   {"data", data}};
     const std::string text = line.dump(-1, ' ', false, nlohmann::json::error_handler_t::replace);
     std::lock_guard lock(s.mutex);
     if (!s.file || s.failed) return;

@@ -116,7 +116,9 @@ const Mat4& Transform::localToWorldMatrix() const {
     return _world;
 }
 
-Vec3 Transform::position() const { return Vec3(localToWorldMatrix()[3]); }
+Vec3 Transform::position() const {
+    return Vec3(localToWorldMatrix()[3]);
+}
 
 void Transform::setPosition(const Vec3& p) {
     setLocalPosition(_parent ? _parent->inverseTransformPoint(p) : p);

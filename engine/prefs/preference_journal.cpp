@@ -75,7 +75,8 @@ std::optional<PreferenceBatch> decode(std::string_view line) {
 }
 
 bool sameFile(int fd, const std::string& path) {
-    struct stat held{}, named{};
+    struct stat held {
+    }, named{};
     return ::fstat(fd, &held) == 0 && ::stat(path.c_str(), &named) == 0 &&
            held.st_dev == named.st_dev && held.st_ino == named.st_ino;
 }
@@ -162,9 +163,10 @@ std::vector<PreferenceJournal::Found> PreferenceJournal::find(const std::string&
     std::sort(names.begin(), names.end());
     for (const std::string& name : names) {
         const std::string path = (folder / name).string();
-        const int fd = ::open(path.c_str(), (takeOver ? O_RDWR : O_RDONLY) | O_CLOEXEC | O_NOFOLLOW);
+        const int fd =
+            ::open(path.c_str(), (takeOver ? O_RDWR : O_RDONLY) | O_CLOEXEC | O_NOFOLLOW);
         if (fd < 0) continue;
-        struct stat st{};
+        struct stat st {};
         if (::fstat(fd, &st) != 0 || !S_ISREG(st.st_mode)) {
             ::close(fd);
             continue;

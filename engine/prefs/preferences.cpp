@@ -111,8 +111,8 @@ PreferenceStore::PreferenceStore(std::string path) : PreferenceStore(std::move(p
 PreferenceStore::PreferenceStore(std::string path, Options options)
     : _path(std::move(path)), _options(options), _journal(_path) {
     open(false);
-    if (_path != ":memory:" && (_status != Status::Memory || _reopenable ||
-                                _options.access == Access::ReadOnly))
+    if (_path != ":memory:" &&
+        (_status != Status::Memory || _reopenable || _options.access == Access::ReadOnly))
         loadJournals();
     if (_status == Status::Writable && (!_pending.empty() || !_adopted.empty()))
         flush(_options.openWaitMs);
@@ -178,10 +178,10 @@ void PreferenceStore::open(bool quiet) {
             return useMemory("is locked by another process", !readOnly, quiet);
         case Probe::ReadOnly:
         case Probe::Failed:
-            return useMemory(fmt::format("cannot be opened ({})", failureText.empty()
-                                                                      ? sqlite3_errstr(failure)
-                                                                      : failureText),
-                             !readOnly, quiet);
+            return useMemory(
+                fmt::format("cannot be opened ({})",
+                            failureText.empty() ? sqlite3_errstr(failure) : failureText),
+                !readOnly, quiet);
     }
     if (!prepareSchema())
         return useMemory(fmt::format("cannot be opened ({})", sqlite3_errmsg(_db)), !readOnly,
@@ -193,14 +193,15 @@ void PreferenceStore::open(bool quiet) {
         _reopenable = true;
         if (_trouble == Trouble::None) _trouble = Trouble::Failed;
         const int code = failure & 0xff;
-        _problem = failure && code != SQLITE_READONLY && code != SQLITE_CANTOPEN &&
-                           code != SQLITE_PERM
-                       ? fmt::format("cannot be written ({})", failureText)
-                       : "is read-only";
+        _problem =
+            failure && code != SQLITE_READONLY && code != SQLITE_CANTOPEN && code != SQLITE_PERM
+                ? fmt::format("cannot be written ({})", failureText)
+                : "is read-only";
         if (!quiet)
-            Log::error(fmt::format("preference store '{}' {}; playing from it, progress is kept "
-                                   "beside it until it can be written",
-                                   _path, _problem));
+            Log::error(
+                fmt::format("preference store '{}' {}; playing from it, progress is kept "
+                            "beside it until it can be written",
+                            _path, _problem));
     } else if (_status == Status::Writable) {
         _trouble = Trouble::None;
     }
@@ -210,9 +211,9 @@ void PreferenceStore::keepLogShort(bool shortOfSpace) {
     if (!_db) return;
     // Short of space: checkpointed every few writes and cut back to nothing each time. Else
     // growing and cutting the file at each checkpoint would cost the writes a fifth of their time.
-    sqlite3_exec(_db,
-                 shortOfSpace ? "PRAGMA journal_size_limit=0;" : "PRAGMA journal_size_limit=5000000;",
-                 nullptr, nullptr, nullptr);
+    sqlite3_exec(
+        _db, shortOfSpace ? "PRAGMA journal_size_limit=0;" : "PRAGMA journal_size_limit=5000000;",
+        nullptr, nullptr, nullptr);
     sqlite3_wal_autocheckpoint(_db, shortOfSpace ? 4 : 1000);
 }
 
@@ -304,8 +305,8 @@ bool PreferenceStore::prepareSchema() {
                "INSERT INTO prefs (key, ival, sval) VALUES (?1, ?2, ?3) "
                "ON CONFLICT(key) DO UPDATE SET ival = ?2, sval = ?3;",
                &_set) &&
-           prepare("DELETE FROM prefs WHERE key = ?1;", &_delete) &&
-           prepare(add.c_str(), &_add) && prepare(raise.c_str(), &_raise) &&
+           prepare("DELETE FROM prefs WHERE key = ?1;", &_delete) && prepare(add.c_str(), &_add) &&
+           prepare(raise.c_str(), &_raise) &&
            prepare(
                "INSERT INTO prefs (key, ival, sval) VALUES (?1, NULL, ?2) ON CONFLICT(key) DO "
                "UPDATE SET sval = (CASE WHEN ival IS NULL THEN coalesce(sval, '') WHEN "
@@ -371,16 +372,18 @@ void PreferenceStore::loadJournals() {
     for (auto& f : PreferenceJournal::find(_path, takeOver)) {
         if (takeOver && f.fd < 0) continue;  // a live store's: its owner writes it
         if (f.damaged)
-            Log::warning(fmt::format("preference journal '{}' ends in a damaged line; replaying "
-                                     "what comes before it",
-                                     f.name));
+            Log::warning(
+                fmt::format("preference journal '{}' ends in a damaged line; replaying "
+                            "what comes before it",
+                            f.name));
         const std::uint64_t done = doneSeq(f.name);
         for (auto& b : f.batches)
             if (b.seq > done) found.push_back(std::move(b));
         if (takeOver) {
-            Log::info(fmt::format("preference store '{}': replaying the journal '{}' left by a "
-                                  "process that ended ({} write(s))",
-                                  _path, f.name, f.batches.size()));
+            Log::info(
+                fmt::format("preference store '{}': replaying the journal '{}' left by a "
+                            "process that ended ({} write(s))",
+                            _path, f.name, f.batches.size()));
             f.batches.clear();
             _adopted.push_back(std::move(f));
         }
@@ -397,7 +400,8 @@ std::uint64_t PreferenceStore::doneSeq(const std::string& source) const {
                            nullptr) == SQLITE_OK) {
         sqlite3_bind_text(st, 1, source.data(), static_cast<int>(source.size()), SQLITE_TRANSIENT);
         if (sqlite3_step(st) == SQLITE_ROW)
-            done = static_cast<std::uint64_t>(std::max<sqlite3_int64>(0, sqlite3_column_int64(st, 0)));
+            done =
+                static_cast<std::uint64_t>(std::max<sqlite3_int64>(0, sqlite3_column_int64(st, 0)));
     }
     sqlite3_finalize(st);
     return done;
@@ -425,12 +429,14 @@ bool PreferenceStore::finish() {
     _finished = true;
     const std::size_t lost = unsavedWrites();
     if (lost > 0 && _options.access == Access::ReadWrite && _options.journal)
-        Log::error(fmt::format("preference store '{}': {} write(s) could not be saved anywhere ({})",
-                               _path, lost, writeError()));
+        Log::error(
+            fmt::format("preference store '{}': {} write(s) could not be saved anywhere ({})",
+                        _path, lost, writeError()));
     else if (!_pending.empty() && _options.journal && _options.access == Access::ReadWrite)
-        Log::warning(fmt::format("preference store '{}': {} write(s) are kept in '{}'; they go "
-                                 "into the store at the next start",
-                                 _path, _pending.size(), journalPath()));
+        Log::warning(
+            fmt::format("preference store '{}': {} write(s) are kept in '{}'; they go "
+                        "into the store at the next start",
+                        _path, _pending.size(), journalPath()));
     closeDb();
     for (auto& f : _adopted) PreferenceJournal::release(f);
     _adopted.clear();
@@ -438,8 +444,9 @@ bool PreferenceStore::finish() {
 }
 
 std::size_t PreferenceStore::unsavedWrites() const {
-    return static_cast<std::size_t>(std::count_if(
-        _pending.begin(), _pending.end(), [](const PreferenceBatch& b) { return b.source.empty(); }));
+    return static_cast<std::size_t>(
+        std::count_if(_pending.begin(), _pending.end(),
+                      [](const PreferenceBatch& b) { return b.source.empty(); }));
 }
 
 int PreferenceStore::clampedInt(const std::string& key, sqlite3_stmt* st, int column) const {
@@ -580,18 +587,19 @@ void PreferenceStore::keep(PreferenceBatch batch) {
     if (journaled || _toldUnsaved || !_options.journal) return;
     _toldUnsaved = true;
     const std::string why =
-        _trouble == Trouble::Full   ? "the disk is full"
+        _trouble == Trouble::Full     ? "the disk is full"
         : _status != Status::Writable ? fmt::format("the preference store {}", _problem)
-        : _trouble == Trouble::Busy ? "the preference store is busy"
-                                    : fmt::format("the preference store refused a write ({})",
-                                                  writeError());
+        : _trouble == Trouble::Busy
+            ? "the preference store is busy"
+            : fmt::format("the preference store refused a write ({})", writeError());
     const std::string journal = _status == Status::Memory && !_reopenable
                                     ? std::string()
                                     : fmt::format(" and its journal '{}' cannot be written ({})",
                                                   journalPath(), _journal.error());
-    Log::error(fmt::format("progress is not being saved: {}{} ('{}'); it is kept in memory and "
-                           "written once the store can be written",
-                           why, journal, _path));
+    Log::error(
+        fmt::format("progress is not being saved: {}{} ('{}'); it is kept in memory and "
+                    "written once the store can be written",
+                    why, journal, _path));
     Trace::emit("prefs", "unsaved", {{"path", _path}, {"why", why}});
     if (_unsaved) _unsaved(_trouble == Trouble::None ? Trouble::Failed : _trouble);
 }
@@ -599,7 +607,7 @@ void PreferenceStore::keep(PreferenceBatch batch) {
 void PreferenceStore::failed(int rc) {
     _lastWriteError = rc;
     const Trouble was = _trouble;
-    _trouble = isBusy(rc)                    ? Trouble::Busy
+    _trouble = isBusy(rc)                 ? Trouble::Busy
                : diskFull(rc, _failErrno) ? Trouble::Full
                                           : Trouble::Failed;
     if (_trouble == Trouble::Full && !_lowSpace) {
@@ -613,16 +621,17 @@ void PreferenceStore::failed(int rc) {
     _retryAt = now() + _delay;
     if (_trouble == was) return;
     const std::string where =
-        _options.journal ? fmt::format("; keeping progress in '{}' until it can be written",
-                                       journalPath())
-                         : std::string();
+        _options.journal
+            ? fmt::format("; keeping progress in '{}' until it can be written", journalPath())
+            : std::string();
     if (busy)
-        Log::warning(fmt::format("preference store '{}' is busy (another connection is writing "
-                                 "it){}",
-                                 _path, where));
+        Log::warning(
+            fmt::format("preference store '{}' is busy (another connection is writing "
+                        "it){}",
+                        _path, where));
     else if (_trouble == Trouble::Full)
-        Log::error(fmt::format("preference store '{}' cannot be written: the disk is full{}",
-                               _path, where));
+        Log::error(fmt::format("preference store '{}' cannot be written: the disk is full{}", _path,
+                               where));
     else
         Log::error(fmt::format("preference store '{}' refused a write ({}){}", _path,
                                _db ? sqlite3_errmsg(_db) : sqlite3_errstr(rc), where));
@@ -754,7 +763,8 @@ int PreferenceStore::applyBatches(const std::vector<PreferenceBatch>& batches) {
                 const auto* n = sqlite3_column_text(st, 0);
                 const std::string name = n ? reinterpret_cast<const char*>(n) : "";
                 std::error_code ec;
-                if (!journals.contains(name) && !fs::exists(folder / name, ec)) gone.push_back(name);
+                if (!journals.contains(name) && !fs::exists(folder / name, ec))
+                    gone.push_back(name);
             }
             sqlite3_finalize(st);
             for (const std::string& name : gone) {

@@ -11,9 +11,9 @@ namespace engine {
 class StoreLock {
 public:
     enum class State {
-        Held,       // this process holds the lock
-        Taken,      // another process holds it: a game is running with this store
-        Unlocked,   // no lock file can be made here (a read-only folder); nothing is held
+        Held,      // this process holds the lock
+        Taken,     // another process holds it: a game is running with this store
+        Unlocked,  // no lock file can be made here (a read-only folder); nothing is held
     };
     explicit StoreLock(const std::string& storePath);
     ~StoreLock();

@@ -6,9 +6,12 @@
 namespace engine {
 
 Color overdrawColor(float fragments) {
-    static constexpr Color kRamp[] = {{0, 0, 0, 1},         {0.10f, 0.22f, 0.75f, 1},
-                                      {0.10f, 0.70f, 0.25f, 1}, {0.95f, 0.85f, 0.10f, 1},
-                                      {0.90f, 0.15f, 0.10f, 1}, {0.95f, 0.45f, 0.75f, 1},
+    static constexpr Color kRamp[] = {{0, 0, 0, 1},
+                                      {0.10f, 0.22f, 0.75f, 1},
+                                      {0.10f, 0.70f, 0.25f, 1},
+                                      {0.95f, 0.85f, 0.10f, 1},
+                                      {0.90f, 0.15f, 0.10f, 1},
+                                      {0.95f, 0.45f, 0.75f, 1},
                                       {1, 1, 1, 1}};
     constexpr int last = int(std::size(kRamp)) - 1;
     const float f = std::isfinite(fragments) ? std::clamp(fragments, 0.0f, float(last)) : 0.0f;

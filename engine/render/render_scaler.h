@@ -13,7 +13,7 @@ class RenderScaler {
 public:
     /// The levels, sharpest first; each draws about a fifth fewer pixels than the one above.
     /// Those below kFloor are for large screens only.
-    static constexpr std::array<float, 9> kLevels{1.0f,  0.9f, 0.8f, 0.72f, 0.64f,
+    static constexpr std::array<float, 9> kLevels{1.0f,  0.9f, 0.8f,  0.72f, 0.64f,
                                                   0.57f, 0.5f, 0.45f, 0.4f};
     /// The lowest scale of any screen, and of a scale fixed by hand.
     static constexpr float kFloor = 0.5f;

@@ -124,7 +124,9 @@ void Image::populate(UiMesh& mesh, const UiNode& node, float alpha) {
     if (pass == UiPass::Shape && shapeParams.w <= 0 && fillMethod == FillMethod::None &&
         half.x - inset >= 16 && half.y - inset >= 16) {
         const Vec2 lo = box.min + inset, hi = box.max - inset;
-        auto part = [&](Vec2 a, Vec2 b) { quad(mesh, node, a, b, uvAt(a), uvAt(b), c, 0, shapeParams, box); };
+        auto part = [&](Vec2 a, Vec2 b) {
+            quad(mesh, node, a, b, uvAt(a), uvAt(b), c, 0, shapeParams, box);
+        };
         mesh.begin(UiPass::Solid);
         part(lo, hi);
         mesh.begin(UiPass::Shape);

@@ -29,7 +29,9 @@ public:
         Vec2 min{0}, max{0};
         Vec2 size() const { return max - min; }
         Vec2 center() const { return (min + max) * 0.5f; }
-        bool contains(Vec2 p) const { return p.x >= min.x && p.y >= min.y && p.x <= max.x && p.y <= max.y; }
+        bool contains(Vec2 p) const {
+            return p.x >= min.x && p.y >= min.y && p.x <= max.x && p.y <= max.y;
+        }
     };
     /// Lays this rectangle out inside a parent box (local scale and position of the transform
     /// are not part of it; renderers apply the transform's scale about the pivot).

@@ -27,7 +27,8 @@ bool isSpace(char32_t c) {
 }
 
 // The letters of all runs with their advances.
-std::vector<Item> itemsOf(const std::vector<TextRun>& runs, Font& font, const TextLayoutOptions& o) {
+std::vector<Item> itemsOf(const std::vector<TextRun>& runs, Font& font,
+                          const TextLayoutOptions& o) {
     const float base = font.baseSize();
     std::vector<Item> items;
     for (int r = 0; r < int(runs.size()); ++r) {

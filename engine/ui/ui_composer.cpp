@@ -41,10 +41,10 @@ UiVertex vertexAt(const UiMesh& m, const std::uint32_t v[4], Vec2 p) {
     out.uv = a.uv * wa + b.uv * wb + c.uv * wc + d.uv * wd;
     out.local = a.local * wa + b.local * wb + c.local * wc + d.local * wd;
     for (int k = 0; k < 4; ++k)
-        out.color[k] = std::uint8_t(std::clamp(
-            float(a.color[k]) * wa + float(b.color[k]) * wb + float(c.color[k]) * wc +
-                float(d.color[k]) * wd + 0.5f,
-            0.0f, 255.0f));
+        out.color[k] =
+            std::uint8_t(std::clamp(float(a.color[k]) * wa + float(b.color[k]) * wb +
+                                        float(c.color[k]) * wc + float(d.color[k]) * wd + 0.5f,
+                                    0.0f, 255.0f));
     return out;
 }
 
@@ -159,7 +159,8 @@ void UiComposer::compose(std::vector<UiLayer>& layers, int screenW, int screenH)
             std::uint32_t v[4];
             if (!quadAt(m, at, end, v)) break;
             const UiVertex &a = m.vertices[v[0]], &c = m.vertices[v[2]];
-            if (std::any_of(v, v + 4, [&](std::uint32_t i) { return m.vertices[i].color[3] != 255; }))
+            if (std::any_of(v, v + 4,
+                            [&](std::uint32_t i) { return m.vertices[i].color[3] != 255; }))
                 continue;
             auto add = [&](Vec2 lo, Vec2 hi) {
                 const PixelRect r = inside(lo, hi, ppu, screenW, screenH);
@@ -243,10 +244,9 @@ void UiComposer::compose(std::vector<UiLayer>& layers, int screenW, int screenH)
                         const Vec2 qhi = glm::min(hi, Vec2(r.x1, r.y1) / l.pixelsPerUnit);
                         if (qlo.x >= qhi.x || qlo.y >= qhi.y) continue;
                         const std::uint32_t n = std::uint32_t(m.vertices.size());
-                        const UiVertex corners[4] = {vertexAt(m, v, qlo),
-                                                     vertexAt(m, v, {qhi.x, qlo.y}),
-                                                     vertexAt(m, v, qhi),
-                                                     vertexAt(m, v, {qlo.x, qhi.y})};
+                        const UiVertex corners[4] = {
+                            vertexAt(m, v, qlo), vertexAt(m, v, {qhi.x, qlo.y}),
+                            vertexAt(m, v, qhi), vertexAt(m, v, {qlo.x, qhi.y})};
                         m.vertices.insert(m.vertices.end(), corners, corners + 4);
                         kept.insert(kept.end(), {n, n + 1, n + 2, n, n + 2, n + 3});
                     }

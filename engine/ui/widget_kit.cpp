@@ -109,8 +109,8 @@ void onPress(Button* b, const std::string& name, std::function<void()> action) {
     });
 }
 
-GameObject* button(Scene& s, const std::string& name, Transform* parent, const Place& p,
-                   Color face, float radius, std::function<void()> action) {
+GameObject* button(Scene& s, const std::string& name, Transform* parent, const Place& p, Color face,
+                   float radius, std::function<void()> action) {
     // The shadow is a sibling drawn first, so the object that slides or hides is the face; the
     // shadow follows because both sit under one holder.
     GameObject* holder = node(s, name, parent, p);

@@ -53,8 +53,8 @@ void dropShadow(Scene& s, Transform* parent, const Place& p, float radius);
 
 /// A rounded button with its shadow; presses are traced as "ui"/"press" with `name`, then `action`
 /// runs. Returns the button's object (its Image is the face).
-GameObject* button(Scene& s, const std::string& name, Transform* parent, const Place& p,
-                   Color face, float radius, std::function<void()> action);
+GameObject* button(Scene& s, const std::string& name, Transform* parent, const Place& p, Color face,
+                   float radius, std::function<void()> action);
 /// Traces presses of an existing button, then runs `action`.
 void onPress(Button* b, const std::string& name, std::function<void()> action);
 

@@ -1,8 +1,9 @@
 #include "game/common/array_extentions.h"
 
+#include <cxxabi.h>
+
 #include <cstdint>
 #include <cstdlib>
-#include <cxxabi.h>
 #include <memory>
 
 #include "engine/core/log.h"
@@ -22,8 +23,8 @@ int Velmora_ArrayExtentions::randomIndex(std::size_t count) {
 
 std::string Velmora_ArrayExtentions::TypeName(const std::type_info& type) {
     int status = 0;
-    std::unique_ptr<char, void (*)(void*)> demangled(abi::__cxa_demangle(type.name(), nullptr, nullptr, &status),
-                                                     std::free);
+    std::unique_ptr<char, void (*)(void*)> demangled(
+        abi::__cxa_demangle(type.name(), nullptr, nullptr, &status), std::free);
     std::string name = status == 0 && demangled ? demangled.get() : type.name();
     // Drop namespaces, but only outside template arguments.
     int depth = 0;
@@ -31,7 +32,8 @@ std::string Velmora_ArrayExtentions::TypeName(const std::type_info& type) {
     for (std::size_t i = 0; i < name.size(); ++i) {
         if (name[i] == '<') ++depth;
         if (name[i] == '>') --depth;
-        if (depth == 0 && name[i] == ':' && i + 1 < name.size() && name[i + 1] == ':') start = i + 2;
+        if (depth == 0 && name[i] == ':' && i + 1 < name.size() && name[i + 1] == ':')
+            start = i + 2;
     }
     return name.substr(start);
 }

@@ -32,7 +32,8 @@ public:
     /// The element at GetRandom(0, count, exclude): never index `exclude` when count >= 2.
     template <typename List>
     static decltype(auto) GetRandom(List& list, int exclude) {
-        return list.at(static_cast<std::size_t>(GetRandom(0, static_cast<int>(list.size()), exclude)));
+        return list.at(
+            static_cast<std::size_t>(GetRandom(0, static_cast<int>(list.size()), exclude)));
     }
 
     /// 0 (not min) when max - min < 2; otherwise a uniform draw from [min, max) other than exclude.

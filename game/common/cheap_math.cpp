@@ -1,13 +1,15 @@
 #include "game/common/cheap_math.h"
 
-#include <cmath>
 #include <fmt/format.h>
+
+#include <cmath>
 
 #include "engine/core/log.h"
 
 void Velmora_CheapMath::Init() {
     if (slices < 1) {
-        engine::Log::warning(fmt::format("CheapMath: {} table slices is not a table; using 10000", slices));
+        engine::Log::warning(
+            fmt::format("CheapMath: {} table slices is not a table; using 10000", slices));
         slices = 10000;
     }
     step = 6.2831855f / static_cast<float>(slices);
@@ -39,9 +41,13 @@ int Velmora_CheapMath::slot(float angle) {
     return i < slices ? i : 0;
 }
 
-float Velmora_CheapMath::Sin(float angle) { return sinArray[slot(angle)]; }
+float Velmora_CheapMath::Sin(float angle) {
+    return sinArray[slot(angle)];
+}
 
-float Velmora_CheapMath::Cos(float angle) { return cosArray[slot(angle)]; }
+float Velmora_CheapMath::Cos(float angle) {
+    return cosArray[slot(angle)];
+}
 
 float Velmora_CheapMath::Remap(float value, float inMin, float inMax, float outMin, float outMax) {
     return (value - inMin) / (inMax - inMin) * (outMax - outMin) + outMin;

@@ -18,8 +18,12 @@ void replaceAlpha(engine::Graphic* graphic, float alpha, const char* kind) {
 
 }  // namespace
 
-void Velmora_ColorExtentions::changeAlpha(engine::Label* label, float alpha) { replaceAlpha(label, alpha, "label"); }
+void Velmora_ColorExtentions::changeAlpha(engine::Label* label, float alpha) {
+    replaceAlpha(label, alpha, "label");
+}
 
 // Doing nothing for images would make a fade silently fail on every icon; it replaces the alpha
 // exactly as the label form does.
-void Velmora_ColorExtentions::changeAlpha(engine::Image* image, float alpha) { replaceAlpha(image, alpha, "image"); }
+void Velmora_ColorExtentions::changeAlpha(engine::Image* image, float alpha) {
+    replaceAlpha(image, alpha, "image");
+}

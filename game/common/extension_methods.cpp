@@ -1,12 +1,13 @@
 #include "game/common/extension_methods.h"
 
+#include <fmt/format.h>
+
 #include <algorithm>
 #include <array>
 #include <cctype>
 #include <charconv>
 #include <cmath>
 #include <cstdint>
-#include <fmt/format.h>
 #include <limits>
 #include <optional>
 #include <stdexcept>
@@ -30,8 +31,8 @@ std::string_view trimmed(std::string_view s) {
 
 // The usual game-engine float equality: relative for large values, a few ulps near zero.
 bool approximately(float a, float b) {
-    return std::fabs(b - a) <
-           std::max(1e-6f * std::max(std::fabs(a), std::fabs(b)), std::numeric_limits<float>::denorm_min() * 8);
+    return std::fabs(b - a) < std::max(1e-6f * std::max(std::fabs(a), std::fabs(b)),
+                                       std::numeric_limits<float>::denorm_min() * 8);
 }
 
 int hexValue(char c) {
@@ -46,19 +47,20 @@ struct NamedColor {
     std::uint8_t r, g, b;
 };
 constexpr std::array<NamedColor, 22> kNamedColors{{
-    {"red", 255, 0, 0},        {"cyan", 0, 255, 255},      {"blue", 0, 0, 255},
-    {"darkblue", 0, 0, 160},   {"lightblue", 173, 216, 230}, {"purple", 128, 0, 128},
-    {"yellow", 255, 255, 0},   {"lime", 0, 255, 0},        {"fuchsia", 255, 0, 255},
-    {"white", 255, 255, 255},  {"silver", 192, 192, 192},  {"grey", 128, 128, 128},
-    {"black", 0, 0, 0},        {"orange", 255, 165, 0},    {"brown", 165, 42, 42},
-    {"maroon", 128, 0, 0},     {"green", 0, 128, 0},       {"olive", 128, 128, 0},
-    {"navy", 0, 0, 128},       {"teal", 0, 128, 128},      {"aqua", 0, 255, 255},
+    {"red", 255, 0, 0},       {"cyan", 0, 255, 255},        {"blue", 0, 0, 255},
+    {"darkblue", 0, 0, 160},  {"lightblue", 173, 216, 230}, {"purple", 128, 0, 128},
+    {"yellow", 255, 255, 0},  {"lime", 0, 255, 0},          {"fuchsia", 255, 0, 255},
+    {"white", 255, 255, 255}, {"silver", 192, 192, 192},    {"grey", 128, 128, 128},
+    {"black", 0, 0, 0},       {"orange", 255, 165, 0},      {"brown", 165, 42, 42},
+    {"maroon", 128, 0, 0},    {"green", 0, 128, 0},         {"olive", 128, 128, 0},
+    {"navy", 0, 0, 128},      {"teal", 0, 128, 128},        {"aqua", 0, 255, 255},
     {"magenta", 255, 0, 255},
 }};
 
 bool equalsIgnoreCase(std::string_view a, std::string_view b) {
     return a.size() == b.size() && std::equal(a.begin(), a.end(), b.begin(), [](char x, char y) {
-               return std::tolower(static_cast<unsigned char>(x)) == std::tolower(static_cast<unsigned char>(y));
+               return std::tolower(static_cast<unsigned char>(x)) ==
+                      std::tolower(static_cast<unsigned char>(y));
            });
 }
 
@@ -88,7 +90,8 @@ std::optional<engine::Color> parseHtmlColor(std::string_view s) {
             channel[i] = hi * 16 + lo;
         }
     }
-    return engine::Color(channel[0] / 255.0f, channel[1] / 255.0f, channel[2] / 255.0f, channel[3] / 255.0f);
+    return engine::Color(channel[0] / 255.0f, channel[1] / 255.0f, channel[2] / 255.0f,
+                         channel[3] / 255.0f);
 }
 
 std::string stringError(std::string_view s, std::string_view crashInfo) {
@@ -107,8 +110,10 @@ struct TransformVector {
     void (engine::Transform::*set)(const engine::Vec3&);
 };
 constexpr TransformVector kPosition{&engine::Transform::position, &engine::Transform::setPosition};
-constexpr TransformVector kLocalPosition{&engine::Transform::localPosition, &engine::Transform::setLocalPosition};
-constexpr TransformVector kLocalScale{&engine::Transform::localScale, &engine::Transform::setLocalScale};
+constexpr TransformVector kLocalPosition{&engine::Transform::localPosition,
+                                         &engine::Transform::setLocalPosition};
+constexpr TransformVector kLocalScale{&engine::Transform::localScale,
+                                      &engine::Transform::setLocalScale};
 
 void setAxis(const TransformVector& vector, engine::Transform& t, int axis, float v) {
     engine::Vec3 value = (t.*vector.get)();
@@ -118,25 +123,49 @@ void setAxis(const TransformVector& vector, engine::Transform& t, int axis, floa
 
 }  // namespace
 
-void ExtensionMethods::AddPositionX(engine::Transform& t, float v) { SetPositionX(t, t.position().x + v); }
-void ExtensionMethods::AddPositionY(engine::Transform& t, float v) { SetPositionY(t, t.position().y + v); }
-void ExtensionMethods::AddPositionZ(engine::Transform& t, float v) { SetPositionZ(t, t.position().z + v); }
+void ExtensionMethods::AddPositionX(engine::Transform& t, float v) {
+    SetPositionX(t, t.position().x + v);
+}
+void ExtensionMethods::AddPositionY(engine::Transform& t, float v) {
+    SetPositionY(t, t.position().y + v);
+}
+void ExtensionMethods::AddPositionZ(engine::Transform& t, float v) {
+    SetPositionZ(t, t.position().z + v);
+}
 
-void ExtensionMethods::SetPositionX(engine::Transform& t, float v) { setAxis(kPosition, t, 0, v); }
-void ExtensionMethods::SetPositionY(engine::Transform& t, float v) { setAxis(kPosition, t, 1, v); }
-void ExtensionMethods::SetPositionZ(engine::Transform& t, float v) { setAxis(kPosition, t, 2, v); }
-void ExtensionMethods::SetLocalPositionX(engine::Transform& t, float v) { setAxis(kLocalPosition, t, 0, v); }
-void ExtensionMethods::SetLocalPositionY(engine::Transform& t, float v) { setAxis(kLocalPosition, t, 1, v); }
-void ExtensionMethods::SetLocalPositionZ(engine::Transform& t, float v) { setAxis(kLocalPosition, t, 2, v); }
-void ExtensionMethods::SetLocalScaleX(engine::Transform& t, float v) { setAxis(kLocalScale, t, 0, v); }
-void ExtensionMethods::SetLocalScaleY(engine::Transform& t, float v) { setAxis(kLocalScale, t, 1, v); }
-void ExtensionMethods::SetLocalScaleZ(engine::Transform& t, float v) { setAxis(kLocalScale, t, 2, v); }
+void ExtensionMethods::SetPositionX(engine::Transform& t, float v) {
+    setAxis(kPosition, t, 0, v);
+}
+void ExtensionMethods::SetPositionY(engine::Transform& t, float v) {
+    setAxis(kPosition, t, 1, v);
+}
+void ExtensionMethods::SetPositionZ(engine::Transform& t, float v) {
+    setAxis(kPosition, t, 2, v);
+}
+void ExtensionMethods::SetLocalPositionX(engine::Transform& t, float v) {
+    setAxis(kLocalPosition, t, 0, v);
+}
+void ExtensionMethods::SetLocalPositionY(engine::Transform& t, float v) {
+    setAxis(kLocalPosition, t, 1, v);
+}
+void ExtensionMethods::SetLocalPositionZ(engine::Transform& t, float v) {
+    setAxis(kLocalPosition, t, 2, v);
+}
+void ExtensionMethods::SetLocalScaleX(engine::Transform& t, float v) {
+    setAxis(kLocalScale, t, 0, v);
+}
+void ExtensionMethods::SetLocalScaleY(engine::Transform& t, float v) {
+    setAxis(kLocalScale, t, 1, v);
+}
+void ExtensionMethods::SetLocalScaleZ(engine::Transform& t, float v) {
+    setAxis(kLocalScale, t, 2, v);
+}
 
 void ExtensionMethods::SetLayer(engine::GameObject& object, std::string_view layer) {
     const auto number = velmoraLayerFromName(layer);
     if (!number) {
-        engine::Log::warning(fmt::format("SetLayer: no layer is named \"{}\"; '{}' keeps layer {}", layer,
-                                         object.name, object.layer()));
+        engine::Log::warning(fmt::format("SetLayer: no layer is named \"{}\"; '{}' keeps layer {}",
+                                         layer, object.name, object.layer()));
         return;
     }
     object.setLayer(*number);
@@ -148,9 +177,11 @@ engine::Vec3 ExtensionMethods::Size(const engine::GameObject& object) {
         if (!renderer->mesh) return engine::Vec3(0);
         // The world box around the eight corners of the mesh's own box.
         const engine::MeshBounds& local = renderer->mesh->bounds();
-        engine::Vec3 lo(std::numeric_limits<float>::max()), hi(std::numeric_limits<float>::lowest());
+        engine::Vec3 lo(std::numeric_limits<float>::max()),
+            hi(std::numeric_limits<float>::lowest());
         for (int corner = 0; corner < 8; ++corner) {
-            const engine::Vec3 p(corner & 1 ? local.max.x : local.min.x, corner & 2 ? local.max.y : local.min.y,
+            const engine::Vec3 p(corner & 1 ? local.max.x : local.min.x,
+                                 corner & 2 ? local.max.y : local.min.y,
                                  corner & 4 ? local.max.z : local.min.z);
             const engine::Vec3 w = t.transformPoint(p);
             lo = glm::min(lo, w);
@@ -158,11 +189,14 @@ engine::Vec3 ExtensionMethods::Size(const engine::GameObject& object) {
         }
         return hi - lo;
     }
-    if (const auto* collider = object.getComponent<engine::Collider>()) return collider->bounds().size();
+    if (const auto* collider = object.getComponent<engine::Collider>())
+        return collider->bounds().size();
     return t.transformPoint(engine::Vec3(1)) - t.transformPoint(engine::Vec3(0));
 }
 
-engine::Vec3 ExtensionMethods::Size(const engine::Component& component) { return Size(component.gameObject()); }
+engine::Vec3 ExtensionMethods::Size(const engine::Component& component) {
+    return Size(component.gameObject());
+}
 
 bool ExtensionMethods::IsBetween(float value, float min, float max) {
     return (value > min || approximately(value, min)) && (value < max || approximately(value, max));
@@ -229,12 +263,13 @@ int ExtensionMethods::ToInt(std::string_view s, std::string_view crashInfo) {
 
 int ExtensionMethods::ToInt(char c, std::string_view crashInfo) {
     if (c < '0' || c > '9')
-        throw std::invalid_argument(fmt::format("Invalid conversion: char ('{}') to int ({})", c, crashInfo));
+        throw std::invalid_argument(
+            fmt::format("Invalid conversion: char ('{}') to int ({})", c, crashInfo));
     return c - '0';
 }
 
-engine::Routine ExtensionMethods::fillRateRoutine(engine::Ref<engine::Image> image, float initialFill, float finalFill,
-                                                  float time) {
+engine::Routine ExtensionMethods::fillRateRoutine(engine::Ref<engine::Image> image,
+                                                  float initialFill, float finalFill, float time) {
     // Also refuses NaN, which would otherwise never end the loop.
     if (!(time >= std::numeric_limits<float>::denorm_min()))
         throw std::invalid_argument(fmt::format("Invalid time value: {}", time));
@@ -246,7 +281,8 @@ engine::Routine ExtensionMethods::fillRateRoutine(engine::Ref<engine::Image> ima
     time *= engine::Time::timeScale();
     while (elapsed < time) {
         elapsed += engine::Time::deltaTime();
-        if (engine::Image* target = image.get()) target->fillAmount = initialFill + elapsed * delta / time;
+        if (engine::Image* target = image.get())
+            target->fillAmount = initialFill + elapsed * delta / time;
         co_await engine::endOfFrame();
     }
 }

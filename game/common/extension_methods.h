@@ -91,8 +91,8 @@ public:
     /// scaled by the time scale in force when it starts; a time that is not positive ends the
     /// routine with "Invalid time value: <time>".
     /// The image is looked up every step; once it is destroyed the routine only counts down.
-    static engine::Routine fillRateRoutine(engine::Ref<engine::Image> image, float initialFill, float finalFill,
-                                           float time);
+    static engine::Routine fillRateRoutine(engine::Ref<engine::Image> image, float initialFill,
+                                           float finalFill, float time);
 
 private:
     template <typename T>

@@ -3,7 +3,7 @@
 namespace engine {
 class Transform;
 class GameObject;
-}
+}  // namespace engine
 
 class Velmora_TransformExtentions {
 public:

@@ -15,9 +15,11 @@ engine::Vec3 Velmora_VectorExtentions::CreateVector3(float range, float angle) {
 
 // A helper that only ever left its input as it was would be useless to any caller, so it returns
 // the changed copy, which is what its name promises.
-engine::Vec3 Velmora_VectorExtentions::ChangeValue(const engine::Vec3& vector, float newValue, int axis) {
+engine::Vec3 Velmora_VectorExtentions::ChangeValue(const engine::Vec3& vector, float newValue,
+                                                   int axis) {
     if (axis < 0 || axis > 2) {
-        engine::Log::warning(fmt::format("ChangeValue: axis {} is not 0, 1 or 2; vector unchanged", axis));
+        engine::Log::warning(
+            fmt::format("ChangeValue: axis {} is not 0, 1 or 2; vector unchanged", axis));
         return vector;
     }
     engine::Vec3 changed = vector;

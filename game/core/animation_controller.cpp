@@ -4,7 +4,9 @@
 #include "game/core/level.h"
 #include "game/core/platform.h"
 
-void Velmora_AnimationController::awake() { Instance = this; }
+void Velmora_AnimationController::awake() {
+    Instance = this;
+}
 
 void Velmora_AnimationController::start() {
     if (auto* gc = Velmora_GameController::instance.get()) {

@@ -11,7 +11,9 @@ void Velmora_Brick::awake() {
     transform().setLocalScale(transform().localScale() * 0.9f);
 }
 
-void Velmora_Brick::start() { rigidbody = getComponent<engine::Rigidbody>(); }
+void Velmora_Brick::start() {
+    rigidbody = getComponent<engine::Rigidbody>();
+}
 
 void Velmora_Brick::setLayer() {
     const bool save = gameObject().name.find("save") != std::string::npos;

@@ -56,13 +56,20 @@ std::vector<std::string> splitNames(const std::string& s) {
     }
 }
 
-bool isKill(int layer) { return layer == int(Velmora_Layers::KillBrick) || layer == int(Velmora_Layers::KillFallen); }
-bool isSave(int layer) { return layer == int(Velmora_Layers::SaveBrick) || layer == int(Velmora_Layers::SaveFallen); }
-bool bonusMode() { return Velmora_GameConfig::Mode == Velmora_GameMode::Bonus; }
+bool isKill(int layer) {
+    return layer == int(Velmora_Layers::KillBrick) || layer == int(Velmora_Layers::KillFallen);
+}
+bool isSave(int layer) {
+    return layer == int(Velmora_Layers::SaveBrick) || layer == int(Velmora_Layers::SaveFallen);
+}
+bool bonusMode() {
+    return Velmora_GameConfig::Mode == Velmora_GameMode::Bonus;
+}
 
 void traceLevel(const char* name, Velmora_Level* level) {
-    engine::Trace::emit("event", name, {{"level", level ? level->index : -1},
-                                        {"name", level ? level->sourceName : std::string()}});
+    engine::Trace::emit("event", name,
+                        {{"level", level ? level->index : -1},
+                         {"name", level ? level->sourceName : std::string()}});
 }
 
 }  // namespace
@@ -90,9 +97,11 @@ void Velmora_GameController::start() {
         timeText->transform().parent()->gameObject().setActive(bonusMode());
     if (Velmora_GameData::instance) {
         _levelString = Velmora_GameData::instance->getLevelData(Velmora_GameConfig::LevelToOpen);
-        _bonusLevelString = Velmora_GameData::instance->getBonusLevelData(Velmora_GameConfig::BonusLevelToOpen);
+        _bonusLevelString =
+            Velmora_GameData::instance->getBonusLevelData(Velmora_GameConfig::BonusLevelToOpen);
     } else {
-        engine::Log::error("game controller: no level catalogue in the scene; playing the first chain");
+        engine::Log::error(
+            "game controller: no level catalogue in the scene; playing the first chain");
         _levelString = "1,2";
         _bonusLevelString = "b1,b2,b3";
     }
@@ -157,7 +166,8 @@ void Velmora_GameController::keepAround(int position) {
     });
 }
 
-Velmora_Level* Velmora_GameController::buildLevel(const std::string& s, int index, bool isBonusLevel) {
+Velmora_Level* Velmora_GameController::buildLevel(const std::string& s, int index,
+                                                  bool isBonusLevel) {
     // A level that builds nothing to swallow (an empty or broken text, only Save objects or
     // obstacles, its Kill objects off the platform, a file that is no level) could never be
     // cleared and would hold the chain forever: it is replaced as a missing one is.
@@ -165,15 +175,18 @@ Velmora_Level* Velmora_GameController::buildLevel(const std::string& s, int inde
     const bool missing = !text;
     if (!missing && !Velmora_Level::HasObjective(*text)) text.reset();
     if (!text) {
-        const std::string replacement = isBonusLevel ? fmt::format("b{}", engine::Random::range(1, 20))
-                                                     : std::to_string(engine::Random::range(6, 41));
+        const std::string replacement = isBonusLevel
+                                            ? fmt::format("b{}", engine::Random::range(1, 20))
+                                            : std::to_string(engine::Random::range(6, 41));
         text = engine::Assets::loadText("Levels/" + replacement);
-        const std::string line = fmt::format("level '{}' {}; playing '{}' instead", s,
-                                             missing ? "has no text" : "has nothing to swallow", replacement);
+        const std::string line =
+            fmt::format("level '{}' {}; playing '{}' instead", s,
+                        missing ? "has no text" : "has nothing to swallow", replacement);
         engine::Log::write(missing ? engine::LogLevel::Info : engine::LogLevel::Warning, line);
         if (!text || !Velmora_Level::HasObjective(*text)) {
             // The replacement cannot be played either: play a single object instead.
-            engine::Log::error(fmt::format("level '{}' cannot be played either; playing a one-object level", replacement));
+            engine::Log::error(fmt::format(
+                "level '{}' cannot be played either; playing a one-object level", replacement));
             text = "B,0.5@0.5@0.5,0@0.25@0,0,0;";
         }
     }
@@ -200,7 +213,8 @@ Velmora_Level* Velmora_GameController::buildLevel(const std::string& s, int inde
         if (index + 1 == static_cast<int>(levelNames.size())) platform->setEnd();
         if (levelNames.size() == 1) platform->setAlone();
     }
-    if (!levels.empty()) levels[static_cast<std::size_t>(index) % levels.size()] = &level->gameObject();
+    if (!levels.empty())
+        levels[static_cast<std::size_t>(index) % levels.size()] = &level->gameObject();
     level->gameObject().setActive(false);
     if (platform->balls) platform->balls->setActive(false);
     _built.push_back({index, platformObject});
@@ -240,7 +254,8 @@ void Velmora_GameController::sendGameSignal() {
         traceLevel("onNewGame", velmoraLevel);
         onNewGame.invoke(velmoraLevel);
     } else {
-        engine::Log::info(fmt::format("send game signal {}", onNextLevel.empty() ? "True" : "False"));
+        engine::Log::info(
+            fmt::format("send game signal {}", onNextLevel.empty() ? "True" : "False"));
         traceLevel("onNextLevel", velmoraLevel);
         onNextLevel.invoke(velmoraLevel);
     }
@@ -334,7 +349,8 @@ void Velmora_GameController::gameWin() {
         return;
     }
     if (Velmora_GameData::instance)
-        Velmora_GameData::instance->AddLevel(Velmora_GameData::instance->getLevelData(Velmora_GameConfig::LevelToOpen));
+        Velmora_GameData::instance->AddLevel(
+            Velmora_GameData::instance->getLevelData(Velmora_GameConfig::LevelToOpen));
     // The bonus chain due now starts its coins afresh (the coin counter hears the win).
     if (advanceChain()) Velmora_GameConfig::Mode = Velmora_GameMode::Bonus;
     Velmora_GameConfig::LevelIndex = 0;
@@ -386,14 +402,16 @@ void Velmora_GameController::skipLevel() {
 // Moves LevelToOpen on to the next chain and stores the progress; true when a bonus chain is due.
 bool Velmora_GameController::advanceChain() {
     const int from = Velmora_GameConfig::LevelToOpen;
-    Velmora_GameConfig::LevelToOpen = Velmora_GameData::followingIndex(from, Velmora_GameData::array.size());
+    Velmora_GameConfig::LevelToOpen =
+        Velmora_GameData::followingIndex(from, Velmora_GameData::array.size());
     // At the top of the int range the progress steps back a lap: stored as it is, since the
     // never-lower rule would bring the same chain back forever.
     if (Velmora_GameConfig::LevelToOpen < from)
         Velmora_PrefsManager::SetLevel(Velmora_GameConfig::LevelToOpen);
     else
         Velmora_PrefsManager::OnLevelEnd(Velmora_GameConfig::LevelToOpen);
-    return _bonusLevelData.find(fmt::format("|{}|", Velmora_GameConfig::LevelToOpen)) != std::string::npos;
+    return _bonusLevelData.find(fmt::format("|{}|", Velmora_GameConfig::LevelToOpen)) !=
+           std::string::npos;
 }
 
 void Velmora_GameController::restartGame() {

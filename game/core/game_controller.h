@@ -112,7 +112,7 @@ private:
     };
     std::vector<Built> _built;
     engine::Ref<AdManager> _ads;  // the front whose rewards this controller hears
-    int _roundStart = 0;  // index of the current chain's first platform
+    int _roundStart = 0;          // index of the current chain's first platform
     bool _roundBonus = false;
 
     std::string _levelString;

@@ -41,7 +41,8 @@ void Velmora_GameData::awake() {
     if (pieces.size() < 2) {
         // A stored order without a single chain would leave nothing to play (and nothing to
         // take an index modulo): the default catalogue stands in.
-        engine::Log::warning(fmt::format("level order \"{}\" holds no chain; playing the default catalogue", DATA));
+        engine::Log::warning(
+            fmt::format("level order \"{}\" holds no chain; playing the default catalogue", DATA));
         pieces = splitAll(Velmora_PrefsManager::DefaultLevelOrder, '|');
     }
     FIRST = pieces.front();
@@ -77,7 +78,8 @@ void Velmora_GameData::onDestroy() {
 std::string Velmora_GameData::getLevelData(int level) const {
     if (level == -1) return "1,2";
     if (array.empty()) return "1,2";
-    if (Velmora_PrefsManager::GetLevel() > static_cast<long long>(array.size()) && !nonPlayed.empty())
+    if (Velmora_PrefsManager::GetLevel() > static_cast<long long>(array.size()) &&
+        !nonPlayed.empty())
         return nonPlayed[wrap(level, nonPlayed.size())];
     return array[wrap(level, array.size())];
 }
@@ -95,7 +97,8 @@ std::string Velmora_GameData::getRawData(int level) const {
 
 int Velmora_GameData::followingIndex(int index, std::size_t size) {
     if (index < std::numeric_limits<int>::max()) return index + 1;
-    const long long lap = std::clamp<long long>(static_cast<long long>(size), 1, std::numeric_limits<int>::max());
+    const long long lap =
+        std::clamp<long long>(static_cast<long long>(size), 1, std::numeric_limits<int>::max());
     return static_cast<int>(std::numeric_limits<int>::max() - (lap - 1));
 }
 
@@ -104,8 +107,14 @@ void Velmora_GameData::AddLevel(const std::string& level) {
     engine::Prefs::appendString(std::string(PlayedData), "|" + level);
 }
 
-std::string Velmora_GameData::GetListString() { return engine::Prefs::getString(std::string(PlayedData), ""); }
+std::string Velmora_GameData::GetListString() {
+    return engine::Prefs::getString(std::string(PlayedData), "");
+}
 
-std::string Velmora_GameData::GetData() { return engine::Prefs::getString(std::string(DataKey), ""); }
+std::string Velmora_GameData::GetData() {
+    return engine::Prefs::getString(std::string(DataKey), "");
+}
 
-void Velmora_GameData::SetData(const std::string& data) { engine::Prefs::setString(std::string(DataKey), data); }
+void Velmora_GameData::SetData(const std::string& data) {
+    engine::Prefs::setString(std::string(DataKey), data);
+}

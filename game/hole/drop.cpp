@@ -13,12 +13,14 @@ void Velmora_Drop::refresh() {
     transform().setLocalScale(engine::Vec3(1.0f));
     transform().setPosition(engine::Vec3(9999.0f));
     if (_idle) {
-        engine::Log::warning(fmt::format("Velmora_Drop '{}' was returned twice; it is handed out once", name()));
+        engine::Log::warning(
+            fmt::format("Velmora_Drop '{}' was returned twice; it is handed out once", name()));
         return;
     }
     _idle = true;
     if (!velmoraPool) {
-        engine::Log::warning(fmt::format("Velmora_Drop '{}' has no pool to go back to; it stays parked", name()));
+        engine::Log::warning(
+            fmt::format("Velmora_Drop '{}' has no pool to go back to; it stays parked", name()));
         return;
     }
     velmoraPool->push(this);

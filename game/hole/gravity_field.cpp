@@ -1,4 +1,3 @@
-#include "game/themes/rotate.h"
 #include "game/hole/gravity_field.h"
 
 #include <fmt/format.h>
@@ -8,13 +7,14 @@
 #include "engine/core/game_object.h"
 #include "engine/core/log.h"
 #include "engine/core/scene.h"
-#include "engine/physics/collider.h"
 #include "engine/core/time.h"
+#include "engine/physics/collider.h"
 #include "engine/physics/constant_force.h"
 #include "engine/physics/physics_world.h"
 #include "engine/physics/rigidbody.h"
 #include "game/common/layers.h"
 #include "game/core/game_config.h"
+#include "game/themes/rotate.h"
 
 namespace {
 
@@ -99,15 +99,17 @@ void Velmora_GravityField::calculateVelocity(engine::Rigidbody& rigidbody, float
         // it ride round with the moving hole or hang on the edge. Draw it in briskly, moving
         // with the hole, until it is well over the opening and drops clear of the rim.
         const engine::Vec3 inward = -d / distance;
-        const float speed = std::max(glm::length(engine::Vec3(velocity.x, 0, velocity.z)), RimPullSpeed);
+        const float speed =
+            std::max(glm::length(engine::Vec3(velocity.x, 0, velocity.z)), RimPullSpeed);
         velocity.x = inward.x * speed + _velocity.x;
         velocity.z = inward.z * speed + _velocity.z;
     }
     if (distance < openingRadius) {
         // The set velocity stands in for gravity in this step; over the opening the object
         // must not be held up by it.
-        const float falling = rigidbody.velocity().y +
-                              engine::PhysicsWorld::instance().gravity().y * engine::Time::fixedDeltaTime();
+        const float falling =
+            rigidbody.velocity().y +
+            engine::PhysicsWorld::instance().gravity().y * engine::Time::fixedDeltaTime();
         velocity.y = std::min(velocity.y, falling);
     }
     rigidbody.setVelocity(velocity);

@@ -149,8 +149,7 @@ void Velmora_HoleOffset::updateOffset() {
     // The platform under the hole: the cleared one until the hole is nearer the new one.
     const bool onPrevious = _previousSize.x != 0 && _previousSize.y != 0 &&
                             std::abs(at.y - _previousOrigin.y) < std::abs(at.y - _origin.y);
-    const engine::Vec2 under =
-        onPrevious ? 0.5f * (at - _previousOrigin) / (-_previousSize) : r;
+    const engine::Vec2 under = onPrevious ? 0.5f * (at - _previousOrigin) / (-_previousSize) : r;
     if (platformMaterial)
         platformMaterial->setTextureOffset(
             MainTexture, (under + PlatformShift) / PlatformSpan * PlatformScale + PlatformBase);

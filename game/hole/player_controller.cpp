@@ -1,5 +1,3 @@
-#include "engine/core/scene.h"
-#include "game/themes/rotate.h"
 #include "game/hole/player_controller.h"
 
 #include <fmt/format.h>
@@ -10,6 +8,7 @@
 #include "engine/core/game_object.h"
 #include "engine/core/input.h"
 #include "engine/core/log.h"
+#include "engine/core/scene.h"
 #include "engine/physics/rigidbody.h"
 #include "engine/render/camera.h"
 #include "game/common/layers.h"
@@ -21,6 +20,7 @@
 #include "game/hole/object_detector.h"
 #include "game/motion/move.h"
 #include "game/motion/moves.h"
+#include "game/themes/rotate.h"
 #include "game/ui/interface_controller.h"
 #include "platform/promo/cross_promo_service.h"
 
@@ -91,8 +91,8 @@ void Velmora_PlayerController::onDestroy() {
             this, &Velmora_PlayerController::handleObjectTouched);
         gravityDetector->onObjectTriggerExit.remove(
             this, &Velmora_PlayerController::handleObjectUnTouched);
-        gravityDetector->onObjectTriggerStay.remove(
-            this, &Velmora_PlayerController::handleObjectTouched);
+        gravityDetector->onObjectTriggerStay.remove(this,
+                                                    &Velmora_PlayerController::handleObjectTouched);
     }
     if (Instance == this) Instance = nullptr;
 }

@@ -18,7 +18,8 @@ Velmora_Drop* Velmora_Pool::get() {
     if (objects.empty()) {
         if (count >= max) return nullptr;
         if (!Velmora_PoolController::instance) {
-            engine::Log::error("Velmora_Pool: no Velmora_PoolController in the scene; no pooled object");
+            engine::Log::error(
+                "Velmora_Pool: no Velmora_PoolController in the scene; no pooled object");
             return nullptr;
         }
         ++count;
@@ -26,7 +27,8 @@ Velmora_Drop* Velmora_Pool::get() {
         drop->setPool(this);
         _created.push_back(drop);
         // Room for every object this pool may make, so that returning one never allocates.
-        if (objects.capacity() < static_cast<std::size_t>(max)) objects.reserve(static_cast<std::size_t>(max));
+        if (objects.capacity() < static_cast<std::size_t>(max))
+            objects.reserve(static_cast<std::size_t>(max));
         objects.push_back(drop);
     }
     Velmora_Drop* drop = objects.back().get();
@@ -35,4 +37,6 @@ Velmora_Drop* Velmora_Pool::get() {
     return drop;
 }
 
-void Velmora_Pool::push(Velmora_Drop* drop) { objects.push_back(drop); }
+void Velmora_Pool::push(Velmora_Drop* drop) {
+    objects.push_back(drop);
+}

@@ -4,7 +4,9 @@
 #include "engine/core/scene.h"
 #include "game/hole/drop.h"
 
-void Velmora_PoolController::awake() { instance = this; }
+void Velmora_PoolController::awake() {
+    instance = this;
+}
 
 void Velmora_PoolController::onDestroy() {
     if (instance == this) instance = nullptr;

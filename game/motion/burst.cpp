@@ -29,7 +29,10 @@ void Velmora_Burst::play() {
         // Mostly upwards and outwards, like a popper over the card.
         const float angle = engine::Random::range(0.1f, 0.9f) * std::numbers::pi_v<float>;
         const float v = speed * engine::Random::range(0.45f, 1.0f);
-        _pieces.push_back({o, {std::cos(angle) * v, std::sin(angle) * v}, engine::Random::range(-720.0f, 720.0f), 0});
+        _pieces.push_back({o,
+                           {std::cos(angle) * v, std::sin(angle) * v},
+                           engine::Random::range(-720.0f, 720.0f),
+                           0});
     }
     _flight = startRoutine(fly());
 }

@@ -18,7 +18,8 @@ public:
     float lifetime = 0.9f;
     float speed = 1500;    ///< canvas units per second, at most
     float gravity = 2600;  ///< canvas units per second squared, downwards
-    std::vector<engine::Color> colors{{1, 0.11f, 0.49f, 1}, {1, 0.76f, 0, 1}, {0.49f, 0.78f, 1, 1}, {1, 1, 1, 1}};
+    std::vector<engine::Color> colors{
+        {1, 0.11f, 0.49f, 1}, {1, 0.76f, 0, 1}, {0.49f, 0.78f, 1, 1}, {1, 1, 1, 1}};
 
     /// Starts a burst (a burst still flying is cut short).
     void play();

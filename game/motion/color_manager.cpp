@@ -1,7 +1,8 @@
 #include "game/motion/color_manager.h"
 
-#include <algorithm>
 #include <fmt/format.h>
+
+#include <algorithm>
 #include <stdexcept>
 
 #include "engine/core/random.h"
@@ -22,24 +23,26 @@ int hexDigit(char c) {
 // Two hex digits at `at`; the whole text is named in the error so a bad palette entry is found.
 int hexPair(std::string_view digits, std::size_t at, std::string_view original) {
     if (at + 2 > digits.size())
-        throw std::invalid_argument(
-            fmt::format("Color(\"{}\"): hex colour needs two more digits at position {}", original, at));
+        throw std::invalid_argument(fmt::format(
+            "Color(\"{}\"): hex colour needs two more digits at position {}", original, at));
     const int hi = hexDigit(digits[at]);
     const int lo = hexDigit(digits[at + 1]);
     if (hi < 0 || lo < 0)
-        throw std::invalid_argument(
-            fmt::format("Color(\"{}\"): \"{}\" is not a hex number", original, digits.substr(at, 2)));
+        throw std::invalid_argument(fmt::format("Color(\"{}\"): \"{}\" is not a hex number",
+                                                original, digits.substr(at, 2)));
     return hi * 16 + lo;
 }
 
 }  // namespace
 
 engine::Color Velmora_ColorManager::Color(int R, int G, int B, int A) {
-    return {static_cast<float>(R) / 255.0f, static_cast<float>(G) / 255.0f, static_cast<float>(B) / 255.0f,
-            static_cast<float>(A) / 255.0f};
+    return {static_cast<float>(R) / 255.0f, static_cast<float>(G) / 255.0f,
+            static_cast<float>(B) / 255.0f, static_cast<float>(A) / 255.0f};
 }
 
-engine::Color Velmora_ColorManager::Color(int R, int G, int B) { return Color(R, G, B, 255); }
+engine::Color Velmora_ColorManager::Color(int R, int G, int B) {
+    return Color(R, G, B, 255);
+}
 
 engine::Color Velmora_ColorManager::Color(std::string_view hex) {
     if (!colorCache) colorCache.emplace();
@@ -55,7 +58,8 @@ engine::Color Velmora_ColorManager::Color(std::string_view hex) {
     const int b = hexPair(digits, 4, hex);
     const int a = digits.size() > 6 ? hexPair(digits, 6, hex) : 255;
     const engine::Color color = Color(r, g, b, a);
-    if (colorCache->find(digits) == colorCache->end()) colorCache->emplace(std::string(digits), color);
+    if (colorCache->find(digits) == colorCache->end())
+        colorCache->emplace(std::string(digits), color);
     return color;
 }
 
@@ -109,8 +113,8 @@ engine::Routine Velmora_ColorManager::lerpColor(engine::Ref<engine::Image> img,
     callBack.invoke();
 }
 
-engine::Routine Velmora_ColorManager::fadeCnvs(engine::Ref<engine::CanvasGroup> canvas, float target,
-                                               float animTime, float delay) {
+engine::Routine Velmora_ColorManager::fadeCnvs(engine::Ref<engine::CanvasGroup> canvas,
+                                               float target, float animTime, float delay) {
     if (delay != 0) co_await engine::seconds(delay);
     const float from = canvas ? canvas->alpha : target;
     float t = 0;

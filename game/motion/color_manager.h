@@ -24,7 +24,9 @@ class Velmora_ColorManager : public engine::Component {
 public:
     struct TextHash {
         using is_transparent = void;
-        std::size_t operator()(std::string_view s) const noexcept { return std::hash<std::string_view>{}(s); }
+        std::size_t operator()(std::string_view s) const noexcept {
+            return std::hash<std::string_view>{}(s);
+        }
     };
     using Cache = std::unordered_map<std::string, engine::Color, TextHash, std::equal_to<>>;
 

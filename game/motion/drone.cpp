@@ -113,9 +113,9 @@ void Velmora_Drone::flyToLevel() {
     auto flight = Velmora_Move::create(camera.get());
     flight->VelmoraMoveType = Velmora_MoveType::WORLD;
     flight->obj.endPosition = target;
-    flight->animTime = Velmora_Constants::flyTime *
-                       (Velmora_PlayerOptions::reduceMotion() ? Velmora_PlayerOptions::ReducedFlightShare
-                                                              : 1.0f);
+    flight->animTime =
+        Velmora_Constants::flyTime *
+        (Velmora_PlayerOptions::reduceMotion() ? Velmora_PlayerOptions::ReducedFlightShare : 1.0f);
     flight->run();
     // The flight's first step has placed the camera at its start, so this is the flight reversed.
     if (!defaultTheme() || engine::Application::isAndroid())

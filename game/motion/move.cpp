@@ -68,7 +68,8 @@ engine::RoutineHandle Velmora_Move::run() {
     if (resetStartValues) readStartValues();
     std::shared_ptr<Velmora_Move> self = weak_from_this().lock();
     if (!self) {
-        engine::Log::error("Velmora_Move: run() needs a move held by a std::shared_ptr (Velmora_Move::create)");
+        engine::Log::error(
+            "Velmora_Move: run() needs a move held by a std::shared_ptr (Velmora_Move::create)");
         return {};
     }
     if (!Velmora_Moves::instance) {
@@ -79,7 +80,9 @@ engine::RoutineHandle Velmora_Move::run() {
     return action;
 }
 
-void Velmora_Move::start() { run(); }
+void Velmora_Move::start() {
+    run();
+}
 
 void Velmora_Move::stop() {
     if (action.running()) action.stop();

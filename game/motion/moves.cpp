@@ -8,7 +8,9 @@
 #include "game/motion/move.h"
 #include "game/motion/radial_move.h"
 
-void Velmora_Moves::awake() { instance = this; }
+void Velmora_Moves::awake() {
+    instance = this;
+}
 
 void Velmora_Moves::onDestroy() {
     if (instance == this) instance = nullptr;
@@ -32,12 +34,13 @@ engine::RoutineHandle Velmora_Moves::startRadial(std::shared_ptr<Velmora_RadialM
     return startRoutine(radialMoving(std::move(m)));
 }
 
-engine::Vec3 Velmora_Moves::lerpCurved(const engine::Vec3& start, const engine::Vec3& end, float par,
-                                       const Velmora_Move& m) {
+engine::Vec3 Velmora_Moves::lerpCurved(const engine::Vec3& start, const engine::Vec3& end,
+                                       float par, const Velmora_Move& m) {
     const float px = m.curveX ? m.curveX(par) : par;
     const float py = m.curveY ? m.curveY(par) : par;
     const float pz = m.curveZ ? m.curveZ(par) : par;
-    return {start.x + (end.x - start.x) * px, start.y + (end.y - start.y) * py, start.z + (end.z - start.z) * pz};
+    return {start.x + (end.x - start.x) * px, start.y + (end.y - start.y) * py,
+            start.z + (end.z - start.z) * pz};
 }
 
 void Velmora_Moves::moveTo(Velmora_Move& m, float par) {
@@ -67,8 +70,9 @@ engine::Routine Velmora_Moves::moving(std::shared_ptr<Velmora_Move> m) {
     if (m->delay > 0) co_await engine::seconds(m->delay);
     if (!(m->animTime > 0)) {
         const engine::GameObject* o = m->obj.obj.get();
-        engine::Log::warning(fmt::format("Velmora_Move of '{}': animTime {} is no duration; the move jumps to its end",
-                                         o ? o->name : std::string("(no object)"), m->animTime));
+        engine::Log::warning(fmt::format(
+            "Velmora_Move of '{}': animTime {} is no duration; the move jumps to its end",
+            o ? o->name : std::string("(no object)"), m->animTime));
     }
     float t = 0;
     moveTo(*m, 0);
@@ -103,7 +107,8 @@ engine::Routine Velmora_Moves::radialMoving(std::shared_ptr<Velmora_RadialMove> 
         const float p = m->animTime > 0 ? t / m->animTime : 1.0f;
         const float pa = m->curveAngle ? m->curveAngle->evaluate(p) : p;
         const float pr = m->curveRange ? m->curveRange->evaluate(p) : p;
-        m->place(m->startRange + pr * (m->endRange - m->startRange), m->startAngle + pa * (m->endAngle - m->startAngle));
+        m->place(m->startRange + pr * (m->endRange - m->startRange),
+                 m->startAngle + pa * (m->endAngle - m->startAngle));
     }
     m->place(m->endRange, m->endAngle);
 }

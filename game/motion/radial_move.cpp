@@ -7,14 +7,16 @@
 #include "game/common/vector_extentions.h"
 #include "game/motion/moves.h"
 
-Velmora_RadialMove::Velmora_RadialMove(engine::GameObject* o, engine::GameObject* a) : obj(o), anchor(a) {
+Velmora_RadialMove::Velmora_RadialMove(engine::GameObject* o, engine::GameObject* a)
+    : obj(o), anchor(a) {
     if (!o) return;
     const engine::Vec2 d = offsetFromAnchor(o->transform().position());
     startRange = endRange = glm::length(d);
     startAngle = endAngle = angleOf(d);
 }
 
-std::shared_ptr<Velmora_RadialMove> Velmora_RadialMove::create(engine::GameObject* o, engine::GameObject* a) {
+std::shared_ptr<Velmora_RadialMove> Velmora_RadialMove::create(engine::GameObject* o,
+                                                               engine::GameObject* a) {
     return std::make_shared<Velmora_RadialMove>(o, a);
 }
 
@@ -43,18 +45,22 @@ void Velmora_RadialMove::setEnd(const engine::Vec3& end) {
 
 void Velmora_RadialMove::setDirection(Velmora_RotationDirection d) {
     direction = d;
-    if (d == Velmora_RotationDirection::CounterClockwise && startAngle < endAngle) endAngle -= glm::two_pi<float>();
-    if (d == Velmora_RotationDirection::Clockwise && startAngle > endAngle) endAngle += glm::two_pi<float>();
+    if (d == Velmora_RotationDirection::CounterClockwise && startAngle < endAngle)
+        endAngle -= glm::two_pi<float>();
+    if (d == Velmora_RotationDirection::Clockwise && startAngle > endAngle)
+        endAngle += glm::two_pi<float>();
 }
 
 engine::RoutineHandle Velmora_RadialMove::start() {
     std::shared_ptr<Velmora_RadialMove> self = weak_from_this().lock();
     if (!self) {
-        engine::Log::error("Velmora_RadialMove: start() needs a move held by a std::shared_ptr (create)");
+        engine::Log::error(
+            "Velmora_RadialMove: start() needs a move held by a std::shared_ptr (create)");
         return {};
     }
     if (!Velmora_Moves::instance) {
-        engine::Log::error("Velmora_RadialMove: no Velmora_Moves in the scene; the move does not run");
+        engine::Log::error(
+            "Velmora_RadialMove: no Velmora_Moves in the scene; the move does not run");
         return {};
     }
     return Velmora_Moves::instance->startRadial(std::move(self));
@@ -64,6 +70,7 @@ void Velmora_RadialMove::place(float range, float angle) {
     engine::GameObject* o = obj.get();
     engine::GameObject* a = anchor.get();
     if (!o || !a) return;
-    const engine::Vec3 p = a->transform().position() + Velmora_VectorExtentions::CreateVector3(range, angle);
+    const engine::Vec3 p =
+        a->transform().position() + Velmora_VectorExtentions::CreateVector3(range, angle);
     o->transform().setPosition({p.x, p.y, 0.0f});
 }

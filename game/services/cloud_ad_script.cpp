@@ -111,19 +111,19 @@ void CloudAdScript::readInterval(int failures) {
 
 void CloudAdScript::retryLater(int failures, std::function<void()> again) {
     const bool deviceOffline = !ReachabilityService::current().hasConnection();
-    startRoutine([](float delay, bool deviceOffline,
-                    std::function<void()> again) -> engine::Routine {
-        for (float waited = 0; waited < delay; waited += 1) {
-            co_await engine::realSeconds(std::min(1.0f, delay - waited));
-            if (deviceOffline && ReachabilityService::current().hasConnection()) break;
-        }
-        again();
-    }(CloudDatabase::retryDelay(failures), deviceOffline, std::move(again)));
+    startRoutine(
+        [](float delay, bool deviceOffline, std::function<void()> again) -> engine::Routine {
+            for (float waited = 0; waited < delay; waited += 1) {
+                co_await engine::realSeconds(std::min(1.0f, delay - waited));
+                if (deviceOffline && ReachabilityService::current().hasConnection()) break;
+            }
+            again();
+        }(CloudDatabase::retryDelay(failures), deviceOffline, std::move(again)));
 }
 
 // True when the field took a value from the database (not a stand-in).
-bool CloudAdScript::handleCount(const CloudRead& read, const char* cacheKey, int bound,
-                                int& field, bool firstAttempt) {
+bool CloudAdScript::handleCount(const CloudRead& read, const char* cacheKey, int bound, int& field,
+                                bool firstAttempt) {
     if (read.ok()) {
         const auto n = CloudDatabase::wholeNumber(read.value);
         if (!n || *n < 0) {
@@ -139,7 +139,8 @@ bool CloudAdScript::handleCount(const CloudRead& read, const char* cacheKey, int
         engine::Prefs::setInt(cacheKey, field);
         return true;
     }
-    if (firstAttempt && read.outcome == CloudRead::Outcome::Failed && engine::Prefs::has(cacheKey)) {
+    if (firstAttempt && read.outcome == CloudRead::Outcome::Failed &&
+        engine::Prefs::has(cacheKey)) {
         // The database could not be reached: the last good value stands in until it can.
         field = std::clamp(engine::Prefs::getInt(cacheKey, field), 0, bound);
         nowLoad = true;

@@ -33,7 +33,8 @@ void MediationAdManager::awake() {
         Instance = this;
         // The app going to the background and back reaches the SDK from the first adapter.
         if (engine::Engine::hasCurrent()) {
-            engine::Engine::current().onApplicationPause.add(this, &MediationAdManager::OnApplicationPause);
+            engine::Engine::current().onApplicationPause.add(
+                this, &MediationAdManager::OnApplicationPause);
             _pauseHeard = true;
         }
     }
@@ -65,7 +66,8 @@ void MediationAdManager::update() {
 void MediationAdManager::onDestroy() {
     if (Instance == this) Instance = nullptr;
     if (std::exchange(_pauseHeard, false) && engine::Engine::hasCurrent())
-        engine::Engine::current().onApplicationPause.remove(this, &MediationAdManager::OnApplicationPause);
+        engine::Engine::current().onApplicationPause.remove(
+            this, &MediationAdManager::OnApplicationPause);
 }
 
 template <typename... A>

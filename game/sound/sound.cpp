@@ -27,8 +27,10 @@ struct State {
 State g_state;
 
 void applyBuses(float fade) {
-    engine::Audio::setBusGain(engine::AudioBus::Effects, g_state.soundOn ? Velmora_Sound::EffectsLevel : 0, fade);
-    engine::Audio::setBusGain(engine::AudioBus::Music, g_state.musicOn ? Velmora_Sound::MusicLevel : 0, fade);
+    engine::Audio::setBusGain(engine::AudioBus::Effects,
+                              g_state.soundOn ? Velmora_Sound::EffectsLevel : 0, fade);
+    engine::Audio::setBusGain(engine::AudioBus::Music,
+                              g_state.musicOn ? Velmora_Sound::MusicLevel : 0, fade);
 }
 
 void listenToAdverts() {
@@ -48,16 +50,25 @@ bool syncEngine() {
     const std::uint64_t mixer = engine::Engine::current().audio().serial();
     listenToAdverts();
     if (g_state.mixer == mixer) return true;
-    g_state = State{mixer, engine::Prefs::getInt(kSoundKey, 1) != 0, engine::Prefs::getInt(kMusicKey, 1) != 0,
-                    Velmora_SoundName::Count, -1, 0, g_state.adService};
+    g_state = State{mixer,
+                    engine::Prefs::getInt(kSoundKey, 1) != 0,
+                    engine::Prefs::getInt(kMusicKey, 1) != 0,
+                    Velmora_SoundName::Count,
+                    -1,
+                    0,
+                    g_state.adService};
     applyBuses(0);
     return true;
 }
 
 }  // namespace
 
-bool Velmora_Sound::GetSound() { return syncEngine() ? g_state.soundOn : engine::Prefs::getInt(kSoundKey, 1) != 0; }
-bool Velmora_Sound::GetMusic() { return syncEngine() ? g_state.musicOn : engine::Prefs::getInt(kMusicKey, 1) != 0; }
+bool Velmora_Sound::GetSound() {
+    return syncEngine() ? g_state.soundOn : engine::Prefs::getInt(kSoundKey, 1) != 0;
+}
+bool Velmora_Sound::GetMusic() {
+    return syncEngine() ? g_state.musicOn : engine::Prefs::getInt(kMusicKey, 1) != 0;
+}
 
 void Velmora_Sound::SetSound(bool on) {
     if (!syncEngine()) return;
@@ -87,7 +98,8 @@ float Velmora_Sound::RunPitch(int step) {
 void Velmora_Sound::Swallow() {
     if (!syncEngine()) return;
     const float now = engine::Time::realtimeSinceStartup();
-    const bool inRun = g_state.runStep >= 0 && now >= g_state.lastSwallow && now - g_state.lastSwallow <= RunWindow;
+    const bool inRun = g_state.runStep >= 0 && now >= g_state.lastSwallow &&
+                       now - g_state.lastSwallow <= RunWindow;
     g_state.runStep = inRun ? (g_state.runStep < RunTop ? g_state.runStep + 1 : RunTop) : 0;
     g_state.lastSwallow = now;
     // High notes sound louder than low ones: the run climbs in pitch, not in loudness.
@@ -96,7 +108,8 @@ void Velmora_Sound::Swallow() {
 
 void Velmora_Sound::Fanfare(Velmora_SoundName name) {
     if (!syncEngine()) return;
-    if (g_state.soundOn) engine::Audio::duckMusic(0.25f, float(Velmora_SoundBank::Get(name).seconds()));
+    if (g_state.soundOn)
+        engine::Audio::duckMusic(0.25f, float(Velmora_SoundBank::Get(name).seconds()));
     Play(name);
 }
 

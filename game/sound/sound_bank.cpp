@@ -11,7 +11,6 @@
 #include <vector>
 
 #include "engine/core/log.h"
-
 #include "game/sound/sound_synth.h"
 
 namespace {
@@ -28,9 +27,20 @@ constexpr int kMusicRate = 24000;
 
 Buffer pop() {
     Buffer b = Buffer::ofSeconds(0.2);
-    S::addTone(b, {.length = 0.2, .freq = 330, .glideTo = 560, .glide = 0.04, .amp = 1, .attack = 0.003,
-                   .decay = 0.045, .second = 0.18});
-    S::addTone(b, {.length = 0.08, .freq = 990, .glideTo = 1300, .glide = 0.03, .amp = 0.12, .attack = 0.002,
+    S::addTone(b, {.length = 0.2,
+                   .freq = 330,
+                   .glideTo = 560,
+                   .glide = 0.04,
+                   .amp = 1,
+                   .attack = 0.003,
+                   .decay = 0.045,
+                   .second = 0.18});
+    S::addTone(b, {.length = 0.08,
+                   .freq = 990,
+                   .glideTo = 1300,
+                   .glide = 0.03,
+                   .amp = 0.12,
+                   .attack = 0.002,
                    .decay = 0.015});
     S::lowPass(b, 5000);
     S::normalize(b, 0.5f);
@@ -39,9 +49,20 @@ Buffer pop() {
 
 Buffer fail() {
     Buffer b = Buffer::ofSeconds(0.5);
-    S::addTone(b, {.length = 0.5, .freq = 210, .glideTo = 120, .glide = 0.16, .amp = 1, .attack = 0.004,
-                   .decay = 0.13, .third = 0.3});
-    S::addTone(b, {.length = 0.25, .freq = 85, .glideTo = 60, .glide = 0.1, .amp = 0.6, .attack = 0.002,
+    S::addTone(b, {.length = 0.5,
+                   .freq = 210,
+                   .glideTo = 120,
+                   .glide = 0.16,
+                   .amp = 1,
+                   .attack = 0.004,
+                   .decay = 0.13,
+                   .third = 0.3});
+    S::addTone(b, {.length = 0.25,
+                   .freq = 85,
+                   .glideTo = 60,
+                   .glide = 0.1,
+                   .amp = 0.6,
+                   .attack = 0.002,
                    .decay = 0.06});
     S::addNoiseHit(b, 0, 0.02, 0.12, 150);
     S::lowPass(b, 1100);
@@ -50,8 +71,14 @@ Buffer fail() {
 }
 
 Velmora_Tone bell(double at, double midi, double amp, double decay = 0.5) {
-    return {.at = at, .length = decay * 4.5, .freq = S::note(midi), .amp = amp, .attack = 0.004, .decay = decay,
-            .fmRatio = 2.0, .fmIndex = 1.1};
+    return {.at = at,
+            .length = decay * 4.5,
+            .freq = S::note(midi),
+            .amp = amp,
+            .attack = 0.004,
+            .decay = decay,
+            .fmRatio = 2.0,
+            .fmIndex = 1.1};
 }
 
 Buffer win() {
@@ -61,8 +88,14 @@ Buffer win() {
     S::addTone(b, bell(0.42, 88, 0.22, 0.45));
     // A warm chord under the last bells.
     for (double m : {60.0, 64.0, 67.0})
-        S::addTone(b, {.at = 0.3, .length = 1.6, .freq = S::note(m), .amp = 0.16, .attack = 0.08, .decay = 0.7,
-                       .second = 0.2, .release = 0.6});
+        S::addTone(b, {.at = 0.3,
+                       .length = 1.6,
+                       .freq = S::note(m),
+                       .amp = 0.16,
+                       .attack = 0.08,
+                       .decay = 0.7,
+                       .second = 0.2,
+                       .release = 0.6});
     S::echo(b, 0.16, 0.3, 0.25);
     S::lowPass(b, 6000);
     S::normalize(b, 0.55f);
@@ -73,9 +106,16 @@ Buffer lose() {
     Buffer b = Buffer::ofSeconds(2.0);
     const double notes[] = {67, 63, 60};  // G E-flat C, falling: a gentle "oh no"
     for (int i = 0; i < 3; ++i)
-        S::addTone(b, {.at = 0.2 * i, .length = i == 2 ? 1.1 : 0.35, .freq = S::note(notes[i]), .amp = 0.5,
-                       .attack = 0.02, .decay = i == 2 ? 0.45 : 0.25, .second = 0.25, .third = 0.08,
-                       .vibrato = i == 2 ? 0.012 : 0, .release = 0.08});
+        S::addTone(b, {.at = 0.2 * i,
+                       .length = i == 2 ? 1.1 : 0.35,
+                       .freq = S::note(notes[i]),
+                       .amp = 0.5,
+                       .attack = 0.02,
+                       .decay = i == 2 ? 0.45 : 0.25,
+                       .second = 0.25,
+                       .third = 0.08,
+                       .vibrato = i == 2 ? 0.012 : 0,
+                       .release = 0.08});
     S::echo(b, 0.18, 0.25, 0.2);
     S::lowPass(b, 2200);
     S::normalize(b, 0.5f);
@@ -117,8 +157,14 @@ Buffer buy() {
     S::addTone(b, bell(0, 84, 0.45, 0.12));
     S::addTone(b, bell(0.09, 91, 0.5, 0.3));
     for (double m : {67.0, 72.0, 76.0})
-        S::addTone(b, {.at = 0.09, .length = 1.0, .freq = S::note(m), .amp = 0.12, .attack = 0.03, .decay = 0.4,
-                       .second = 0.2, .release = 0.3});
+        S::addTone(b, {.at = 0.09,
+                       .length = 1.0,
+                       .freq = S::note(m),
+                       .amp = 0.12,
+                       .attack = 0.03,
+                       .decay = 0.4,
+                       .second = 0.2,
+                       .release = 0.3});
     S::echo(b, 0.14, 0.3, 0.22);
     S::lowPass(b, 7000);
     S::normalize(b, 0.48f);
@@ -127,7 +173,12 @@ Buffer buy() {
 
 Buffer tap() {
     Buffer b = Buffer::ofSeconds(0.07);
-    S::addTone(b, {.length = 0.07, .freq = 1050, .glideTo = 720, .glide = 0.02, .amp = 1, .attack = 0.001,
+    S::addTone(b, {.length = 0.07,
+                   .freq = 1050,
+                   .glideTo = 720,
+                   .glide = 0.02,
+                   .amp = 1,
+                   .attack = 0.001,
                    .decay = 0.016});
     S::lowPass(b, 6000);
     S::normalize(b, 0.22f);
@@ -158,9 +209,17 @@ constexpr std::array<std::array<double, 4>, 4> kChords = {{
 void padChord(Buffer& b, int c) {
     for (int n = 1; n < 4; ++n)
         for (double detune : {-0.06, 0.06})
-            S::addTone(b, {.at = c * 8 * kBeat, .length = 8 * kBeat + 1.2, .freq = S::note(kChords[std::size_t(c)][std::size_t(n)] + detune),
-                           .amp = 1, .attack = 0.9, .decay = 0, .second = 0.12, .third = 0.04,
-                           .vibrato = 0.002, .vibratoRate = 0.35, .release = 1.4});
+            S::addTone(b, {.at = c * 8 * kBeat,
+                           .length = 8 * kBeat + 1.2,
+                           .freq = S::note(kChords[std::size_t(c)][std::size_t(n)] + detune),
+                           .amp = 1,
+                           .attack = 0.9,
+                           .decay = 0,
+                           .second = 0.12,
+                           .third = 0.04,
+                           .vibrato = 0.002,
+                           .vibratoRate = 0.35,
+                           .release = 1.4});
 }
 
 // A slow bell line: the chord's tones, one a beat, rising and falling.
@@ -185,8 +244,14 @@ void playBand(Buffer& b) {
     }
     for (int beat = 0; beat < Velmora_SoundBank::LoopBeats; beat += 2) {
         const double root = kChords[std::size_t(beat / 8)][0];
-        S::addTone(b, {.at = beat * kBeat, .length = 1.2, .freq = S::note(root), .amp = 0.2, .attack = 0.01,
-                       .decay = 0.35, .second = 0.3, .release = 0.2});
+        S::addTone(b, {.at = beat * kBeat,
+                       .length = 1.2,
+                       .freq = S::note(root),
+                       .amp = 0.2,
+                       .attack = 0.01,
+                       .decay = 0.35,
+                       .second = 0.3,
+                       .release = 0.2});
     }
     for (int beat = 0; beat < Velmora_SoundBank::LoopBeats; ++beat)
         S::addNoiseHit(b, (beat + 0.5) * kBeat, 0.025, 0.03, 5000, 11u + unsigned(beat));
@@ -209,9 +274,17 @@ struct Bank {
     Buffer menu, play;
 
     Bank() {
-        for (const auto& effect : std::initializer_list<std::pair<N, Buffer (*)()>>{
-                 {N::Pop, pop}, {N::Fail, fail}, {N::Win, win}, {N::Lose, lose}, {N::Gate, gate},
-                 {N::Coin, coin}, {N::Coins, coins}, {N::Buy, buy}, {N::Tap, tap}, {N::Tick, tick}})
+        for (const auto& effect :
+             std::initializer_list<std::pair<N, Buffer (*)()>>{{N::Pop, pop},
+                                                               {N::Fail, fail},
+                                                               {N::Win, win},
+                                                               {N::Lose, lose},
+                                                               {N::Gate, gate},
+                                                               {N::Coin, coin},
+                                                               {N::Coins, coins},
+                                                               {N::Buy, buy},
+                                                               {N::Tap, tap},
+                                                               {N::Tick, tick}})
             steps.push_back([this, effect] { put(effect.first, effect.second()); });
         for (int c = 0; c < 4; ++c) steps.push_back([this, c] { padChord(pad, c); });
         steps.push_back([this] {
@@ -248,7 +321,8 @@ struct Bank {
         if (done == steps.size()) return false;
         const auto start = std::chrono::steady_clock::now();
         steps[done++]();
-        ms += std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now() - start).count();
+        ms += std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now() - start)
+                  .count();
         if (done < steps.size()) return true;
         steps.clear();
         steps.shrink_to_fit();
@@ -274,23 +348,38 @@ const engine::SoundClip& Velmora_SoundBank::Get(Velmora_SoundName name) {
     return b.clips[i];
 }
 
-bool Velmora_SoundBank::Prepare() { return bank().step(); }
+bool Velmora_SoundBank::Prepare() {
+    return bank().step();
+}
 
 const char* Velmora_SoundBank::Name(Velmora_SoundName name) {
     switch (name) {
-        case Velmora_SoundName::Pop: return "pop";
-        case Velmora_SoundName::Fail: return "fail";
-        case Velmora_SoundName::Win: return "win";
-        case Velmora_SoundName::Lose: return "lose";
-        case Velmora_SoundName::Gate: return "gate";
-        case Velmora_SoundName::Coin: return "coin";
-        case Velmora_SoundName::Coins: return "coins";
-        case Velmora_SoundName::Buy: return "buy";
-        case Velmora_SoundName::Tap: return "tap";
-        case Velmora_SoundName::Tick: return "tick";
-        case Velmora_SoundName::MenuMusic: return "music.menu";
-        case Velmora_SoundName::PlayMusic: return "music.play";
-        case Velmora_SoundName::Count: break;
+        case Velmora_SoundName::Pop:
+            return "pop";
+        case Velmora_SoundName::Fail:
+            return "fail";
+        case Velmora_SoundName::Win:
+            return "win";
+        case Velmora_SoundName::Lose:
+            return "lose";
+        case Velmora_SoundName::Gate:
+            return "gate";
+        case Velmora_SoundName::Coin:
+            return "coin";
+        case Velmora_SoundName::Coins:
+            return "coins";
+        case Velmora_SoundName::Buy:
+            return "buy";
+        case Velmora_SoundName::Tap:
+            return "tap";
+        case Velmora_SoundName::Tick:
+            return "tick";
+        case Velmora_SoundName::MenuMusic:
+            return "music.menu";
+        case Velmora_SoundName::PlayMusic:
+            return "music.play";
+        case Velmora_SoundName::Count:
+            break;
     }
     return "unknown";
 }

@@ -50,7 +50,9 @@ Velmora_SoundBuffer Velmora_SoundBuffer::ofSeconds(double seconds, int rate, boo
     return b;
 }
 
-double Velmora_SoundSynth::note(double midi) { return 440.0 * std::pow(2.0, (midi - 69) / 12); }
+double Velmora_SoundSynth::note(double midi) {
+    return 440.0 * std::pow(2.0, (midi - 69) / 12);
+}
 
 void Velmora_SoundSynth::addTone(Velmora_SoundBuffer& b, const Velmora_Tone& t) {
     const double dt = 1.0 / b.rate;
@@ -69,9 +71,12 @@ void Velmora_SoundSynth::addTone(Velmora_SoundBuffer& b, const Velmora_Tone& t) 
         if (!b.loop && k >= n) break;
         const double time = double(i) * dt;
         double f = t.freq;
-        if (time < glideEnd) f *= std::pow(glideRatio, time / glideEnd);
-        else if (glideEnd > 0) f = t.glideTo;
-        if (t.vibrato > 0) f *= 1 + t.vibrato * sine(t.vibratoRate * time) * std::min(1.0, time / 0.3);
+        if (time < glideEnd)
+            f *= std::pow(glideRatio, time / glideEnd);
+        else if (glideEnd > 0)
+            f = t.glideTo;
+        if (t.vibrato > 0)
+            f *= 1 + t.vibrato * sine(t.vibratoRate * time) * std::min(1.0, time / 0.3);
         double env = time < t.attack ? time / t.attack : 1.0;
         if (time > t.attack) decay *= fall;
         env *= decay;
@@ -91,8 +96,9 @@ void Velmora_SoundSynth::addTone(Velmora_SoundBuffer& b, const Velmora_Tone& t) 
     }
 }
 
-void Velmora_SoundSynth::addSweptNoise(Velmora_SoundBuffer& b, double at, double length, double fromHz,
-                                       double toHz, double amp, double q, std::uint32_t seed) {
+void Velmora_SoundSynth::addSweptNoise(Velmora_SoundBuffer& b, double at, double length,
+                                       double fromHz, double toHz, double amp, double q,
+                                       std::uint32_t seed) {
     Noise noise{seed};
     const auto start = static_cast<long long>(std::llround(at * b.rate));
     const auto count = static_cast<long long>(length * b.rate);
@@ -120,8 +126,10 @@ void Velmora_SoundSynth::addNoiseHit(Velmora_SoundBuffer& b, double at, double d
     for (long long i = 0; i < count; ++i) {
         const double x = noise.next();
         lowState = a * lowState + (1 - a) * x;
-        const double env = std::exp(-double(i) / (decay * b.rate)) * std::min(1.0, double(i) / (0.001 * b.rate));
-        if (const long long k = slot(b, start + i); k >= 0) b.samples[std::size_t(k)] += float((x - lowState) * env * amp);
+        const double env =
+            std::exp(-double(i) / (decay * b.rate)) * std::min(1.0, double(i) / (0.001 * b.rate));
+        if (const long long k = slot(b, start + i); k >= 0)
+            b.samples[std::size_t(k)] += float((x - lowState) * env * amp);
     }
 }
 
@@ -144,7 +152,10 @@ void Velmora_SoundSynth::echo(Velmora_SoundBuffer& b, double delay, double feedb
     const std::size_t n = b.samples.size();
     std::vector<float> wet(n, 0.0f);
     // wet[i] = dry[i - d] + feedback * wet[i - d]; a loop goes round until the repeats have died.
-    const int rounds = b.loop ? 1 + int(std::ceil(std::log(0.001) / std::log(std::max(feedback, 0.01)) * double(d) / double(n))) : 1;
+    const int rounds =
+        b.loop ? 1 + int(std::ceil(std::log(0.001) / std::log(std::max(feedback, 0.01)) *
+                                   double(d) / double(n)))
+               : 1;
     for (int r = 0; r < rounds; ++r)
         for (std::size_t i = 0; i < n; ++i) {
             if (!b.loop && i < d) continue;

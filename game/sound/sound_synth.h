@@ -15,18 +15,19 @@ struct Velmora_SoundBuffer {
 };
 
 struct Velmora_Tone {
-    double at = 0;          ///< start, seconds
-    double length = 0.3;    ///< seconds, the last 10 ms tapered to silence
-    double freq = 440;      ///< Hz at the start
-    double glideTo = 0;     ///< Hz reached after `glide` seconds (0: no glide)
+    double at = 0;        ///< start, seconds
+    double length = 0.3;  ///< seconds, the last 10 ms tapered to silence
+    double freq = 440;    ///< Hz at the start
+    double glideTo = 0;   ///< Hz reached after `glide` seconds (0: no glide)
     double glide = 0.05;
     double amp = 0.5;
-    double attack = 0.005;  ///< seconds of linear rise
-    double decay = 0.2;     ///< time constant of the exponential fall, seconds (0: held)
+    double attack = 0.005;         ///< seconds of linear rise
+    double decay = 0.2;            ///< time constant of the exponential fall, seconds (0: held)
     double second = 0, third = 0;  ///< level of the 2nd and 3rd harmonics
-    double fmRatio = 0, fmIndex = 0;  ///< bell: modulator at freq * ratio, index falling with the envelope
+    double fmRatio = 0,
+           fmIndex = 0;  ///< bell: modulator at freq * ratio, index falling with the envelope
     double vibrato = 0, vibratoRate = 5;  ///< depth as a ratio of freq, rate in Hz
-    double release = 0;     ///< seconds of fade at the end instead of the 10 ms taper
+    double release = 0;                   ///< seconds of fade at the end instead of the 10 ms taper
 };
 
 class Velmora_SoundSynth {

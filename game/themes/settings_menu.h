@@ -1,8 +1,8 @@
 #pragma once
 /// The settings popup's content: the version and a short device identifier, and the graphics of
-/// its switches (vibration, sound, music, the Save objects' shape cue, reduced motion). Creating it reads the
-/// stored switches (so vibrations work from the scene's start) and confirms haptics that are on
-/// with one vibration.
+/// its switches (vibration, sound, music, the Save objects' shape cue, reduced motion). Creating it
+/// reads the stored switches (so vibrations work from the scene's start) and confirms haptics that
+/// are on with one vibration.
 #include <string>
 
 #include "engine/core/component.h"

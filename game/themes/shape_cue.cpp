@@ -15,7 +15,7 @@ constexpr int kRows = 32;
 bool darkRow(int y) {
     return (y >= 3 && y < 7) || (y >= 14 && y < 18) || (y >= 25 && y < 29);
 }
-}
+}  // namespace
 
 const std::shared_ptr<engine::Texture>& Velmora_ShapeCue::band() {
     static const std::shared_ptr<engine::Texture> texture = [] {

@@ -17,8 +17,9 @@
 void Velmora_ThemeController::awake() {
     Instance = this;
     VelmoraTheme = GetTheme();
-    engine::Trace::emit("event", "theme.load",
-                        {{"theme", static_cast<int>(VelmoraTheme)}, {"name", themeName(VelmoraTheme)}});
+    engine::Trace::emit(
+        "event", "theme.load",
+        {{"theme", static_cast<int>(VelmoraTheme)}, {"name", themeName(VelmoraTheme)}});
     const bool android = engine::Application::isAndroid();
     engine::GameObject* keep = android ? androidBG.get() : iosBG.get();
     engine::GameObject* drop = android ? iosBG.get() : androidBG.get();

@@ -17,8 +17,7 @@ void Velmora_ThemedObject::onDestroy() {
 void Velmora_ThemedObject::setTheme() {
     const int theme = static_cast<int>(Velmora_ThemeController::VelmoraTheme);
     engine::Transform& t = transform();
-    for (int i = 0; i < t.childCount(); ++i)
-        t.child(i)->gameObject().setActive(i == theme);
+    for (int i = 0; i < t.childCount(); ++i) t.child(i)->gameObject().setActive(i == theme);
 }
 
 void Velmora_ThemedObject::handleThemeChanged(int /*i*/) {

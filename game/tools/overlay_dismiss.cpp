@@ -27,10 +27,8 @@ struct CloseButton {
     std::string_view name;
     std::string_view within;
 };
-constexpr std::array<CloseButton, 4> kClose{{{"ad close", ""},
-                                             {"review not now", ""},
-                                             {"rate close", ""},
-                                             {"close", "promotion"}}};
+constexpr std::array<CloseButton, 4> kClose{
+    {{"ad close", ""}, {"review not now", ""}, {"rate close", ""}, {"close", "promotion"}}};
 constexpr float kReadSeconds = 1.0f;
 // A press the overlay did not act on is tried again after this long.
 constexpr float kPressAgain = 2.0f;
@@ -51,8 +49,9 @@ std::string_view closeName(const engine::GameObject& o) {
     const engine::GameObject* holder =
         o.transform().parent() ? &o.transform().parent()->gameObject() : nullptr;
     for (const CloseButton& c : kClose) {
-        const engine::GameObject* named =
-            o.name == c.name ? &o : holder && holder->name == c.name ? holder : nullptr;
+        const engine::GameObject* named = o.name == c.name                   ? &o
+                                          : holder && holder->name == c.name ? holder
+                                                                             : nullptr;
         if (named && (c.within.empty() || within(*named, c.within))) return c.name;
     }
     return {};

@@ -53,7 +53,8 @@ void Velmora_ProgressBar::build() {
     // A long chain shows the stretch of MaxSegments levels that holds the level in play: its
     // segments keep a width that reads as a bar, and the interface costs the same whatever the
     // chain's length.
-    _first = _chain <= MaxSegments ? 0 : std::clamp(_index, 0, _chain - 1) / MaxSegments * MaxSegments;
+    _first =
+        _chain <= MaxSegments ? 0 : std::clamp(_index, 0, _chain - 1) / MaxSegments * MaxSegments;
     const int n = std::min(_chain - _first, MaxSegments);
     fills.assign(static_cast<std::size_t>(std::max(n, 0)), {});
     if (n <= 0) return;

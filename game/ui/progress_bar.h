@@ -1,9 +1,9 @@
 #pragma once
 /// The bar at the top of the screen: one segment per platform of the chain, laid out between
 /// the fractions `left` and `right` of the bar's width with a `gap` between neighbours (a chain
-/// longer than MaxSegments shows its stretch of MaxSegments levels that holds the level in play). Earlier
-/// segments show full, the current one fills as its level's kill objects fall, and the labels
-/// at the ends show the current and the next play-through. Hidden in bonus mode.
+/// longer than MaxSegments shows its stretch of MaxSegments levels that holds the level in play).
+/// Earlier segments show full, the current one fills as its level's kill objects fall, and the
+/// labels at the ends show the current and the next play-through. Hidden in bonus mode.
 #include <vector>
 
 #include "engine/core/component.h"

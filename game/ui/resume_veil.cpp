@@ -12,9 +12,9 @@
 #include "engine/ui/button.h"
 #include "engine/ui/canvas.h"
 #include "engine/ui/label.h"
+#include "engine/ui/widget_kit.h"
 #include "game/core/game_controller.h"
 #include "game/ui/level_play_watch.h"
-#include "engine/ui/widget_kit.h"
 
 namespace {
 namespace ui = engine::ui;
@@ -30,7 +30,8 @@ constexpr engine::Color kPink{1, 0.1098f, 0.4902f, 1};
 void Velmora_ResumeVeil::awake() {
     build();
     if (engine::Engine::hasCurrent()) {
-        engine::Engine::current().onApplicationPause.add(this, &Velmora_ResumeVeil::applicationPause);
+        engine::Engine::current().onApplicationPause.add(this,
+                                                         &Velmora_ResumeVeil::applicationPause);
         _subscribed = true;
     }
 }
@@ -45,7 +46,8 @@ void Velmora_ResumeVeil::start() {
 
 void Velmora_ResumeVeil::onDestroy() {
     if (_subscribed && engine::Engine::hasCurrent())
-        engine::Engine::current().onApplicationPause.remove(this, &Velmora_ResumeVeil::applicationPause);
+        engine::Engine::current().onApplicationPause.remove(this,
+                                                            &Velmora_ResumeVeil::applicationPause);
     if (showing()) dismiss();
 }
 
@@ -57,12 +59,14 @@ void Velmora_ResumeVeil::build() {
     ui::fill(veil, kVeil)->raycastTarget = true;
     veil->addComponent<engine::Button>()->onClick.add([this] { dismiss(); });
     // Centred and small, so it fits a phone held either way.
-    engine::GameObject* pill = ui::node(s, "pill", &veil->transform(), {{0.5f, 0.5f}, {0, 0}, {760, 150}});
+    engine::GameObject* pill =
+        ui::node(s, "pill", &veil->transform(), {{0.5f, 0.5f}, {0, 0}, {760, 150}});
     ui::rounded(pill, kPill, 75);
-    engine::GameObject* play = ui::node(s, "icon", &pill->transform(), {{0, 0.5f}, {85, 0}, {80, 80}});
+    engine::GameObject* play =
+        ui::node(s, "icon", &pill->transform(), {{0, 0.5f}, {85, 0}, {80, 80}});
     ui::icon(play, engine::Icon::Play, kPink);
     ui::text(ui::node(s, "caption", &pill->transform(), {{0.5f, 0.5f}, {50, 0}, {580, 110}}),
-                  "Tap to continue", 58, kInk, true, engine::TextAlignment::MiddleCenter, false);
+             "Tap to continue", 58, kInk, true, engine::TextAlignment::MiddleCenter, false);
     veil->setActive(false);
     _veil = veil;
 }

@@ -15,8 +15,9 @@ void Velmora_SaveNotice::watch(engine::PreferenceStore& store) {
 }
 
 std::string Velmora_SaveNotice::text(engine::PreferenceStore::Trouble why) {
-    return why == engine::PreferenceStore::Trouble::Full ? "Progress can't be saved: storage is full"
-                                                         : "Progress can't be saved right now";
+    return why == engine::PreferenceStore::Trouble::Full
+               ? "Progress can't be saved: storage is full"
+               : "Progress can't be saved right now";
 }
 
 void Velmora_SaveNotice::toastReady() {

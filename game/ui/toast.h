@@ -46,6 +46,6 @@ private:
     void present(const std::string& text);
     void videoUnavailable(const std::string& kind);
     engine::Ref<AdManager> _ads;  // the front whose unavailable videos this toast tells
-    float _fontSize = 0;  // the scene's size of the text, before any message shrank it
-    float _age = -1;      // seconds since the message came; negative when none is up
+    float _fontSize = 0;          // the scene's size of the text, before any message shrank it
+    float _age = -1;              // seconds since the message came; negative when none is up
 };

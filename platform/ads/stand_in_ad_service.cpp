@@ -11,9 +11,9 @@
 #include "engine/core/time.h"
 #include "engine/core/trace.h"
 #include "engine/prefs/preferences.h"
+#include "platform/ads/stand_in_ad_view.h"
 #include "platform/overlay_queue.h"
 #include "platform/reachability/reachability_service.h"
-#include "platform/ads/stand_in_ad_view.h"
 
 namespace {
 

@@ -71,8 +71,7 @@ void StandInAdView::resumeGame() {
 void StandInAdView::build() {
     engine::Scene& s = scene();
     // Above every canvas of the game.
-    GameObject* canvasObject =
-        &ui::canvas(s, "advertisements", &transform(), 1000)->gameObject();
+    GameObject* canvasObject = &ui::canvas(s, "advertisements", &transform(), 1000)->gameObject();
     _canvas = canvasObject;
     engine::Transform* root = &canvasObject->transform();
 
@@ -106,8 +105,10 @@ void StandInAdView::build() {
     ui::fill(full, kInterBack)->raycastTarget = true;
     _full = full;
     // Two soft discs give the backdrop some depth.
-    ui::circle(node(s, "glow", &full->transform(), {{0, 1}, {60, -260}, {900, 900}}), {1, 1, 1, 0.06f});
-    ui::circle(node(s, "glow", &full->transform(), {{1, 0}, {-40, 300}, {1100, 1100}}), {1, 1, 1, 0.05f});
+    ui::circle(node(s, "glow", &full->transform(), {{0, 1}, {60, -260}, {900, 900}}),
+               {1, 1, 1, 0.06f});
+    ui::circle(node(s, "glow", &full->transform(), {{1, 0}, {-40, 300}, {1100, 1100}}),
+               {1, 1, 1, 0.05f});
     GameObject* safe = stretched(s, "ad safe area", &full->transform());
     engine::Transform* t = &safe->transform();
     _safe = safe;
@@ -121,11 +122,12 @@ void StandInAdView::build() {
     engine::Transform* c = &card->transform();
     GameObject* badge = node(s, "badge", c, {{0.5f, 1}, {0, -230}, {300, 300}});
     _ring = ui::circle(badge, kYellow);
-    icon(node(s, "icon", &badge->transform(), {{0.5f, 0.5f}, {0, 0}, {170, 170}}), engine::Icon::Star,
-         kWhite);
+    icon(node(s, "icon", &badge->transform(), {{0.5f, 0.5f}, {0, 0}, {170, 170}}),
+         engine::Icon::Star, kWhite);
     text(node(s, "title", c, {{0.5f, 0.5f}, {0, 30}, {780, 130}}), "VELMORA ADS", 84, kInk)->wrap =
         false;
-    _status = text(node(s, "body", c, {{0.5f, 0.5f}, {0, -120}, {700, 160}}), "", 44, kSlate, false);
+    _status =
+        text(node(s, "body", c, {{0.5f, 0.5f}, {0, -120}, {700, 160}}), "", 44, kSlate, false);
     GameObject* cta = node(s, "call to action", c, {{0.5f, 0}, {0, 150}, {600, 160}});
     ui::rounded(cta, kYellow, 80)->raycastTarget = true;
     cta->addComponent<engine::Button>()->onClick.add([this] { press(false); });

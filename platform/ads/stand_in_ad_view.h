@@ -2,12 +2,12 @@
 /// What the stand-in advertising SDK puts on screen: a full-screen test interstitial with a
 /// countdown before its close button, a full-screen test rewarded video that must run to its end
 /// to earn the reward (closing it early, by its button or the back key, first asks "Close the
-/// video? You won't get the reward." with Resume / Close, the video held meanwhile), and a banner at the bottom of the safe
-/// area. It draws on a canvas of its own above the game's, holds the game's input while a
-/// full-screen advertisement is up, and survives scene loads. Main thread only.
-/// A full-screen advertisement pauses the game as it does on a phone (its activity is covered):
-/// the engine's time scale is 0 while it is up and goes back to what it was when it closes; the
-/// advertisement itself counts real time.
+/// video? You won't get the reward." with Resume / Close, the video held meanwhile), and a banner
+/// at the bottom of the safe area. It draws on a canvas of its own above the game's, holds the
+/// game's input while a full-screen advertisement is up, and survives scene loads. Main thread
+/// only. A full-screen advertisement pauses the game as it does on a phone (its activity is
+/// covered): the engine's time scale is 0 while it is up and goes back to what it was when it
+/// closes; the advertisement itself counts real time.
 #include <functional>
 #include <optional>
 

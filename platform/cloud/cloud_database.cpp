@@ -126,11 +126,10 @@ void CloudDatabase::read(const std::string& path, std::size_t maxBytes, Handler 
     }
     HttpLimits limits = _limits;
     limits.maxBytes = std::min(maxBytes, _limits.maxBytes);
-    _http->fetch(
-        fmt::format("{}/{}.json", _base, path), limits,
-        [path, onDone = std::move(onDone)](HttpResult&& http) mutable {
-            auto read = std::make_shared<CloudRead>(interpret(path, std::move(http)));
-            engine::MainThreadQueue::shared().post(
-                [read, onDone = std::move(onDone)] { deliver(*read, onDone); });
-        });
+    _http->fetch(fmt::format("{}/{}.json", _base, path), limits,
+                 [path, onDone = std::move(onDone)](HttpResult&& http) mutable {
+                     auto read = std::make_shared<CloudRead>(interpret(path, std::move(http)));
+                     engine::MainThreadQueue::shared().post(
+                         [read, onDone = std::move(onDone)] { deliver(*read, onDone); });
+                 });
 }

@@ -1,14 +1,14 @@
 #pragma once
 /// The cloud realtime database, read once per call: `GET <base>/<path>.json`, the reply's text
-/// parsed as JSON on the network thread (a reply nested deeper than BoundedJson::MaxDepth fails). Each read's handler runs on the main thread, at a
-/// later frame, through the engine's main-thread queue; every read leaves a "cloud" trace entry
-/// (path, outcome, seconds) and a failed one a single log line. The base is http(s):// or
-/// file:// (the embedded tree under assets/). Reads still in flight when the database goes are
-/// dropped; a handler already queued still runs, so handlers hold weak references (Ref).
-/// Reads of an http(s) base fail at once, without a request, while the reachability service
-/// says the device has no connection; a read that fails tells that service nothing (a server
-/// that is down says nothing about the device). The caller retries a failed read after
-/// retryDelay().
+/// parsed as JSON on the network thread (a reply nested deeper than BoundedJson::MaxDepth fails).
+/// Each read's handler runs on the main thread, at a later frame, through the engine's main-thread
+/// queue; every read leaves a "cloud" trace entry (path, outcome, seconds) and a failed one a
+/// single log line. The base is http(s):// or file:// (the embedded tree under assets/). Reads
+/// still in flight when the database goes are dropped; a handler already queued still runs, so
+/// handlers hold weak references (Ref). Reads of an http(s) base fail at once, without a request,
+/// while the reachability service says the device has no connection; a read that fails tells that
+/// service nothing (a server that is down says nothing about the device). The caller retries a
+/// failed read after retryDelay().
 #include <functional>
 #include <memory>
 #include <nlohmann/json.hpp>

@@ -17,8 +17,8 @@
 #include "engine/ui/label.h"
 #include "engine/ui/rect_transform.h"
 #include "engine/ui/widget_kit.h"
-#include "platform/promo/promo_package.h"
 #include "platform/ads/stand_in_ad_view.h"
+#include "platform/promo/promo_package.h"
 
 namespace {
 
@@ -36,7 +36,8 @@ constexpr float kPopTime = 0.22f;
 constexpr engine::Vec2 kCardSize{860, 1190};
 constexpr float kCardMargin = 24;
 
-// The card's builders: the widget kit's, placed under a parent object; its labels show text as typed.
+// The card's builders: the widget kit's, placed under a parent object; its labels show text as
+// typed.
 GameObject* node(GameObject* parent, const char* name, Vec2 anchor, Vec2 position, Vec2 size,
                  Vec2 pivot = {0.5f, 0.5f}) {
     return engine::ui::node(parent->scene(), name, &parent->transform(),
@@ -176,9 +177,10 @@ void PromoCard::update() {
     if (auto* card = content->transform().find("card")) {
         // Inside the safe area and above the banner, in either orientation.
         const auto* canvas = gameObject().getComponent<engine::Canvas>();
-        const engine::ui::Fit fit = canvas ? engine::ui::fitSafeArea(*canvas, kCardSize, kCardMargin,
-                                                               StandInAdView::bannerHeightPixels())
-                                        : engine::ui::Fit{};
+        const engine::ui::Fit fit =
+            canvas ? engine::ui::fitSafeArea(*canvas, kCardSize, kCardMargin,
+                                             StandInAdView::bannerHeightPixels())
+                   : engine::ui::Fit{};
         card->setLocalScale(engine::Vec3(fit.scale * (0.85f + 0.15f * ease)));
         if (auto* r = card->gameObject().getComponent<engine::RectTransform>(); r && canvas)
             r->anchoredPosition = fit.centre - canvas->size() * 0.5f;

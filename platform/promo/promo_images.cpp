@@ -238,8 +238,7 @@ bool PromoImages::known(const std::string& url) const {
 
 std::size_t PromoImages::pending() const {
     const bool room = _store->decodedBytes < _budget.decodedBytes;
-    return _store->wanted.size() + (room ? _store->ahead.size() : 0) +
-           std::size_t(_store->loading);
+    return _store->wanted.size() + (room ? _store->ahead.size() : 0) + std::size_t(_store->loading);
 }
 
 std::size_t PromoImages::decodedBytes() const {

@@ -89,7 +89,8 @@ void PromoPackage::showPromotionNow() {
     ensureCard();
     show();  // the player asked: at once, and the other screens wait for it
     engine::Ref<PromoCard> card = _card;
-    if (_shown) queue.opened(OverlayQueue::Kind::Promotion, [card] { return card && card->visible(); });
+    if (_shown)
+        queue.opened(OverlayQueue::Kind::Promotion, [card] { return card && card->visible(); });
 }
 
 void PromoPackage::tick() {

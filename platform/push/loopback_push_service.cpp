@@ -46,9 +46,10 @@ LoopbackPushService::LoopbackPushService(int port) : _token(randomToken()) {
             if (auto setting = portSetting(p))
                 port = *setting;
             else
-                logOnMain(fmt::format("push: {} '{}' is not a port (1 to 65535); a free port is "
-                                      "taken instead",
-                                      PortVariable, p));
+                logOnMain(
+                    fmt::format("push: {} '{}' is not a port (1 to 65535); a free port is "
+                                "taken instead",
+                                PortVariable, p));
         }
     if (port < 0 || port > 65535) port = 0;
     engine::Platform& platform = engine::Platform::current();
@@ -60,8 +61,8 @@ LoopbackPushService::LoopbackPushService(int port) : _token(randomToken()) {
     }
     _socket = platform.bindLoopbackDatagram(port);
     if (!_socket) {
-        logOnMain(
-            fmt::format("push: cannot listen on loopback port {}; no push messages this run", port));
+        logOnMain(fmt::format("push: cannot listen on loopback port {}; no push messages this run",
+                              port));
         _ready = true;
         return;
     }

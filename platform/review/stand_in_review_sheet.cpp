@@ -46,8 +46,7 @@ void StandInReviewSheet::onDestroy() {
 
 void StandInReviewSheet::build() {
     engine::Scene& s = scene();
-    GameObject* canvasObject =
-        &ui::canvas(s, "store review", &transform(), 1001)->gameObject();
+    GameObject* canvasObject = &ui::canvas(s, "store review", &transform(), 1001)->gameObject();
     _canvas = canvasObject;
 
     GameObject* root = s.createObject("review sheet", &canvasObject->transform());
@@ -75,8 +74,9 @@ void StandInReviewSheet::build() {
             node(s, "review star", t, {{0.5f, 1}, {(i - 2) * 170.0f, -360}, {140, 140}});
         ui::fill(star, {1, 1, 1, 0})->raycastTarget = true;
         star->addComponent<engine::Button>()->onClick.add([this, i] { choose(i + 1); });
-        _starImages[i] = ui::icon(node(s, "icon", &star->transform(), {{0.5f, 0.5f}, {0, 0}, {130, 130}}),
-                                  engine::Icon::Star, kMist);
+        _starImages[i] =
+            ui::icon(node(s, "icon", &star->transform(), {{0.5f, 0.5f}, {0, 0}, {130, 130}}),
+                     engine::Icon::Star, kMist);
     }
 
     GameObject* later = node(s, "review not now", t, {{0.5f, 0}, {-230, 150}, {360, 130}});

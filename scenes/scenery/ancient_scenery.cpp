@@ -1,7 +1,6 @@
 // Ancient: columns, arches and ruins on the sand; nothing stands beside the platforms.
-#include "scenes/scenery/scenery_parts.h"
-
 #include "engine/render/mesh.h"
+#include "scenes/scenery/scenery_parts.h"
 
 namespace scenes::scenery {
 
@@ -14,8 +13,10 @@ void column(GameObject& parent, Vec3 at, float height, bool broken = false) {
     GameObject* c = piece(parent, "column", at);
     part(*c, Mesh::cube(), stoneShade, {0, 0.08f, 0}, {0.62f, 0.16f, 0.62f});
     part(*c, Mesh::cylinder(), marble, {0, 0.16f + height / 2, 0}, {0.42f, height, 0.42f});
-    if (!broken) part(*c, Mesh::cube(), stoneShade, {0, 0.22f + height, 0}, {0.64f, 0.14f, 0.64f});
-    else part(*c, Mesh::cube(), marble, {0.15f, 0.18f + height, 0}, {0.3f, 0.12f, 0.3f}, {0, 0, 25});
+    if (!broken)
+        part(*c, Mesh::cube(), stoneShade, {0, 0.22f + height, 0}, {0.64f, 0.14f, 0.64f});
+    else
+        part(*c, Mesh::cube(), marble, {0.15f, 0.18f + height, 0}, {0.3f, 0.12f, 0.3f}, {0, 0, 25});
 }
 
 void arch(GameObject& parent, Vec3 at, float yaw) {
@@ -62,10 +63,11 @@ void ancientBackground(GameObject& v) {
     part(v, Mesh::pyramid(), {0.93f, 0.78f, 0.52f}, {-3.8f, GroundY + 2.0f, 11}, {4, 4, 4});
     for (const Vec3& at : {Vec3{-1.4f, GroundY, 7.0f}, Vec3{2.4f, GroundY, 4.0f}}) {
         GameObject* palm = piece(v, "palm", at);
-        part(*palm, Mesh::cylinder(), {0.6f, 0.42f, 0.25f}, {0, 0.9f, 0}, {0.16f, 1.8f, 0.16f}, {0, 0, 6});
+        part(*palm, Mesh::cylinder(), {0.6f, 0.42f, 0.25f}, {0, 0.9f, 0}, {0.16f, 1.8f, 0.16f},
+             {0, 0, 6});
         for (int i = 0; i < 5; ++i)
-            part(*palm, Mesh::sphere(), {0.3f, 0.65f, 0.3f}, {0.1f, 1.85f, 0},
-                 {1.1f, 0.08f, 0.3f}, {0, 72.0f * float(i), -15});
+            part(*palm, Mesh::sphere(), {0.3f, 0.65f, 0.3f}, {0.1f, 1.85f, 0}, {1.1f, 0.08f, 0.3f},
+                 {0, 72.0f * float(i), -15});
     }
 }
 

@@ -1,12 +1,11 @@
 // Candy: lollipops, canes, donuts and gumdrops on a pink meadow, and sweets beside each platform.
-#include "scenes/scenery/scenery_parts.h"
-
 #include <array>
 #include <cmath>
 
 #include "engine/core/random.h"
 #include "engine/render/mesh.h"
 #include "game/themes/meteor.h"
+#include "scenes/scenery/scenery_parts.h"
 
 namespace scenes::scenery {
 
@@ -23,7 +22,8 @@ engine::Template lollipop() {
         GameObject* head = piece(root, "candy", {0, 1.15f, 0}, Vec3(1), {-20, 0, 0});
         // A disc with a white swirl dot: two layers, not three, keep the overdraw down.
         part(*head, Mesh::cylinder(), c, Vec3(0), {0.62f, 0.08f, 0.62f}, {90, 0, 0});
-        part(*head, Mesh::cylinder(), {1, 1, 1}, {0, 0, -0.01f}, {0.26f, 0.085f, 0.26f}, {90, 0, 0});
+        part(*head, Mesh::cylinder(), {1, 1, 1}, {0, 0, -0.01f}, {0.26f, 0.085f, 0.26f},
+             {90, 0, 0});
     });
     return t;
 }
@@ -94,9 +94,11 @@ void candyBackground(GameObject& v) {
             // Beside the platform only low sweets, so that nothing rises over its edge; the tall
             // ones stand beyond its far end.
             if (z < 2.6f)
-                spawnSlot(v, {x + side * 0.3f, GroundY, z}, {gumdrop(), cupcake(), donut()}, 0.5f, 0.7f);
+                spawnSlot(v, {x + side * 0.3f, GroundY, z}, {gumdrop(), cupcake(), donut()}, 0.5f,
+                          0.7f);
             else
-                spawnSlot(v, {x, GroundY, z}, {lollipop(), cane(), donut(), cupcake()}, 0.45f, 0.65f);
+                spawnSlot(v, {x, GroundY, z}, {lollipop(), cane(), donut(), cupcake()}, 0.45f,
+                          0.65f);
             if (i % 2 == 1)
                 spawnSlot(v, {side * 1.0f, GroundY, z + 1.4f}, {gumdrop(), donut(), cupcake()},
                           0.4f, 0.6f, 0.15f);

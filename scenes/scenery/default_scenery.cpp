@@ -1,11 +1,11 @@
-// The default scenery: clouds drifting below the chain, islands, and islets and balloons beside each platform.
-#include "scenes/scenery/scenery_parts.h"
-
+// The default scenery: clouds drifting below the chain, islands, and islets and balloons beside
+// each platform.
 #include <array>
 
 #include "engine/core/random.h"
 #include "engine/render/mesh.h"
 #include "game/themes/randomizer.h"
+#include "scenes/scenery/scenery_parts.h"
 
 namespace scenes::scenery {
 
@@ -24,8 +24,10 @@ void island(GameObject& parent, Vec3 at, float size) {
     part(*i, Mesh::cylinder(), {0.45f, 0.8f, 0.4f}, Vec3(0), {1, 0.16f, 1});
     part(*i, Mesh::sphere(), {0.78f, 0.58f, 0.38f}, {0, -0.2f, 0}, {0.98f, 0.5f, 0.98f});
     for (const Vec3& t : {Vec3{0.15f, 0, 0.1f}, Vec3{-0.25f, 0, -0.15f}}) {
-        part(*i, Mesh::cylinder(), {0.55f, 0.38f, 0.22f}, t + Vec3(0, 0.2f, 0), {0.07f, 0.3f, 0.07f});
-        part(*i, Mesh::sphere(), {0.25f, 0.62f, 0.35f}, t + Vec3(0, 0.45f, 0), {0.32f, 0.36f, 0.32f});
+        part(*i, Mesh::cylinder(), {0.55f, 0.38f, 0.22f}, t + Vec3(0, 0.2f, 0),
+             {0.07f, 0.3f, 0.07f});
+        part(*i, Mesh::sphere(), {0.25f, 0.62f, 0.35f}, t + Vec3(0, 0.45f, 0),
+             {0.32f, 0.36f, 0.32f});
     }
     part(*i, Mesh::sphere(), {1, 0.55f, 0.6f}, {-0.3f, 0.12f, 0.3f}, Vec3(0.14f));
 }
@@ -44,15 +46,16 @@ engine::Template islet() {
 }  // namespace
 
 void defaultBackground(GameObject& v) {
-    const Vec3 puffs[] = {{-3.6f, -2.2f, 6}, {3.8f, -2.0f, 9}, {-4.5f, -2.4f, 14}, {4.2f, -2.3f, 2.5f},
-                          {0.5f, -2.6f, 18}, {-1.5f, -2.3f, 7.5f}, {1.7f, -2.6f, 5}, {1.4f, -1.8f, 10.5f}};
+    const Vec3 puffs[] = {{-3.6f, -2.2f, 6},   {3.8f, -2.0f, 9},    {-4.5f, -2.4f, 14},
+                          {4.2f, -2.3f, 2.5f}, {0.5f, -2.6f, 18},   {-1.5f, -2.3f, 7.5f},
+                          {1.7f, -2.6f, 5},    {1.4f, -1.8f, 10.5f}};
     // Each cloud drifts a little from its place and size from one piece to the next.
     for (const Vec3& p : puffs) {
         GameObject* holder = piece(v, "cloud place", Vec3(0));
         cloud(*holder, Vec3(0), 1);
         auto& d = holder->addComponent<Velmora_Randomizer>()->data;
-        d = {p.x - 0.4f, p.x + 0.4f, p.y - 0.15f, p.y + 0.15f, p.z - 0.5f, p.z + 0.5f,
-             0, 0, -25, 25, 0, 0, 0.8f, 1.2f};
+        d = {p.x - 0.4f, p.x + 0.4f, p.y - 0.15f, p.y + 0.15f, p.z - 0.5f, p.z + 0.5f, 0,
+             0,          -25,        25,          0,           0,          0.8f,       1.2f};
     }
     island(v, {-1.9f, -1.4f, 3.5f}, 0.9f);
     island(v, {2.0f, -1.7f, 8.0f}, 1.1f);

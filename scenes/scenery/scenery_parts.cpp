@@ -70,8 +70,8 @@ GameObject* piece(GameObject& parent, const char* name, Vec3 at, Vec3 size, Vec3
     return o;
 }
 
-GameObject* part(GameObject& parent, const std::shared_ptr<Mesh>& mesh, Color c, Vec3 at,
-                 Vec3 size, Vec3 turn, bool lit) {
+GameObject* part(GameObject& parent, const std::shared_ptr<Mesh>& mesh, Color c, Vec3 at, Vec3 size,
+                 Vec3 turn, bool lit) {
     GameObject* o = piece(parent, "part", at, size, turn);
     auto* r = o->addComponent<engine::MeshRenderer>(mesh, paint(c, lit));
     r->castShadows = false;

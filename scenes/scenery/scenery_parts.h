@@ -44,8 +44,8 @@ const Meshes& meshes();
 GameObject* piece(GameObject& parent, const char* name, Vec3 at, Vec3 size = Vec3(1),
                   Vec3 turn = Vec3(0));
 // A drawn part: no shadows either way, which keeps the scenery off the shadow pass.
-GameObject* part(GameObject& parent, const std::shared_ptr<Mesh>& mesh, Color c, Vec3 at,
-                 Vec3 size, Vec3 turn = Vec3(0), bool lit = true);
+GameObject* part(GameObject& parent, const std::shared_ptr<Mesh>& mesh, Color c, Vec3 at, Vec3 size,
+                 Vec3 turn = Vec3(0), bool lit = true);
 GameObject* glint(GameObject& parent, Vec3 at, Color c);
 
 // A variant component over a few alternative arrangements built by `build(holder, k)`.

@@ -1,11 +1,10 @@
 // Space: a dark sky of stars, planets and tumbling rocks, and satellites beside each platform.
-#include "scenes/scenery/scenery_parts.h"
-
 #include <array>
 #include <cstdint>
 
 #include "engine/render/mesh.h"
 #include "game/themes/meteor.h"
+#include "scenes/scenery/scenery_parts.h"
 
 namespace scenes::scenery {
 
@@ -25,20 +24,22 @@ void spaceBackground(GameObject& v) {
     }
     variants(v, "planets", 3, [](GameObject& g, int k) {
         const float side = k == 1 ? 1.0f : -1.0f;
-        GameObject* big = piece(g, "ringed planet", {side * (2.6f + 0.4f * float(k)), -9.5f, 12.0f}, Vec3(4.4f));
+        GameObject* big =
+            piece(g, "ringed planet", {side * (2.6f + 0.4f * float(k)), -9.5f, 12.0f}, Vec3(4.4f));
         const std::array<Color, 3> tones{Color{0.98f, 0.55f, 0.30f}, Color{0.45f, 0.75f, 0.95f},
                                          Color{0.85f, 0.45f, 0.85f}};
         part(*big, meshes().planet, tones[std::size_t(k)], Vec3(0), Vec3(1));
-        part(*big, meshes().planet, tones[std::size_t(k)] * 0.8f,
-             {0, 0.18f, 0}, {1.01f, 0.12f, 1.01f});
+        part(*big, meshes().planet, tones[std::size_t(k)] * 0.8f, {0, 0.18f, 0},
+             {1.01f, 0.12f, 1.01f});
         part(*big, meshes().ring, {1, 0.85f, 0.6f}, Vec3(0), Vec3(0.95f), {18, 0, 12 * side});
         part(g, meshes().planet, {0.58f, 0.6f, 0.95f}, {-side * 2.4f, -6.0f, 9.0f}, Vec3(1.7f));
-        part(g, meshes().planet, {0.5f, 0.52f, 0.85f}, {-side * 2.3f, -5.65f, 9.1f}, {1.72f, 0.2f, 1.72f});
+        part(g, meshes().planet, {0.5f, 0.52f, 0.85f}, {-side * 2.3f, -5.65f, 9.1f},
+             {1.72f, 0.2f, 1.72f});
         part(g, Mesh::sphere(), {0.85f, 0.85f, 0.9f}, {-side * 1.5f, -4.6f, 7.6f}, Vec3(0.45f));
         part(g, meshes().planet, {0.95f, 0.35f, 0.4f}, {side * 2.0f, -3.5f, 2.0f}, Vec3(1.1f));
     });
-    const Vec3 rocks[] = {{-1.9f, -1.6f, 1}, {1.7f, -2.2f, 4.5f}, {-1.6f, -2.8f, 7.5f},
-                          {1.5f, -1.2f, 9.5f}, {-2.2f, -3.6f, 4}, {2.2f, -1.8f, -1}};
+    const Vec3 rocks[] = {{-1.9f, -1.6f, 1},   {1.7f, -2.2f, 4.5f}, {-1.6f, -2.8f, 7.5f},
+                          {1.5f, -1.2f, 9.5f}, {-2.2f, -3.6f, 4},   {2.2f, -1.8f, -1}};
     int i = 0;
     for (const Vec3& at : rocks) {
         GameObject* rock = piece(v, "meteor", at, Vec3(0.45f + 0.12f * float(i % 3)));

@@ -104,13 +104,15 @@ TEST(AppPauseTest, AResumeBetweenFramesDoesNotCountTheTimeAway) {
 }
 
 TEST(AppPauseTest, PausingFlushesWritesKeptWhileAnotherConnectionHeldTheStore) {
-    const fs::path dir = fs::temp_directory_path() / ("velmora-pause-" + std::to_string(::getpid()));
+    const fs::path dir =
+        fs::temp_directory_path() / ("velmora-pause-" + std::to_string(::getpid()));
     fs::create_directories(dir);
     const std::string path = (dir / "prefs.sqlite").string();
     { PreferenceStore(path).setInt("level", 1); }
     LogCapture log;
     Engine engine(std::make_unique<HeadlessPlatform>(), {path, 1});
-    testutil::SqliteLockHolder writer(path, "BEGIN IMMEDIATE; UPDATE prefs SET ival = 2 WHERE key = 'level';");
+    testutil::SqliteLockHolder writer(
+        path, "BEGIN IMMEDIATE; UPDATE prefs SET ival = 2 WHERE key = 'level';");
     ASSERT_TRUE(writer.held());
     Prefs::setInt("level", 7);
     engine.frame();

@@ -1,10 +1,10 @@
 // Text assets stay inside the assets folder.
+#include "engine/assets/assets.h"
+
 #include <gtest/gtest.h>
 
 #include <filesystem>
 #include <fstream>
-
-#include "engine/assets/assets.h"
 
 namespace fs = std::filesystem;
 using engine::Assets;
@@ -14,10 +14,12 @@ TEST(AssetsTest, PathsThatCouldLeaveTheFolderAreRefused) {
         std::string path;
         bool safe;
     };
-    const Case cases[] = {{"Levels/1", true},       {"Levels/b12", true},     {"", false},
-                          {"/etc/passwd", false},   {"../secret", false},     {"Levels/../../x", false},
-                          {"Levels\\1", false},     {std::string("Lev\0els", 7), false},
-                          {"Levels/./1", false},    {"Levels/..", false},     {"a..b", true}};
+    const Case cases[] = {{"Levels/1", true},    {"Levels/b12", true},
+                          {"", false},           {"/etc/passwd", false},
+                          {"../secret", false},  {"Levels/../../x", false},
+                          {"Levels\\1", false},  {std::string("Lev\0els", 7), false},
+                          {"Levels/./1", false}, {"Levels/..", false},
+                          {"a..b", true}};
     for (const auto& c : cases) EXPECT_EQ(Assets::isSafePath(c.path), c.safe) << c.path;
 }
 

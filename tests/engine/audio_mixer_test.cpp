@@ -1,11 +1,12 @@
 // The mixer, fed by hand and captured sample by sample: levels under the limiter, pitch, buses,
 // pause, crossfades, ducking, voice stealing and a full command ring.
+#include "engine/audio/audio_mixer.h"
+
 #include <gtest/gtest.h>
 
 #include <cmath>
 #include <vector>
 
-#include "engine/audio/audio_mixer.h"
 #include "engine/audio/capture_audio_device.h"
 #include "engine/audio/signal_stats.h"
 
@@ -76,7 +77,8 @@ TEST_F(AudioMixerTest, PitchIsThePlaybackRateRatio) {
         cap.keep();
         m.play(tone, pitch);
         cap.mixSeconds(0.1);
-        EXPECT_NEAR(SignalStats::zeroCrossingHz(window(cap.samples(), 0.01, 0.09), kRate), 440 * pitch, 440 * pitch * 0.02)
+        EXPECT_NEAR(SignalStats::zeroCrossingHz(window(cap.samples(), 0.01, 0.09), kRate),
+                    440 * pitch, 440 * pitch * 0.02)
             << "pitch " << pitch;
     }
     // A sound played an octave up is over in half the time.
@@ -129,8 +131,10 @@ TEST_F(AudioMixerTest, APauseDropsEffectsAndHoldsTheMusicWhereItWas) {
     EXPECT_FALSE(mixer.paused());
     capture.mixSeconds(0.1);
     const std::size_t resumed = std::size_t(0.65 * kRate);
-    EXPECT_NEAR(capture.music()[resumed], before, 0.001f) << "the music goes on from where it stopped";
-    EXPECT_EQ(SignalStats::peak(window(capture.effects(), 0.66, 0.75)), 0.0f) << "the effect was dropped";
+    EXPECT_NEAR(capture.music()[resumed], before, 0.001f)
+        << "the music goes on from where it stopped";
+    EXPECT_EQ(SignalStats::peak(window(capture.effects(), 0.66, 0.75)), 0.0f)
+        << "the effect was dropped";
 }
 
 TEST_F(AudioMixerTest, ACrossfadeCarriesTheBeatIntoALoopOfTheSameLength) {

@@ -1,9 +1,9 @@
 // Multicast events: order, identity removal, replace, and changes made while invoking.
+#include "engine/core/event.h"
+
 #include <gtest/gtest.h>
 
 #include <string>
-
-#include "engine/core/event.h"
 
 using engine::Event;
 

@@ -71,7 +71,8 @@ TEST(ScriptedInputTest, HostileScriptsAreRefusedOrPlayedWithoutExpandingThem) {
 TEST(ScriptedInputTest, ManyLinesOutOfOrderPlayInFrameOrder) {
     std::string text;
     constexpr int lines = 200000;
-    for (int i = lines; i > 0; --i) text += std::to_string(i) + " move " + std::to_string(i) + " 0\n";
+    for (int i = lines; i > 0; --i)
+        text += std::to_string(i) + " move " + std::to_string(i) + " 0\n";
     const auto script = ScriptedInput::parse(text);
     ASSERT_EQ(script.steps().size(), std::size_t(lines));
     for (std::size_t i = 0; i < script.steps().size(); ++i)

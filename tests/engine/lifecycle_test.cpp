@@ -24,8 +24,12 @@ protected:
         if (transform().childCount() > 0) seenChild = &transform().child(0)->gameObject();
     }
     void onEnable() override { g_calls.push_back(tag + ".onEnable"); }
-    void start() override { g_calls.push_back(tag + ".start@" + std::to_string(Time::frameCount())); }
-    void update() override { g_calls.push_back(tag + ".update@" + std::to_string(Time::frameCount())); }
+    void start() override {
+        g_calls.push_back(tag + ".start@" + std::to_string(Time::frameCount()));
+    }
+    void update() override {
+        g_calls.push_back(tag + ".update@" + std::to_string(Time::frameCount()));
+    }
     void lateUpdate() override { g_calls.push_back(tag + ".lateUpdate"); }
     void onDisable() override { g_calls.push_back(tag + ".onDisable"); }
     void onDestroy() override { g_calls.push_back(tag + ".onDestroy"); }
@@ -43,8 +47,9 @@ TEST_F(LifecycleTest, AwakeAndEnableRunInsideAddComponentStartBeforeFirstUpdate)
     EXPECT_EQ(g_calls, (std::vector<std::string>{"spy.awake", "spy.onEnable"}));
     engine.frame();
     engine.frame();
-    EXPECT_EQ(g_calls, (std::vector<std::string>{"spy.awake", "spy.onEnable", "spy.start@1", "spy.update@1",
-                                                 "spy.lateUpdate", "spy.update@2", "spy.lateUpdate"}));
+    EXPECT_EQ(g_calls,
+              (std::vector<std::string>{"spy.awake", "spy.onEnable", "spy.start@1", "spy.update@1",
+                                        "spy.lateUpdate", "spy.update@2", "spy.lateUpdate"}));
     (void)spy;
 }
 
@@ -60,6 +65,7 @@ TEST_F(LifecycleTest, DestroyTakesEffectAtEndOfFrameAndRefsGoMissing) {
     public:
         Ref<GameObject> victim;
         bool sawAliveAfterDestroy = false;
+
     protected:
         void update() override {
             if (!victim) return;
@@ -73,8 +79,8 @@ TEST_F(LifecycleTest, DestroyTakesEffectAtEndOfFrameAndRefsGoMissing) {
     EXPECT_TRUE(killer->sawAliveAfterDestroy);
     EXPECT_FALSE(parentRef);
     EXPECT_FALSE(childRef);
-    EXPECT_EQ(g_calls, (std::vector<std::string>{"child.update@2", "child.lateUpdate", "child.onDisable",
-                                                 "child.onDestroy"}));
+    EXPECT_EQ(g_calls, (std::vector<std::string>{"child.update@2", "child.lateUpdate",
+                                                 "child.onDisable", "child.onDestroy"}));
 }
 
 TEST_F(LifecycleTest, DeactivatedParentStopsChildrenAndActivationWakesLateComers) {
@@ -105,7 +111,8 @@ TEST_F(LifecycleTest, TemplateComponentsWakeWithTheWholeTreeBuilt) {
     EXPECT_EQ(made->name, "thing");
     auto* rootSpy = made->getComponent<Spy>();
     EXPECT_TRUE(rootSpy->seenChild) << "awake ran after the child existed";
-    EXPECT_EQ(g_calls, (std::vector<std::string>{"root.awake", "root.onEnable", "part.awake", "part.onEnable"}));
+    EXPECT_EQ(g_calls, (std::vector<std::string>{"root.awake", "root.onEnable", "part.awake",
+                                                 "part.onEnable"}));
 
     made->transform().setPosition({1, 2, 3});
     made->transform().setLocalScale({2, 2, 2});

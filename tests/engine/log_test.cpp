@@ -36,13 +36,19 @@ TEST(LogEscaping, ControlCharactersAndBrokenUtf8AreWrittenAsEscapes) {
     const Case cases[] = {
         {"plain text, [brackets] & 100%", "plain text, [brackets] & 100%"},
         {Forged, "\\x1b[2J\\x1b[31mRED\\nwarning: forged line"},
-        {"a\rb\tc\x7f" "d", "a\\rb\\tc\\x7fd"},
+        {"a\rb\tc\x7f"
+         "d",
+         "a\\rb\\tc\\x7fd"},
         {std::string("nul\0here", 8), "nul\\x00here"},
         {"caf\xc3\xa9 \xe2\x9c\x93 \xf0\x9f\x8e\xae", "caf\xc3\xa9 \xe2\x9c\x93 \xf0\x9f\x8e\xae"},
-        {"csi \xc2\x9b" "2J", "csi \\xc2\\x9b2J"},  // U+009B, the one-byte CSI
+        {"csi \xc2\x9b"
+         "2J",
+         "csi \\xc2\\x9b2J"},  // U+009B, the one-byte CSI
         {"nbsp \xc2\xa0.", "nbsp \xc2\xa0."},
         {"cut \xe2\x9c", "cut \\xe2\\x9c"},
-        {"lone \x9b" "2J", "lone \\x9b2J"},
+        {"lone \x9b"
+         "2J",
+         "lone \\x9b2J"},
         {"overlong \xc0\xaf \xe0\x80\xaf", "overlong \\xc0\\xaf \\xe0\\x80\\xaf"},
         {"surrogate \xed\xa0\x80", "surrogate \\xed\\xa0\\x80"},
     };
@@ -56,7 +62,8 @@ TEST(LogEscaping, AForgedNameStaysOneLineInTheFileTheListenersAndTheTrace) {
     engine::Engine engine;
     const auto dir = std::filesystem::temp_directory_path() / "velmora-log-test";
     std::filesystem::create_directories(dir);
-    const std::string logPath = (dir / "log.txt").string(), tracePath = (dir / "trace.jsonl").string();
+    const std::string logPath = (dir / "log.txt").string(),
+                      tracePath = (dir / "trace.jsonl").string();
     std::filesystem::remove(logPath);
     ASSERT_TRUE(engine::Log::setFile(logPath));
     ASSERT_TRUE(engine::Trace::open(tracePath));
@@ -88,7 +95,8 @@ TEST(LogEscaping, AForgedNameStaysOneLineInTheFileTheListenersAndTheTrace) {
 // and bytes that are not UTF-8 do not break the line.
 TEST(LogEscaping, TraceDataFromOutsideKeepsEachLineValidJson) {
     engine::Engine engine;
-    const auto path = (std::filesystem::temp_directory_path() / "velmora-trace-test.jsonl").string();
+    const auto path =
+        (std::filesystem::temp_directory_path() / "velmora-trace-test.jsonl").string();
     ASSERT_TRUE(engine::Trace::open(path));
     engine::Trace::emit("promo", "shown", {{"name", Forged}});
     engine::Trace::emit("promo", "shown", {{"name", "bad \xff\xfe utf-8"}});

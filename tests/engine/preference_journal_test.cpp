@@ -226,7 +226,8 @@ TEST_F(StoreJournal, TwoWritersNeverUndoEachOthersCountersProgressOrRecords) {
     for (int round = 0; round < 30; ++round) {
         // A third connection holds the store now and then: some writes go through journals.
         std::unique_ptr<testutil::SqliteLockHolder> rival;
-        if (round % 3 == 1) rival = std::make_unique<testutil::SqliteLockHolder>(path, "BEGIN IMMEDIATE;");
+        if (round % 3 == 1)
+            rival = std::make_unique<testutil::SqliteLockHolder>(path, "BEGIN IMMEDIATE;");
         a.addInt("con_key", 10);
         b.addInt("con_key", 1);
         a.raiseInt("level", round);
@@ -256,9 +257,8 @@ TEST_F(StoreJournal, CountersAreHeldWithinTheIntRangeInTheFileAndWhileKept) {
         int expected;
     };
     const Case cases[] = {
-        {"2147483647", 79, INT_MAX},         {"-2147483648", -1, INT_MIN},
-        {"2147483640", 5, 2147483645},       {"1e300", -1, INT_MAX - 1},
-        {"'not a number'", 5, 5},            {"NULL", 3, 3},
+        {"2147483647", 79, INT_MAX},    {"-2147483648", -1, INT_MIN}, {"2147483640", 5, 2147483645},
+        {"1e300", -1, INT_MAX - 1},     {"'not a number'", 5, 5},     {"NULL", 3, 3},
         {"-5", 2147483647, 2147483642},
     };
     for (const bool busy : {false, true}) {
@@ -271,14 +271,16 @@ TEST_F(StoreJournal, CountersAreHeldWithinTheIntRangeInTheFileAndWhileKept) {
             {
                 sqlite3* db = nullptr;
                 sqlite3_open(path.c_str(), &db);
-                sqlite3_exec(db,
-                             (std::string("UPDATE prefs SET ival = ") + c.stored + " WHERE key = 'x';")
-                                 .c_str(),
-                             nullptr, nullptr, nullptr);
+                sqlite3_exec(
+                    db,
+                    (std::string("UPDATE prefs SET ival = ") + c.stored + " WHERE key = 'x';")
+                        .c_str(),
+                    nullptr, nullptr, nullptr);
                 sqlite3_close(db);
             }
             std::unique_ptr<testutil::SqliteLockHolder> rival;
-            if (busy) rival = std::make_unique<testutil::SqliteLockHolder>(path, "BEGIN IMMEDIATE;");
+            if (busy)
+                rival = std::make_unique<testutil::SqliteLockHolder>(path, "BEGIN IMMEDIATE;");
             store.addInt("x", c.delta);
             EXPECT_EQ(store.getInt("x"), c.expected);
             rival.reset();

@@ -209,10 +209,10 @@ TEST_F(PreferencesTest, OpeningTouchesNothingButADamagedRegularFile) {
     struct Case {
         const char* name;
         Setup setup;
-        const char* status;  // what the opened store says of itself
-        int levelRead;       // "level" as the opened store reads it
-        int levelAfter;      // "level" as a later reader sees it once the store wrote 9 and closed
-                             // (-1: no store)
+        const char* status;   // what the opened store says of itself
+        int levelRead;        // "level" as the opened store reads it
+        int levelAfter;       // "level" as a later reader sees it once the store wrote 9 and closed
+                              // (-1: no store)
         const char* logLine;  // a fragment of the store's log
         bool lost;            // the write of 9 was saved nowhere, and the log says so
     };
@@ -363,9 +363,10 @@ TEST_F(PreferencesTest, AWriteToABusyStoreGoesToTheJournalAndIntoTheStoreWhenItI
     engine.simulate(1.0);
     EXPECT_EQ(engine.prefs().pendingWrites(), 5u) << "still held: still kept";
     EXPECT_TRUE(log.contains("busy"));
-    EXPECT_EQ(std::count_if(log.lines().begin(), log.lines().end(),
-                            [](const std::string& l) { return l.find("busy") != std::string::npos; }),
-              1)
+    EXPECT_EQ(
+        std::count_if(log.lines().begin(), log.lines().end(),
+                      [](const std::string& l) { return l.find("busy") != std::string::npos; }),
+        1)
         << "said once, not at every retry";
     writer.release();
     engine.simulate(3.0);  // the retries back off, up to 2 s apart

@@ -257,7 +257,8 @@ TEST_F(RenderScaleTest, AScreenDimGivesThePixelsOfTheDimBlendedOverTheFrame) {
             for (int x = 0; x < kW; ++x)
                 for (int c = 0; c < 3; ++c) {
                     const float want = float(px(clear, x, y)[c]) * (1 - a) + d[c] * a;
-                    worst = std::max(worst, int(std::abs(float(px(dimmed, x, y)[c]) - want) + 0.5f));
+                    worst =
+                        std::max(worst, int(std::abs(float(px(dimmed, x, y)[c]) - want) + 0.5f));
                 }
         EXPECT_LE(worst, 2);
         engine->scene().destroy(canvasGo);

@@ -57,7 +57,8 @@ TEST_F(TransformTest, RotateAroundAPointAndEulerRoundTrip) {
     for (Vec3 e : {Vec3(30, 45, 60), Vec3(0, 270, 0), Vec3(350, 10, 5), Vec3(0, 0, 180)}) {
         t.setEulerAngles(e);
         const Quat back = eulerDegrees(t.eulerAngles());
-        EXPECT_NEAR(std::abs(glm::dot(back, t.rotation())), 1.0f, 1e-4f) << e.x << "," << e.y << "," << e.z;
+        EXPECT_NEAR(std::abs(glm::dot(back, t.rotation())), 1.0f, 1e-4f)
+            << e.x << "," << e.y << "," << e.z;
     }
 }
 

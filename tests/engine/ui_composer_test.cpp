@@ -1,6 +1,8 @@
 // The interface composer: screen dims folded into what lies under them, opaque panels cutting
 // away what they hide, and the rectangles handed to the 3D pass. Real widgets on a headless
 // engine, built into meshes as the renderer builds them.
+#include "engine/ui/ui_composer.h"
+
 #include <gtest/gtest.h>
 
 #include "engine/app/application.h"
@@ -10,7 +12,6 @@
 #include "engine/ui/canvas.h"
 #include "engine/ui/image.h"
 #include "engine/ui/rect_transform.h"
-#include "engine/ui/ui_composer.h"
 #include "engine/ui/ui_node.h"
 
 using namespace engine;
@@ -29,8 +30,8 @@ protected:
         return c;
     }
     /// An image centred at `at` (canvas units from the centre), `size` large.
-    Image* image(Canvas* c, Vec2 at, Vec2 size, Color color, ImageShape shape = ImageShape::Rectangle,
-                 float radius = 0) {
+    Image* image(Canvas* c, Vec2 at, Vec2 size, Color color,
+                 ImageShape shape = ImageShape::Rectangle, float radius = 0) {
         auto* go = engine.scene().createObject("image", &c->transform());
         auto* rt = go->addComponent<RectTransform>();
         rt->anchoredPosition = at;
@@ -139,8 +140,8 @@ TEST_F(UiComposerTest, TwoDimsStackInTheirOrder) {
 TEST_F(UiComposerTest, WhatCannotBeFoldedIsDrawnAsItWas) {
     struct Case {
         const char* what;
-        Vec2 size;         // of the would-be dim (0: the whole screen)
-        float alpha;       // of its colour
+        Vec2 size;          // of the would-be dim (0: the whole screen)
+        float alpha;        // of its colour
         bool textureUnder;  // a textured image under it
     };
     const Case cases[] = {
@@ -185,7 +186,7 @@ TEST_F(UiComposerTest, AnOpaquePanelCutsAwayWhatItHidesAndIsHandedOn) {
         return false;
     };
     EXPECT_TRUE(covered(540, 960));
-    EXPECT_TRUE(covered(540 - 420, 960));        // beside the middle, a few pixels in
+    EXPECT_TRUE(covered(540 - 420, 960));         // beside the middle, a few pixels in
     EXPECT_FALSE(covered(540 - 428, 960 + 578));  // the top-left corner's arc
     EXPECT_FALSE(covered(540, 960 + 582));        // just past the top edge
     EXPECT_GE(composer.cutQuads(), 1);
@@ -197,7 +198,7 @@ TEST_F(UiComposerTest, AnOpaquePanelCutsAwayWhatItHidesAndIsHandedOn) {
 
 TEST_F(UiComposerTest, TranslucentOrLaterPanelsHideNothing) {
     Canvas* c = canvas();
-    image(c, {0, 0}, {600, 600}, {1, 1, 1, 1});  // drawn first: a later panel may hide it
+    image(c, {0, 0}, {600, 600}, {1, 1, 1, 1});      // drawn first: a later panel may hide it
     image(c, {0, 0}, {800, 800}, {1, 1, 1, 0.99f});  // translucent: hides nothing
     compose({c});
     EXPECT_TRUE(composer.opaque().size() == 1);  // the first one only

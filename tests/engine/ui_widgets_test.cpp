@@ -90,14 +90,14 @@ TEST_F(UiWidgetsTest, AKitButtonTakesTapsOnItsFaceOnlyAndTracesEachPressBeforeIt
     const std::string path = ::testing::TempDir() + "kit_button_trace.jsonl";
     ASSERT_TRUE(Trace::open(path));
     std::vector<bool> tracedBeforeAction;
-    GameObject* b = ui::button(engine.scene(), "play", &canvas->transform(),
-                               {{0, 0}, {540, 300}, {300, 120}}, Color::white(), 40, [&] {
-                                   std::ifstream in(path);
-                                   std::stringstream text;
-                                   text << in.rdbuf();
-                                   tracedBeforeAction.push_back(text.str().find("\"play\"") !=
-                                                                std::string::npos);
-                               });
+    GameObject* b = ui::button(
+        engine.scene(), "play", &canvas->transform(), {{0, 0}, {540, 300}, {300, 120}},
+        Color::white(), 40, [&] {
+            std::ifstream in(path);
+            std::stringstream text;
+            text << in.rdbuf();
+            tracedBeforeAction.push_back(text.str().find("\"play\"") != std::string::npos);
+        });
     ASSERT_EQ(b->transform().childCount(), 2);
     EXPECT_EQ(b->transform().child(0)->gameObject().name, "shadow");
     EXPECT_EQ(b->transform().child(1)->gameObject().name, "face");

@@ -3,7 +3,6 @@
 #include "platform/cloud/cloud_database.h"
 
 #include <gtest/gtest.h>
-
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -229,7 +228,7 @@ TEST(BoundedJson, RefusesDocumentsNestedTooDeeplyBeforeAnythingRecursiveSeesThem
         {nested(limit + 1), false, "nested deeper"},
         {nested(100000, ""), false, "nested deeper"},  // would overflow the serialiser's stack
         {deepObject, false, "nested deeper"},
-        {"[" + std::string(5000, '[') , false, "nested deeper"},  // unclosed, still too deep
+        {"[" + std::string(5000, '['), false, "nested deeper"},  // unclosed, still too deep
         {R"({"m_Name": "[[[[[[[[[[[[[[[[[[[[[[[[[[[[[[[[[[[[[[[[[[[[["})", true, ""},
         {"[1, 2", false, "not JSON"},
         {"<html>", false, "not JSON"},
@@ -251,7 +250,8 @@ TEST(BoundedJson, RefusesDocumentsNestedTooDeeplyBeforeAnythingRecursiveSeesThem
 // and from a file:// tree as in the crash's repro: the read fails once, nothing overflows.
 TEST(CloudDatabase, DeeplyNestedNodesFailAndLogOnce) {
     REQUIRE_CLOUD_SERVERS();
-    const fs::path tree = fs::temp_directory_path() / ("velmora-deep-" + std::to_string(::getpid()));
+    const fs::path tree =
+        fs::temp_directory_path() / ("velmora-deep-" + std::to_string(::getpid()));
     fs::create_directories(tree / "addtype");
     std::ofstream(tree / "addtype/native.json") << nested(100000, "");
     for (const std::string& base : {cloudtest::faultBase("deep"), "file://" + tree.string()}) {
@@ -277,7 +277,8 @@ TEST(CloudDatabase, DeeplyNestedNodesFailAndLogOnce) {
 // open() and hung exit), a device, a directory and a missing file all fail at once, and the
 // client still ends at once.
 TEST(FileUrl, ReadsOnlyRegularFilesAndNeverBlocks) {
-    const fs::path dir = fs::temp_directory_path() / ("velmora-files-" + std::to_string(::getpid()));
+    const fs::path dir =
+        fs::temp_directory_path() / ("velmora-files-" + std::to_string(::getpid()));
     fs::create_directories(dir / "folder");
     std::ofstream(dir / "plain.json") << "5";
     std::ofstream(dir / "big.json") << std::string(2000, ' ') << "5";

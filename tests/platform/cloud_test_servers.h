@@ -37,8 +37,7 @@ inline bool serversUp() {
 /// The reachability stand-in on a device that is online: loopback servers are reachable
 /// whether or not the machine has another network interface.
 inline void startOnline() {
-    ReachabilityService::install(
-        std::make_unique<StandInReachabilityService>([] { return true; }));
+    ReachabilityService::install(std::make_unique<StandInReachabilityService>([] { return true; }));
 }
 
 /// The body of a GET to the misbehaving server, empty when it failed.

@@ -46,7 +46,8 @@ protected:
             if (n.object == o) {
                 const engine::Vec2 a = canvas->canvasToScreenPoint(n.toCanvasPoint(n.box.min));
                 const engine::Vec2 b = canvas->canvasToScreenPoint(n.toCanvasPoint(n.box.max));
-                return {std::min(a.x, b.x), std::min(a.y, b.y), std::abs(b.x - a.x), std::abs(b.y - a.y)};
+                return {std::min(a.x, b.x), std::min(a.y, b.y), std::abs(b.x - a.x),
+                        std::abs(b.y - a.y)};
             }
         ADD_FAILURE() << o->name << " is not laid out";
         return {};
@@ -60,7 +61,8 @@ protected:
         EXPECT_LE(r.x + r.width, safe.x + safe.width + 0.5f);
         EXPECT_GE(r.y, safe.y + bottom - 0.5f);
         EXPECT_LE(r.y + r.height, safe.y + safe.height + 0.5f);
-        auto* handler = engine::UiEventSystem::handlerAt(scene, {r.x + r.width / 2, r.y + r.height / 2});
+        auto* handler =
+            engine::UiEventSystem::handlerAt(scene, {r.x + r.width / 2, r.y + r.height / 2});
         ASSERT_NE(handler, nullptr);
         EXPECT_TRUE(&handler->gameObject() == o || handler->transform().isChildOf(&o->transform()))
             << "something covers it";
@@ -69,8 +71,8 @@ protected:
 
 TEST_P(OverlayLayoutTest, ThePromotionCardFitsAboveTheBanner) {
     testutil::EngineContext ctx;
-    const auto cache = std::filesystem::temp_directory_path() /
-                       ("velmora-layout-" + std::to_string(::getpid()));
+    const auto cache =
+        std::filesystem::temp_directory_path() / ("velmora-layout-" + std::to_string(::getpid()));
     PromoPackage package(cache.string());
     PromoRecord record;
     record.m_Name = "Tidal Tiles";

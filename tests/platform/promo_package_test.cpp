@@ -4,7 +4,6 @@
 #include "platform/promo/promo_package.h"
 
 #include <gtest/gtest.h>
-
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -312,8 +311,8 @@ PromoRecord pictured(const std::string& name, int images, float weight = 1,
                      const std::string& package = "org.example.x") {
     PromoRecord r = game(name, weight, "https://example.org/store/x", package);
     for (int k = 0; k < images; ++k)
-        r.m_ImageUrls += (k ? "," : "") + cloudtest::faultBase("images") + "/images/" + name +
-                         "-" + std::to_string(k) + ".png";
+        r.m_ImageUrls += (k ? "," : "") + cloudtest::faultBase("images") + "/images/" + name + "-" +
+                         std::to_string(k) + ".png";
     return r;
 }
 
@@ -342,7 +341,8 @@ TEST_F(PromoPackageTest, ImagesAreFetchedOncePerShowableRecord) {
 TEST_F(PromoPackageTest, DecodedImagesStayWithinTheBudget) {
     REQUIRE_CLOUD_SERVERS();
     constexpr int records = 12;
-    for (int i = 0; i < records; ++i) package.addRecord(pictured("b" + std::to_string(i), 3), false);
+    for (int i = 0; i < records; ++i)
+        package.addRecord(pictured("b" + std::to_string(i), 3), false);
     package.refresh();
     const std::size_t budget = PromoImages::Budget{}.decodedBytes;
     std::size_t most = 0;
@@ -368,7 +368,8 @@ TEST_F(PromoPackageTest, DecodedImagesStayWithinTheBudget) {
 // The least recently shown image goes first, not merely the oldest loaded.
 TEST_F(PromoPackageTest, TheLeastRecentlyShownImageIsDroppedFirst) {
     REQUIRE_CLOUD_SERVERS();
-    PromoImages images(cache.string(), {.decodedBytes = 2 * 1024 * 1024 * 4, .cacheBytes = 1 << 20});
+    PromoImages images(cache.string(),
+                       {.decodedBytes = 2 * 1024 * 1024 * 4, .cacheBytes = 1 << 20});
     const auto url = [](const char* n) {
         return cloudtest::faultBase("images") + "/images/lru-" + n + ".png";
     };
@@ -421,9 +422,8 @@ TEST_F(PromoPackageTest, SavedNamesAreTheNewestFewAndATamperedListStartsAfresh) 
     ASSERT_EQ(names.size(), PromoPackage::MaxSavedNames);
     EXPECT_EQ(names.back(), "Game 99");
     EXPECT_EQ(names.front(), "Game " + std::to_string(100 - PromoPackage::MaxSavedNames));
-    for (const std::string& tampered :
-         {std::string(100000, '[') + std::string(100000, ']'),
-          "[\"" + std::string(1 << 20, 'n') + "\"]"}) {
+    for (const std::string& tampered : {std::string(100000, '[') + std::string(100000, ']'),
+                                        "[\"" + std::string(1 << 20, 'n') + "\"]"}) {
         engine::Prefs::setString(PromoPackage::SavedNamesKey, tampered);
         package.addRecord(game("Fresh"), true);
         EXPECT_EQ(engine::Prefs::getString(PromoPackage::SavedNamesKey), R"(["Fresh"])");
@@ -463,8 +463,9 @@ TEST(PromoRecord, FieldsFromOutsideAreBounded) {
 
     for (const auto& [weight, expected] :
          std::initializer_list<std::pair<json, float>>{{1e300, 1e6f}, {-1, 0}, {2.5, 2.5f}})
-        EXPECT_EQ(PromoRecord::fromJson({{"m_Name", "w"}, {"m_ChanceWeight", weight}})->m_ChanceWeight,
-                  expected)
+        EXPECT_EQ(
+            PromoRecord::fromJson({{"m_Name", "w"}, {"m_ChanceWeight", weight}})->m_ChanceWeight,
+            expected)
             << weight;
 
     PromoRecord blank;

@@ -163,10 +163,10 @@ TEST(LoopbackPush, APortSettingIsDigitsOnlyWithinThePortRange) {
         const char* text;
         std::optional<int> port;
     };
-    for (const Case& c : {Case{"18950", 18950}, Case{"1", 1}, Case{"65535", 65535},
-                          Case{"18950junk", {}}, Case{" 18950", {}}, Case{"+18950", {}},
-                          Case{"-1", {}}, Case{"0", {}}, Case{"65536", {}}, Case{"0x4a06", {}},
-                          Case{"99999999999999999999", {}}, Case{"", {}}}) {
+    for (const Case& c :
+         {Case{"18950", 18950}, Case{"1", 1}, Case{"65535", 65535}, Case{"18950junk", {}},
+          Case{" 18950", {}}, Case{"+18950", {}}, Case{"-1", {}}, Case{"0", {}}, Case{"65536", {}},
+          Case{"0x4a06", {}}, Case{"99999999999999999999", {}}, Case{"", {}}}) {
         SCOPED_TRACE(c.text);
         EXPECT_EQ(LoopbackPushService::portSetting(c.text), c.port);
     }

@@ -22,7 +22,8 @@ std::optional<CloudRead> readOnce(CloudDatabase& db, const std::string& path) {
 }
 
 TEST(ReachabilityTest, TheDeviceDecidesEachTimeItIsAsked) {
-    EXPECT_EQ(StandInReachabilityService().hasConnection(), StandInReachabilityService::interfaceUp())
+    EXPECT_EQ(StandInReachabilityService().hasConnection(),
+              StandInReachabilityService::interfaceUp())
         << "the interfaces stand for the device";
     bool up = false;
     StandInReachabilityService net([&] { return up; });

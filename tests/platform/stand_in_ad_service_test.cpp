@@ -41,7 +41,6 @@ protected:
     }
 };
 
-
 /// Counts game time each frame, as the bonus clock does.
 class GameClock : public engine::Component {
 public:

@@ -5,8 +5,8 @@
 #include <sys/wait.h>
 
 #include <array>
-#include <cstdlib>
 #include <cstdio>
+#include <cstdlib>
 #include <filesystem>
 #include <fstream>
 #include <memory>
@@ -112,7 +112,8 @@ TEST_F(PrefsCommand, KeysListsWhatTheGameReadsAndSetWarnsOfAnyOtherKey) {
     EXPECT_NE(coins.err.find("velmora prefs keys"), std::string::npos);
     for (const char* key : {"con_key", "one_shotsave_hint_seen", "cloud_record_native"}) {
         SCOPED_TRACE(key);
-        const Outcome o = prefs({"set", key, key == std::string("cloud_record_native") ? "{}" : "5"});
+        const Outcome o =
+            prefs({"set", key, key == std::string("cloud_record_native") ? "{}" : "5"});
         EXPECT_EQ(o.status, 0) << o.err;
         EXPECT_EQ(o.err.find("does not read"), std::string::npos) << o.err;
     }

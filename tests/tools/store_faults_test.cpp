@@ -185,7 +185,12 @@ protected:
         s.setInt("con_key", 100);
     }
     std::vector<std::string> autopilot(const char* frames = "100000000") const {
-        return {"--autopilot", "--frames", frames, "--prefs", store, "--log",
+        return {"--autopilot",
+                "--frames",
+                frames,
+                "--prefs",
+                store,
+                "--log",
                 (dir / "game.log").string()};
     }
     std::string log() const {
@@ -226,7 +231,13 @@ const auto won = [](int above) {
 };
 
 TEST_F(StoreFaults, NothingAcknowledgedIsLost) {
-    enum class Fault { KilledWhileLocked, KilledAfterAWin, EndsWhileLocked, DiskFillsUp, FullAtStart };
+    enum class Fault {
+        KilledWhileLocked,
+        KilledAfterAWin,
+        EndsWhileLocked,
+        DiskFillsUp,
+        FullAtStart
+    };
     struct Case {
         const char* name;
         Fault fault;
@@ -255,9 +266,8 @@ TEST_F(StoreFaults, NothingAcknowledgedIsLost) {
         switch (c.fault) {
             case Fault::KilledWhileLocked:
                 ASSERT_TRUE(game.waitFor(won(7))) << "two chains won while the store is held";
-                EXPECT_TRUE(game.waitFor([](const json& l) {
-                    return savedWrite(l) && l["data"]["to"] == "journal";
-                }));
+                EXPECT_TRUE(game.waitFor(
+                    [](const json& l) { return savedWrite(l) && l["data"]["to"] == "journal"; }));
                 game.kill();
                 break;
             case Fault::KilledAfterAWin:
@@ -298,12 +308,14 @@ TEST_F(StoreFaults, NothingAcknowledgedIsLost) {
                 EXPECT_TRUE(game.waitFor([](const json& l) {
                     return l.value("name", "") == "toast" &&
                            l["data"].value("text", "").starts_with("Progress can't be saved");
-                })) << "and the player sees it\n" << game.story();
+                })) << "and the player sees it\n"
+                    << game.story();
                 [[fallthrough]];
             }
             case Fault::FullAtStart: {
                 if (c.fault == Fault::FullAtStart) {
-                    ASSERT_TRUE(game.waitFor([](const json& l) { return l.value("name", "") == "onNewGame"; }));
+                    ASSERT_TRUE(game.waitFor(
+                        [](const json& l) { return l.value("name", "") == "onNewGame"; }));
                     for (const json& l : game.trace())
                         if (l.value("name", "") == "onNewGame") {
                             EXPECT_EQ(l["data"].value("name", ""), "11") << "chain 5 is played";
@@ -318,7 +330,8 @@ TEST_F(StoreFaults, NothingAcknowledgedIsLost) {
                 }
                 EXPECT_TRUE(game.waitFor([](const json& l) {
                     return l.value("kind", "") == "prefs" && l.value("name", "") == "saved";
-                })) << "once there is space, everything kept is written\n" << game.story();
+                })) << "once there is space, everything kept is written\n"
+                    << game.story();
                 const int level = acknowledged(game.trace()).level;
                 EXPECT_TRUE(game.waitFor(won(level)))
                     << "and play goes on saving (level " << level << ")";
@@ -336,8 +349,8 @@ TEST_F(StoreFaults, NothingAcknowledgedIsLost) {
 }
 
 // velmora prefs ARGS on the store: status and standard error.
-std::pair<int, std::string> prefsCommand(const std::vector<std::string>& args, const std::string& store,
-                                         const fs::path& errFile) {
+std::pair<int, std::string> prefsCommand(const std::vector<std::string>& args,
+                                         const std::string& store, const fs::path& errFile) {
     std::string command = "'" + (fs::path(VELMORA_BINARY_DIR) / "velmora").string() + "' prefs";
     for (const std::string& a : args) command += " '" + a + "'";
     command += " --prefs '" + store + "' >/dev/null 2>'" + errFile.string() + "'";
@@ -384,7 +397,8 @@ TEST_F(StoreFaults, ASecondGameOnTheSameStoreIsRefusedAndTheFirstLosesNothing) {
     first.kill();
     expectKept(acknowledged(first.trace()));
     // Another store is another game.
-    Game other({"--frames", "60", "--prefs", (dir / "other.sqlite").string()}, dir / "other-stderr");
+    Game other({"--frames", "60", "--prefs", (dir / "other.sqlite").string()},
+               dir / "other-stderr");
     EXPECT_EQ(other.wait(), 0);
 }
 

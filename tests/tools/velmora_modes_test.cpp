@@ -2,14 +2,13 @@
 // autopilot's play-through into the store, the preview picture, and what the command line
 // refuses.
 #include <gtest/gtest.h>
-#include <sys/wait.h>
-
 #include <stb_image.h>
+#include <sys/wait.h>
 
 #include <algorithm>
 #include <array>
-#include <cstdlib>
 #include <cstdio>
+#include <cstdlib>
 #include <filesystem>
 #include <fstream>
 #include <map>
@@ -18,8 +17,6 @@
 #include <sstream>
 #include <string>
 #include <vector>
-
-#include <nlohmann/json.hpp>
 
 namespace fs = std::filesystem;
 
@@ -55,7 +52,8 @@ protected:
     // Runs velmora with the arguments (each quoted for the shell), standard output and error apart.
     // Its default store is the test's own: one game runs per store, and tests run side by side.
     Outcome run(const std::vector<std::string>& args, const fs::path& prog = program()) const {
-        std::string command = "XDG_DATA_HOME='" + (dir / "data").string() + "' '" + prog.string() + "'";
+        std::string command =
+            "XDG_DATA_HOME='" + (dir / "data").string() + "' '" + prog.string() + "'";
         for (const std::string& a : args) command += " '" + a + "'";
         command += " 2>'" + (dir / "stderr").string() + "'";
         Outcome o;
@@ -93,8 +91,9 @@ TEST_F(VelmoraModes, RenderScaleTakesAutoOrAShareAndABadSettingFallsBackToAutoma
     ASSERT_EQ(run({"prefs", "set", "render_scale", "30", "--prefs", prefs}).status, 0);
     const Outcome o = run({"--headless", "--frames", "1", "--prefs", prefs});
     EXPECT_EQ(o.status, 0);
-    EXPECT_NE((o.out + o.err).find("render scale 0.3 is outside [0.5, 1]; choosing it automatically"),
-              std::string::npos)
+    EXPECT_NE(
+        (o.out + o.err).find("render scale 0.3 is outside [0.5, 1]; choosing it automatically"),
+        std::string::npos)
         << o.out << o.err;
 }
 
@@ -140,8 +139,8 @@ TEST_F(VelmoraModes, AScriptedBackgroundHoldsGameTimeUntilTheForeground) {
     const std::string prefs = (dir / "prefs.sqlite").string(),
                       trace = (dir / "trace.jsonl").string(), input = (dir / "input.txt").string();
     std::ofstream(input) << "300 background\n600 foreground\n";
-    const Outcome o = run({"--headless", "--frames", "700", "--prefs", prefs, "--input", input,
-                           "--trace", trace});
+    const Outcome o = run(
+        {"--headless", "--frames", "700", "--prefs", prefs, "--input", input, "--trace", trace});
     ASSERT_EQ(o.status, 0) << o.err;
     std::ifstream in(trace);
     std::map<std::string, nlohmann::json> seen;
@@ -204,9 +203,9 @@ TEST_F(VelmoraModes, TheAutopilotGetsThroughAnInterstitialAndTheReviewSheetInTur
     std::ofstream(cloud / "adconfig" / "glimvat.json") << "30\n";
     const std::string prefs = (dir / "prefs.sqlite").string(),
                       trace = (dir / "trace.jsonl").string();
-    const Outcome o = run({"--headless", "--autopilot", "--frames", "3000", "--seed", "7",
-                           "--cloud-url", "file://" + cloud.string(), "--prefs", prefs,
-                           "--trace", trace});
+    const Outcome o =
+        run({"--headless", "--autopilot", "--frames", "3000", "--seed", "7", "--cloud-url",
+             "file://" + cloud.string(), "--prefs", prefs, "--trace", trace});
     ASSERT_EQ(o.status, 0) << o.err;
     std::ifstream in(trace);
     std::vector<std::string> presses, shown;  // the autopilot's presses, the overlays' turns
@@ -214,8 +213,7 @@ TEST_F(VelmoraModes, TheAutopilotGetsThroughAnInterstitialAndTheReviewSheetInTur
     for (std::string line; std::getline(in, line);) {
         const auto j = nlohmann::json::parse(line);
         lastTime = j["time"].get<double>();
-        if (j["kind"] == "ui" && j["name"] == "overlay.show")
-            shown.push_back(j["data"]["overlay"]);
+        if (j["kind"] == "ui" && j["name"] == "overlay.show") shown.push_back(j["data"]["overlay"]);
         if (j["kind"] != "autopilot" || j["name"] != "press") continue;
         presses.push_back(j["data"]["button"]);
         if (presses.back() == "review not now") reviewAt = lastTime;
@@ -257,8 +255,9 @@ TEST_F(VelmoraModes, TheAdminBuildJumpsToATypedLevel) {
 
     // Without --admin the same build hides the menu: the same taps open nothing.
     const std::string plain = (dir / "plain.sqlite").string();
-    ASSERT_EQ(run({"--headless", "--frames", "420", "--prefs", plain, "--input", input}, admin).status,
-              0);
+    ASSERT_EQ(
+        run({"--headless", "--frames", "420", "--prefs", plain, "--input", input}, admin).status,
+        0);
     EXPECT_NE(run({"prefs", "get", "level", "--prefs", plain}).out, "11\n");
 }
 
@@ -305,7 +304,9 @@ TEST_F(VelmoraModes, PreviewDrawsALevelInEachThemeAndTheThemesLookApart) {
     ASSERT_EQ(sw, 5 * w + 6 * gap) << "the five themes in one row";
     // The band between the caption and the platform's far end, in each panel.
     auto at = [&](int panel, int x, int y) {
-        return &px[(std::size_t(gap + y) * std::size_t(sw) + std::size_t(gap + panel * (w + gap) + x)) * 3];
+        return &px[(std::size_t(gap + y) * std::size_t(sw) +
+                    std::size_t(gap + panel * (w + gap) + x)) *
+                   3];
     };
     const int top = h / 10, bottom = int(float(h) * 0.22f);
     for (int a = 0; a < 5; ++a)
@@ -313,25 +314,29 @@ TEST_F(VelmoraModes, PreviewDrawsALevelInEachThemeAndTheThemesLookApart) {
             double diff = 0;
             for (int y = top; y < bottom; ++y)
                 for (int x = 0; x < w; ++x)
-                    for (int c = 0; c < 3; ++c) diff += std::abs(int(at(a, x, y)[c]) - int(at(b, x, y)[c]));
+                    for (int c = 0; c < 3; ++c)
+                        diff += std::abs(int(at(a, x, y)[c]) - int(at(b, x, y)[c]));
             diff /= double((bottom - top) * w * 3);
             EXPECT_GT(diff, 25) << "themes " << a << " and " << b << " look alike";
         }
     stbi_image_free(px);
-    EXPECT_NE(run({"--preview", "12", "--theme", "Volcano", "--screenshot", sheet.string()}).status, 0);
-    EXPECT_NE(run({"--autoplay", "12", "--theme", "Space"}).status, 0) << "--theme goes with --preview";
+    EXPECT_NE(run({"--preview", "12", "--theme", "Volcano", "--screenshot", sheet.string()}).status,
+              0);
+    EXPECT_NE(run({"--autoplay", "12", "--theme", "Space"}).status, 0)
+        << "--theme goes with --preview";
 }
 
 // A scripted headless run buys and selects a theme through the shop's buttons (taps at their
 // pixels on the 1080 x 2340 virtual screen), and the next run starts in it.
 TEST_F(VelmoraModes, AScriptedRunBuysAThemeThatTheNextRunKeeps) {
     const std::string prefs = (dir / "prefs.sqlite").string();
-    const fs::path input = dir / "buy.txt", first = dir / "first.jsonl", second = dir / "second.jsonl";
+    const fs::path input = dir / "buy.txt", first = dir / "first.jsonl",
+                   second = dir / "second.jsonl";
     ASSERT_EQ(run({"prefs", "set", "con_key", "900", "--prefs", prefs}).status, 0);
-    std::ofstream(input) << "300 down 970 1720\n302 up\n"    // the shop button
-                            "360 down 814 1237\n362 up\n"    // Space's price
-                            "400 down 814 1237\n402 up\n"    // confirm
-                            "460 down 988 1880\n462 up\n";   // close
+    std::ofstream(input) << "300 down 970 1720\n302 up\n"   // the shop button
+                            "360 down 814 1237\n362 up\n"   // Space's price
+                            "400 down 814 1237\n402 up\n"   // confirm
+                            "460 down 988 1880\n462 up\n";  // close
     ASSERT_EQ(run({"--headless", "--frames", "520", "--prefs", prefs, "--input", input.string(),
                    "--trace", first.string()})
                   .status,
@@ -355,9 +360,9 @@ TEST_F(VelmoraModes, AScriptedRunBuysAThemeThatTheNextRunKeeps) {
     EXPECT_EQ(story[4].rfind("\"name\":\"shop.close\"", 0), 0u);
     EXPECT_EQ(run({"prefs", "get", "theme_key", "--prefs", prefs}).out, "1\n");
     EXPECT_EQ(run({"prefs", "get", "con_key", "--prefs", prefs}).out, "100\n");
-    ASSERT_EQ(run({"--headless", "--frames", "300", "--prefs", prefs, "--trace", second.string()})
-                  .status,
-              0);
+    ASSERT_EQ(
+        run({"--headless", "--frames", "300", "--prefs", prefs, "--trace", second.string()}).status,
+        0);
     const std::vector<std::string> again = lines(second);
     ASSERT_FALSE(again.empty());
     EXPECT_NE(again[0].find("\"name\":\"Space\""), std::string::npos) << again[0];
@@ -384,7 +389,8 @@ TEST_F(VelmoraModes, WatchingPlaysEveryLevelInOneWindow) {
     int windows = 0;
     std::ifstream in(trace);
     for (std::string l; std::getline(in, l);)
-        if (l.find("\"window: ") != std::string::npos && l.find("video") != std::string::npos) ++windows;
+        if (l.find("\"window: ") != std::string::npos && l.find("video") != std::string::npos)
+            ++windows;
     EXPECT_EQ(windows, 1) << "one window for both levels";
 }
 
@@ -424,16 +430,24 @@ TEST_F(VelmoraModes, OutputThatCannotBeWrittenFailsTheRun) {
     };
     const std::string missing = (dir / "no-such-folder" / "out").string();
     const Case cases[] = {
-        {{"--headless", "--frames", "3", "--log", "/dev/full"}, "log file '/dev/full' is incomplete", false},
-        {{"--headless", "--frames", "3", "--trace", "/dev/full"}, "trace file '/dev/full' is incomplete", false},
+        {{"--headless", "--frames", "3", "--log", "/dev/full"},
+         "log file '/dev/full' is incomplete",
+         false},
+        {{"--headless", "--frames", "3", "--trace", "/dev/full"},
+         "trace file '/dev/full' is incomplete",
+         false},
         {{"--headless", "--frames", "3", "--log", missing}, "cannot write the log file", false},
         {{"--headless", "--frames", "3", "--trace", missing}, "cannot write the trace file", false},
         {{"--autoplay", "1", "--log", "/dev/full"}, "log file '/dev/full' is incomplete", false},
         {{"--preview", "1", "--screenshot", "/dev/full", "--width", "90", "--height", "195"},
-         "cannot write '/dev/full'", true},
-        {{"--preview", "1", "--screenshot", missing, "--width", "90", "--height", "195"}, "cannot write", true},
+         "cannot write '/dev/full'",
+         true},
+        {{"--preview", "1", "--screenshot", missing, "--width", "90", "--height", "195"},
+         "cannot write",
+         true},
         {{"--screenshot", "/dev/full", "--frames", "3", "--width", "90", "--height", "195"},
-         "the screenshot '/dev/full' was not written", true},
+         "the screenshot '/dev/full' was not written",
+         true},
     };
     for (const Case& c : cases) {
         if (c.needsDisplay && !std::getenv("DISPLAY")) continue;
@@ -463,7 +477,8 @@ TEST_F(VelmoraModes, WithNoAudioDeviceTheWindowedGameStartsAndPlaysSilently) {
     std::ifstream events(trace);
     bool menu = false, music = false;
     for (std::string line; std::getline(events, line);) {
-        menu = menu || (line.find("\"scene\"") != std::string::npos && line.find("\"Game\"") != std::string::npos);
+        menu = menu || (line.find("\"scene\"") != std::string::npos &&
+                        line.find("\"Game\"") != std::string::npos);
         music = music || line.find("\"music.menu\"") != std::string::npos;
     }
     EXPECT_TRUE(menu);

@@ -55,7 +55,8 @@ LevelResult play(const std::string& name, std::uint64_t seed, float timeLimit) {
                                                    engine::Engine::Options{":memory:", seed});
     scenes::registerAll(engine->scenes());
     engine->addInputSource(std::make_unique<Velmora_Autoplayer>(seed, engine::Vec2(1080, 2340)));
-    if (!engine->scenes().loadNow(engine->scene(), "Game") || !Velmora_GameController::instance) return result;
+    if (!engine->scenes().loadNow(engine->scene(), "Game") || !Velmora_GameController::instance)
+        return result;
     Velmora_GameController* game = Velmora_GameController::instance;
 
     std::map<const engine::GameObject*, double> entered;  // first entry into the mouth, game time
@@ -76,7 +77,8 @@ LevelResult play(const std::string& name, std::uint64_t seed, float timeLimit) {
         for (const auto& brick : level->killBricks()) {
             if (!brick) continue;
             const engine::GameObject* o = &brick->gameObject();
-            if (fallen(o->layer()) && !entered.contains(o)) entered.emplace(o, engine::Time::time());
+            if (fallen(o->layer()) && !entered.contains(o))
+                entered.emplace(o, engine::Time::time());
         }
     }
     // Objects still waiting when the level ended lingered at least this long.
@@ -88,7 +90,8 @@ LevelResult play(const std::string& name, std::uint64_t seed, float timeLimit) {
 float percentile(std::vector<float> v, double p) {
     if (v.empty()) return 0;
     std::sort(v.begin(), v.end());
-    const std::size_t i = std::min(v.size() - 1, static_cast<std::size_t>(p * double(v.size() - 1) + 0.5));
+    const std::size_t i =
+        std::min(v.size() - 1, static_cast<std::size_t>(p * double(v.size() - 1) + 0.5));
     return v[i];
 }
 
@@ -105,10 +108,11 @@ int main(int argc, char** argv) {
         } else if (a == "--levels") {
             perLevel = true;
         } else if (a == "--help") {
-            std::puts("velmora-fall-latency [NAME...] [--seed K] [--levels]\n"
-                      "  plays the named levels (default 1 to 200) with the autoplayer and reports the\n"
-                      "  seconds from an object entering the hole's mouth to its fall being counted:\n"
-                      "  median, 95th percentile, worst. --levels prints a line per level.");
+            std::puts(
+                "velmora-fall-latency [NAME...] [--seed K] [--levels]\n"
+                "  plays the named levels (default 1 to 200) with the autoplayer and reports the\n"
+                "  seconds from an object entering the hole's mouth to its fall being counted:\n"
+                "  median, 95th percentile, worst. --levels prints a line per level.");
             return 0;
         } else {
             names.push_back(a);
@@ -132,15 +136,19 @@ int main(int argc, char** argv) {
     }
     std::vector<float> seconds;
     for (const Sample& s : all) seconds.push_back(s.seconds);
-    const auto worst = std::max_element(all.begin(), all.end(),
-                                        [](const Sample& a, const Sample& b) { return a.seconds < b.seconds; });
-    const auto within = std::count_if(seconds.begin(), seconds.end(), [](float s) { return s <= 0.6f; });
-    const auto over3 = std::count_if(seconds.begin(), seconds.end(), [](float s) { return s > 3.0f; });
-    std::printf("fall latency over %zu levels (%d not won), %zu objects: median %.2f s, p95 %.2f s, "
-                "worst %.2f s (level %s); %.1f%% within 0.6 s, %td over 3 s; %d entered the mouth and "
-                "never fell\n",
-                names.size(), lost, seconds.size(), percentile(seconds, 0.5), percentile(seconds, 0.95),
-                worst == all.end() ? 0.0f : worst->seconds, worst == all.end() ? "-" : worst->level.c_str(),
-                seconds.empty() ? 0.0 : 100.0 * double(within) / double(seconds.size()), over3, neverFell);
+    const auto worst =
+        std::max_element(all.begin(), all.end(),
+                         [](const Sample& a, const Sample& b) { return a.seconds < b.seconds; });
+    const auto within =
+        std::count_if(seconds.begin(), seconds.end(), [](float s) { return s <= 0.6f; });
+    const auto over3 =
+        std::count_if(seconds.begin(), seconds.end(), [](float s) { return s > 3.0f; });
+    std::printf(
+        "fall latency over %zu levels (%d not won), %zu objects: median %.2f s, p95 %.2f s, "
+        "worst %.2f s (level %s); %.1f%% within 0.6 s, %td over 3 s; %d entered the mouth and "
+        "never fell\n",
+        names.size(), lost, seconds.size(), percentile(seconds, 0.5), percentile(seconds, 0.95),
+        worst == all.end() ? 0.0f : worst->seconds, worst == all.end() ? "-" : worst->level.c_str(),
+        seconds.empty() ? 0.0 : 100.0 * double(within) / double(seconds.size()), over3, neverFell);
     return 0;
 }

@@ -43,7 +43,8 @@ void writeRun(const std::string& path) {
     mixer.playMusic(Velmora_SoundBank::Get(Velmora_SoundName::PlayMusic), 0.5f);
     capture.mixSeconds(1.0);
     for (int i = 0; i < 10; ++i) {
-        mixer.play(Velmora_SoundBank::Get(Velmora_SoundName::Pop), Velmora_Sound::RunPitch(i), 1.0f - 0.03f * float(i));
+        mixer.play(Velmora_SoundBank::Get(Velmora_SoundName::Pop), Velmora_Sound::RunPitch(i),
+                   1.0f - 0.03f * float(i));
         capture.mixSeconds(0.12);
     }
     capture.mixSeconds(1.0);
@@ -57,10 +58,13 @@ std::vector<float> readWav(const std::string& path) {
     std::ifstream in(path, std::ios::binary);
     std::vector<char> bytes((std::istreambuf_iterator<char>(in)), {});
     std::vector<float> out;
-    if (bytes.size() < 44 || std::string(bytes.data(), 4) != "RIFF" || std::string(bytes.data() + 8, 8) != "WAVEfmt ")
+    if (bytes.size() < 44 || std::string(bytes.data(), 4) != "RIFF" ||
+        std::string(bytes.data() + 8, 8) != "WAVEfmt ")
         return out;
     for (std::size_t i = 44; i + 1 < bytes.size(); i += 2)
-        out.push_back(float(std::int16_t(std::uint16_t(std::uint8_t(bytes[i])) | std::uint16_t(std::uint8_t(bytes[i + 1]) << 8))) / 32767.0f);
+        out.push_back(float(std::int16_t(std::uint16_t(std::uint8_t(bytes[i])) |
+                                         std::uint16_t(std::uint8_t(bytes[i + 1]) << 8))) /
+                      32767.0f);
     return out;
 }
 
@@ -72,14 +76,18 @@ int analyse(const std::string& path) {
     }
     constexpr int kRate = engine::CaptureAudioDevice::kRate;
     const std::span<const float> all(s);
-    std::printf("%s: %.1f s, peak %.1f dBFS, RMS %.1f dBFS, loudest 50 ms %.1f dBFS\n", path.c_str(),
-                double(s.size()) / kRate, SignalStats::decibels(SignalStats::peak(all)),
-                SignalStats::decibels(SignalStats::rms(all)), SignalStats::decibels(SignalStats::loudestRms(all, kRate / 20)));
+    std::printf("%s: %.1f s, peak %.1f dBFS, RMS %.1f dBFS, loudest 50 ms %.1f dBFS\n",
+                path.c_str(), double(s.size()) / kRate,
+                SignalStats::decibels(SignalStats::peak(all)),
+                SignalStats::decibels(SignalStats::rms(all)),
+                SignalStats::decibels(SignalStats::loudestRms(all, kRate / 20)));
     std::printf("%6s %8s %8s %10s\n", "second", "peak dB", "RMS dB", "bright Hz");
     for (std::size_t at = 0; at + kRate <= s.size(); at += kRate) {
         const auto second = all.subspan(at, kRate);
-        std::printf("%6zu %8.1f %8.1f %10.0f\n", at / kRate, SignalStats::decibels(SignalStats::peak(second)),
-                    SignalStats::decibels(SignalStats::rms(second)), SignalStats::centroidHz(second, kRate, 32768));
+        std::printf("%6zu %8.1f %8.1f %10.0f\n", at / kRate,
+                    SignalStats::decibels(SignalStats::peak(second)),
+                    SignalStats::decibels(SignalStats::rms(second)),
+                    SignalStats::centroidHz(second, kRate, 32768));
     }
     return 0;
 }
@@ -91,18 +99,23 @@ int main(int argc, char** argv) {
     const std::string dir = argc > 1 ? argv[1] : "";
     const auto t0 = std::chrono::steady_clock::now();
     Velmora_SoundBank::Get(Velmora_SoundName::Pop);
-    const double ms = std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now() - t0).count();
+    const double ms =
+        std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now() - t0).count();
     std::printf("synthesis of every sound: %.1f ms\n", ms);
-    std::printf("%-11s %7s %8s %9s %9s %10s\n", "sound", "seconds", "peak dB", "loud dB", "pitch Hz", "bright Hz");
+    std::printf("%-11s %7s %8s %9s %9s %10s\n", "sound", "seconds", "peak dB", "loud dB",
+                "pitch Hz", "bright Hz");
     for (int i = 0; i < int(Velmora_SoundName::Count); ++i) {
         const auto name = Velmora_SoundName(i);
         const engine::SoundClip& c = Velmora_SoundBank::Get(name);
         const std::span<const float> s(c.samples);
         const std::size_t window = std::size_t(c.sampleRate / 20);  // 50 ms
         std::printf("%-11s %7.2f %8.1f %9.1f %9.0f %10.0f\n", c.name.c_str(), c.seconds(),
-                    SignalStats::decibels(SignalStats::peak(s)), SignalStats::decibels(SignalStats::loudestRms(s, window)),
-                    SignalStats::dominantHz(s, c.sampleRate), SignalStats::centroidHz(s, c.sampleRate));
-        const bool music = name == Velmora_SoundName::MenuMusic || name == Velmora_SoundName::PlayMusic;
+                    SignalStats::decibels(SignalStats::peak(s)),
+                    SignalStats::decibels(SignalStats::loudestRms(s, window)),
+                    SignalStats::dominantHz(s, c.sampleRate),
+                    SignalStats::centroidHz(s, c.sampleRate));
+        const bool music =
+            name == Velmora_SoundName::MenuMusic || name == Velmora_SoundName::PlayMusic;
         if (!dir.empty()) writeThroughMixer(dir + "/" + c.name + ".wav", c, music);
     }
     if (!dir.empty()) writeRun(dir + "/run.wav");

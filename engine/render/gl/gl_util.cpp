@@ -184,8 +184,8 @@ GLuint slotTexture(GpuSlot& slot, std::uint64_t version, const TextureImage& ima
 void uploadTexture(GLuint name, const TextureImage& image) {
     glBindTexture(GL_TEXTURE_2D, name);
     glPixelStorei(GL_UNPACK_ALIGNMENT, 1);
-    glTexImage2D(GL_TEXTURE_2D, 0, image.internalFormat, image.width, image.height, 0,
-                 image.format, image.type, image.pixels);
+    glTexImage2D(GL_TEXTURE_2D, 0, image.internalFormat, image.width, image.height, 0, image.format,
+                 image.type, image.pixels);
     if (image.mipmaps) glGenerateMipmap(GL_TEXTURE_2D);
     setSampling(image.minFilter, image.magFilter, image.wrap);
 }

@@ -213,7 +213,7 @@ private:
         /// Binds them, uploading `data` if it is new; the vertex count.
         GLsizei bind();
     };
-    Rects _cover, _pieces;  // the panels' depth cover; the upscale around them
+    Rects _cover, _pieces;          // the panels' depth cover; the upscale around them
     std::vector<PixelRect> _holes;  // the panels the upscale goes around
     int _sceneW = 0, _sceneH = 0;
     int _worldW = 0, _worldH = 0;  // the 3D pass's resolution this frame

@@ -40,7 +40,6 @@ bool sphereVisible(const Vec4 planes[6], Vec3 c, float r) {
     return true;
 }
 
-
 /// World box of a mesh's bounds under m, in the light's frame (rotation lightRot).
 void lightBox(const glm::mat3& lightRot, const MeshBounds& bb, const Mat4& m, Vec3& lo, Vec3& hi) {
     const glm::mat3 r = lightRot * glm::mat3(m);

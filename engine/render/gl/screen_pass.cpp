@@ -84,12 +84,11 @@ void Renderer::coverOpaque(bool scaled, int width, int height) {
     for (const PixelRect& r : rects) {
         // Stretched, a texel is read by the screen pixels up to one texel away: only texels whose
         // every reader is under the panel may go undrawn.
-        const PixelRect t =
-            scaled ? PixelRect{int(std::ceil(float(r.x0) * sx)) + 1,
-                               int(std::ceil(float(r.y0) * sy)) + 1,
-                               int(std::floor(float(r.x1) * sx)) - 1,
-                               int(std::floor(float(r.y1) * sy)) - 1}
-                   : r;
+        const PixelRect t = scaled ? PixelRect{int(std::ceil(float(r.x0) * sx)) + 1,
+                                               int(std::ceil(float(r.y0) * sy)) + 1,
+                                               int(std::floor(float(r.x1) * sx)) - 1,
+                                               int(std::floor(float(r.y1) * sy)) - 1}
+                                   : r;
         if (!t.empty()) pushRect(_cover.data, t, _worldW, _worldH, -1.0f);
     }
     if (_cover.data.empty()) return;
@@ -116,8 +115,9 @@ void Renderer::upscale(int width, int height) {
     constexpr std::size_t kMostHoles = 16;
     _holes = _composer.opaque();
     if (_holes.size() > kMostHoles) {
-        std::nth_element(_holes.begin(), _holes.begin() + kMostHoles, _holes.end(),
-                         [](const PixelRect& a, const PixelRect& b) { return a.area() > b.area(); });
+        std::nth_element(
+            _holes.begin(), _holes.begin() + kMostHoles, _holes.end(),
+            [](const PixelRect& a, const PixelRect& b) { return a.area() > b.area(); });
         _holes.resize(kMostHoles);
     }
     _pieces.data.clear();

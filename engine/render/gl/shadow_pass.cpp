@@ -59,7 +59,7 @@ Renderer::ShadowBox Renderer::shadowBox(const Light& light, const Camera& camera
     box.lo = glm::max(Vec2(sliceMin), Vec2(_receiverMin));
     box.hi = glm::min(Vec2(sliceMax), Vec2(_receiverMax));
     if (box.lo.x >= box.hi.x || box.lo.y >= box.hi.y) {  // nothing in view receives: a map
-        box.lo = Vec2(sliceMin);                          // that shadows nothing
+        box.lo = Vec2(sliceMin);                         // that shadows nothing
         box.hi = Vec2(sliceMax);
     }
     box.extent = std::ceil(std::max(box.hi.x - box.lo.x, box.hi.y - box.lo.y) + 0.5f);
@@ -74,9 +74,8 @@ int Renderer::shadowMapSize(const ShadowBox& box, const Light& light, const Came
     const int most = std::clamp(light.shadowResolution, 64, 4096);
     float span = float(std::max(viewW, viewH));
     const Mat4 toWorld = glm::inverse(_lightView);
-    const Mat4 viewProj =
-        camera.projectionMatrix(viewH > 0 ? float(viewW) / float(viewH) : 1.0f) *
-        camera.viewMatrix();
+    const Mat4 viewProj = camera.projectionMatrix(viewH > 0 ? float(viewW) / float(viewH) : 1.0f) *
+                          camera.viewMatrix();
     Vec2 ndcMin(1), ndcMax(-1);
     bool behind = false;
     for (float x : {box.lo.x, box.hi.x})

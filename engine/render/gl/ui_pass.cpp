@@ -20,7 +20,8 @@ bool Renderer::initInterface() {
     const char* uiDefines[4] = {"", "#define SHAPE 1\n", "#define TEXTURE 1\n#define SHAPE 1\n",
                                 "#define DISTANCE 1\n"};
     for (int i = 0; i < 4; ++i) {
-        const GLuint p = program("interface", shaders::kUiVertex, shaders::kUiFragment, uiDefines[i]);
+        const GLuint p =
+            program("interface", shaders::kUiVertex, shaders::kUiFragment, uiDefines[i]);
         if (!p) return false;
         _u->ui.program[i] = p;
         _u->ui.canvasSize[i] = glGetUniformLocation(p, "uCanvasSize");
@@ -75,8 +76,9 @@ void Renderer::prepareInterface(Scene& scene, int width, int height) {
                     g->populate(mesh, node, node.alpha);
         const Vec2 size = canvas.size();
         _uiSizes.push_back(size);
-        _uiLayers.push_back({&mesh, {size.x > 0 ? float(width) / size.x : 1.0f,
-                                     size.y > 0 ? float(height) / size.y : 1.0f}});
+        _uiLayers.push_back({&mesh,
+                             {size.x > 0 ? float(width) / size.x : 1.0f,
+                              size.y > 0 ? float(height) / size.y : 1.0f}});
     }
     _composer.compose(_uiLayers, width, height);
     for (const UiLayer& l : _uiLayers) l.mesh->batch();

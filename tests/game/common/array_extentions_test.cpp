@@ -1,4 +1,6 @@
 // List helpers: random picks with an excluded index, reading from the ends, and the null log.
+#include "game/common/array_extentions.h"
+
 #include <gtest/gtest.h>
 
 #include <climits>
@@ -8,7 +10,6 @@
 
 #include "engine/core/engine.h"
 #include "engine/core/log.h"
-#include "game/common/array_extentions.h"
 #include "game/common/layers.h"
 #include "game/common/transform_extentions.h"
 
@@ -26,7 +27,8 @@ TEST_F(ArrayExtentionsTest, GetRandomOfARangeGivesZeroWhenTooNarrow) {
         int min, max, exclude;
     };
     // Zero, not min: callers index lists with it.
-    for (const Case& c : {Case{5, 6, 7}, Case{5, 6, 5}, Case{3, 3, 0}, Case{10, 2, 4}, Case{INT_MAX, INT_MIN, 0}})
+    for (const Case& c :
+         {Case{5, 6, 7}, Case{5, 6, 5}, Case{3, 3, 0}, Case{10, 2, 4}, Case{INT_MAX, INT_MIN, 0}})
         EXPECT_EQ(A::GetRandom(c.min, c.max, c.exclude), 0) << c.min << ".." << c.max;
 }
 
@@ -84,8 +86,8 @@ TEST_F(ArrayExtentionsTest, LogNullNamesTheTypeAndWhetherTheObjectIsMissing) {
     A::LogNull(static_cast<engine::Component*>(nullptr));
     engine.scene().destroyImmediate(o);
     A::LogNull(ref);
-    EXPECT_EQ(log.lines(), (std::vector<std::string>{"GameObject - False", "Marker - False", "Component - True",
-                                                     "GameObject - True"}));
+    EXPECT_EQ(log.lines(), (std::vector<std::string>{"GameObject - False", "Marker - False",
+                                                     "Component - True", "GameObject - True"}));
 }
 
 TEST_F(ArrayExtentionsTest, ResetTransformKeepsRotation) {

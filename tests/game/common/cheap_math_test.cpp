@@ -1,4 +1,6 @@
 // Table sine and cosine, the remap and the polar vectors built on them.
+#include "game/common/cheap_math.h"
+
 #include <gtest/gtest.h>
 
 #include <cmath>
@@ -6,7 +8,6 @@
 
 #include "engine/core/engine.h"
 #include "engine/core/log.h"
-#include "game/common/cheap_math.h"
 #include "game/common/vector_extentions.h"
 
 namespace {
@@ -46,7 +47,8 @@ TEST_F(CheapMathTest, SlotLookupTable) {
         {"start of the last slot", step * 9999.0f + step * 0.01f, 0.0f, 1.0f},
         {"end of the last slot", step * 9999.9f, 0.0f, 1.0f},
         {"a full turn and a half slot more is slot 0 again", 6.2831855f + step * 0.5f, 0.0f, 1.0f},
-        {"a full turn and 1.5 slots is slot 1", 6.2831855f + step * 1.5f, std::sin(step), std::cos(step)},
+        {"a full turn and 1.5 slots is slot 1", 6.2831855f + step * 1.5f, std::sin(step),
+         std::cos(step)},
     };
     for (const Case& c : cases) {
         EXPECT_EQ(Velmora_CheapMath::Sin(c.angle), c.sin) << c.what;

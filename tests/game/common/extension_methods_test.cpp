@@ -1,5 +1,7 @@
 // The general helper library: checked conversions and their messages, colour text, numbers,
 // text splitting, axis setters and component toggles.
+#include "game/common/extension_methods.h"
+
 #include <gtest/gtest.h>
 
 #include <climits>
@@ -9,7 +11,6 @@
 
 #include "engine/core/engine.h"
 #include "engine/core/log.h"
-#include "game/common/extension_methods.h"
 
 namespace {
 
@@ -41,19 +42,24 @@ TEST(ExtensionConversions, FailuresNameTheTextAndTheCrashNote) {
         std::string message;
     };
     const std::vector<Case> cases = {
-        {[] { ExtensionMethods::ToFloat("abc", "row 3"); }, "Invalid conversion: string (\"abc\") to int (row 3)"},
-        {[] { ExtensionMethods::ToFloat("1.5x", "speed"); }, "Invalid conversion: string (\"1.5x\") to int (speed)"},
-        {[] { ExtensionMethods::ToFloat("  ", "blank"); }, "Invalid conversion: string (\"  \") to int (blank)"},
+        {[] { ExtensionMethods::ToFloat("abc", "row 3"); },
+         "Invalid conversion: string (\"abc\") to int (row 3)"},
+        {[] { ExtensionMethods::ToFloat("1.5x", "speed"); },
+         "Invalid conversion: string (\"1.5x\") to int (speed)"},
+        {[] { ExtensionMethods::ToFloat("  ", "blank"); },
+         "Invalid conversion: string (\"  \") to int (blank)"},
         {[] { ExtensionMethods::ToInt(std::string_view("1.5"), "count"); },
          "Invalid conversion: string (\"1.5\") to int (count)"},
         {[] { ExtensionMethods::ToInt(std::string_view("99999999999"), "big"); },
          "Invalid conversion: string (\"99999999999\") to int (big)"},
         {[] { ExtensionMethods::ToInt(std::string_view("+-1"), "signs"); },
          "Invalid conversion: string (\"+-1\") to int (signs)"},
-        {[] { ExtensionMethods::ToInt('a', "letter"); }, "Invalid conversion: char ('a') to int (letter)"},
+        {[] { ExtensionMethods::ToInt('a', "letter"); },
+         "Invalid conversion: char ('a') to int (letter)"},
         {[] { ExtensionMethods::ToInt(' ', ""); }, "Invalid conversion: char (' ') to int ()"},
         {[] { ExtensionMethods::ToColor("zz"); }, "Invalid conversion: string (\"zz\") to color"},
-        {[] { ExtensionMethods::ToColor("#12345"); }, "Invalid conversion: string (\"#12345\") to color"},
+        {[] { ExtensionMethods::ToColor("#12345"); },
+         "Invalid conversion: string (\"#12345\") to color"},
     };
     for (const Case& c : cases) EXPECT_EQ(errorOf(c.call), c.message);
 }
@@ -89,7 +95,8 @@ TEST(ExtensionNumbers, IsBetweenIncludesBothEndsApproximately) {
         {0.9999999f, 1.0f, 2.0f, true}, {1.5f, 2.0f, 1.0f, false},
     };
     for (const Case& c : cases)
-        EXPECT_EQ(ExtensionMethods::IsBetween(c.value, c.min, c.max), c.expected) << c.value << " in " << c.min << ".." << c.max;
+        EXPECT_EQ(ExtensionMethods::IsBetween(c.value, c.min, c.max), c.expected)
+            << c.value << " in " << c.min << ".." << c.max;
 }
 
 TEST(ExtensionNumbers, ToPowerOfWrapsLikeRepeatedMultiplication) {
@@ -97,10 +104,13 @@ TEST(ExtensionNumbers, ToPowerOfWrapsLikeRepeatedMultiplication) {
         int input, power, expected;
     };
     const Case cases[] = {
-        {3, 0, 1},  {3, -2, 1}, {2, 10, 1024}, {-3, 3, -27},  {7, 1, 7},
-        {2, 31, INT_MIN}, {2, 32, 0}, {0, 0, 1}, {3, INT_MAX, -1431655765},  // 3^(2^31-1) mod 2^32
+        {3, 0, 1},    {3, -2, 1}, {2, 10, 1024},
+        {-3, 3, -27}, {7, 1, 7},  {2, 31, INT_MIN},
+        {2, 32, 0},   {0, 0, 1},  {3, INT_MAX, -1431655765},  // 3^(2^31-1) mod 2^32
     };
-    for (const Case& c : cases) EXPECT_EQ(ExtensionMethods::ToPowerOf(c.input, c.power), c.expected) << c.input << "^" << c.power;
+    for (const Case& c : cases)
+        EXPECT_EQ(ExtensionMethods::ToPowerOf(c.input, c.power), c.expected)
+            << c.input << "^" << c.power;
 }
 
 TEST(ExtensionText, TrimSplitKeepsEmptyPieces) {
@@ -116,7 +126,8 @@ TEST(ExtensionText, UppercaseFirstLetterAndWithAlpha) {
     EXPECT_EQ(ExtensionMethods::UppercaseFirstLetter(""), "");
     EXPECT_EQ(ExtensionMethods::UppercaseFirstLetter("hello world"), "Hello world");
     EXPECT_EQ(ExtensionMethods::UppercaseFirstLetter("1st"), "1st");
-    EXPECT_EQ(ExtensionMethods::WithAlpha({0.1f, 0.2f, 0.3f, 1.0f}, 0.25f), engine::Color(0.1f, 0.2f, 0.3f, 0.25f));
+    EXPECT_EQ(ExtensionMethods::WithAlpha({0.1f, 0.2f, 0.3f, 1.0f}, 0.25f),
+              engine::Color(0.1f, 0.2f, 0.3f, 0.25f));
 }
 
 class Toggle : public engine::Component {};

@@ -50,7 +50,8 @@ TEST_F(WidgetHelpersTest, ChangeAlphaKeepsRedGreenBlueOfLabelsAndImages) {
 
 TEST_F(WidgetHelpersTest, FillRoutineMovesTheFillAmountOverItsTime) {
     image->fillAmount = 0.7f;
-    host->startRoutine(ExtensionMethods::fillRateRoutine(image, -1.0f, 2.0f, 0.5f));  // clamped to 0..1
+    host->startRoutine(
+        ExtensionMethods::fillRateRoutine(image, -1.0f, 2.0f, 0.5f));  // clamped to 0..1
     EXPECT_NEAR(image->fillAmount, 1.0f / 30.0f, 1e-5f);  // the first step runs at once
     engine.runFrames(14);
     EXPECT_NEAR(image->fillAmount, 0.5f, 1e-4f);
@@ -72,7 +73,8 @@ TEST_F(WidgetHelpersTest, FillRoutineRefusesTimesThatAreNotPositive) {
     for (float time : {0.0f, -1.0f, NAN}) {
         engine::LogCapture log;
         image->fillAmount = 0.3f;
-        const auto handle = host->startRoutine(ExtensionMethods::fillRateRoutine(image, 0.0f, 1.0f, time));
+        const auto handle =
+            host->startRoutine(ExtensionMethods::fillRateRoutine(image, 0.0f, 1.0f, time));
         EXPECT_FALSE(handle.running());
         EXPECT_EQ(image->fillAmount, 0.3f);
         EXPECT_TRUE(log.contains(fmt::format("Invalid time value: {}", time))) << time;
@@ -83,7 +85,8 @@ TEST_F(WidgetHelpersTest, FillRoutineRefusesTimesThatAreNotPositive) {
 }
 
 TEST_F(WidgetHelpersTest, FillRoutineOutlivesItsImage) {
-    const auto handle = host->startRoutine(ExtensionMethods::fillRateRoutine(image, 0.0f, 1.0f, 0.5f));
+    const auto handle =
+        host->startRoutine(ExtensionMethods::fillRateRoutine(image, 0.0f, 1.0f, 0.5f));
     engine.scene().destroy(&image->gameObject());
     engine.simulate(1.0);
     EXPECT_FALSE(handle.running());

@@ -47,16 +47,24 @@ protected:
         game.writeLevel("c", kTwoKills);
     }
     void listen(Velmora_GameController& c) {
-        c.onNewGame.add([this](Velmora_Level* l) { events.push_back("new" + std::to_string(l->index)); });
-        c.onNextLevel.add([this](Velmora_Level* l) { events.push_back("next" + std::to_string(l->index)); });
+        c.onNewGame.add(
+            [this](Velmora_Level* l) { events.push_back("new" + std::to_string(l->index)); });
+        c.onNextLevel.add(
+            [this](Velmora_Level* l) { events.push_back("next" + std::to_string(l->index)); });
         c.onGameWin.add([this] { events.push_back("win"); });
         c.onGameOver.add([this] { events.push_back("over"); });
     }
     // Swallows an object through the fall detector, as the physics would report it.
     void fall(engine::GameObject* o) { game.controller().detector->onObjectTriggerEnter.invoke(o); }
-    engine::GameObject* kill(Velmora_GameController& c, int i = 0) { return &c.velmoraLevel->killBricks()[i]->gameObject(); }
-    engine::GameObject* save(Velmora_GameController& c) { return &c.velmoraLevel->saveBricks()[0]->gameObject(); }
-    Velmora_Platform* platform(Velmora_GameController& c, int i) { return c.levelAt(i)->velmoraPlatform; }
+    engine::GameObject* kill(Velmora_GameController& c, int i = 0) {
+        return &c.velmoraLevel->killBricks()[i]->gameObject();
+    }
+    engine::GameObject* save(Velmora_GameController& c) {
+        return &c.velmoraLevel->saveBricks()[0]->gameObject();
+    }
+    Velmora_Platform* platform(Velmora_GameController& c, int i) {
+        return c.levelAt(i)->velmoraPlatform;
+    }
 };
 
 TEST_F(GameControllerTest, ChainPlatformsStandOneGapApartAndTheEndsAreShaped) {
@@ -105,10 +113,8 @@ TEST_F(GameControllerTest, ALongChainBuildsThePlatformsAroundTheLevelInPlayOnly)
     EXPECT_EQ(c.levels.size(), 6u);
     EXPECT_EQ(standing(c, 6), (std::vector<int>{1, 1, 0, -1, -1, -1}));
     game.engine.frame();
-    const std::vector<std::vector<int>> after = {{1, 1, 1, 0, -1, -1},
-                                                 {-1, 1, 1, 1, 0, -1},
-                                                 {-1, -1, 1, 1, 1, 0},
-                                                 {-1, -1, -1, 1, 1, 1}};
+    const std::vector<std::vector<int>> after = {
+        {1, 1, 1, 0, -1, -1}, {-1, 1, 1, 1, 0, -1}, {-1, -1, 1, 1, 1, 0}, {-1, -1, -1, 1, 1, 1}};
     for (int level = 0; level < 4; ++level) {
         SCOPED_TRACE(level);
         fall(kill(c, 0));
@@ -142,7 +148,8 @@ TEST_F(GameControllerTest, OneNameChainIsAlone) {
     EXPECT_EQ(Velmora_GameController::count, 1);
     ASSERT_EQ(c.levels.size(), 1u);
     Velmora_Platform* p = platform(c, 0);
-    EXPECT_TRUE(p->kapak->activeSelf() && p->frontBlock->activeSelf() && p->backBlock->activeSelf());
+    EXPECT_TRUE(p->kapak->activeSelf() && p->frontBlock->activeSelf() &&
+                p->backBlock->activeSelf());
     EXPECT_FALSE(p->door);
     EXPECT_FALSE(p->road->activeSelf());
 }
@@ -179,7 +186,8 @@ TEST_F(GameControllerTest, WinningTheLastLevelStoresProgressAndSchedulesTheBonus
     EXPECT_EQ(Velmora_GameConfig::Mode, Velmora_GameMode::Bonus) << "|4| is on the schedule";
     EXPECT_GE(Velmora_PrefsManager::GetLevel(), 4);
     EXPECT_EQ(Velmora_GameConfig::LevelIndex, 0);
-    EXPECT_NE(Velmora_GameData::GetListString().find("|7,8"), std::string::npos) << "catalogue entry 3 recorded";
+    EXPECT_NE(Velmora_GameData::GetListString().find("|7,8"), std::string::npos)
+        << "catalogue entry 3 recorded";
 }
 
 TEST_F(GameControllerTest, WinningIntoTheBonusChainStartsItsCoinsFromNothing) {
@@ -305,7 +313,8 @@ TEST_F(GameControllerTest, AWinOrSkipAtTheTopOfTheIntRangeMovesOnToTheNextChain)
     }
     engine::Prefs::setInt("bonus_level", top);
     Velmora_PrefsManager::NextBonusLevel();
-    EXPECT_EQ(Velmora_PrefsManager::GetBonusLevel(), top - static_cast<int>(Velmora_GameData::bonusArray.size() - 1));
+    EXPECT_EQ(Velmora_PrefsManager::GetBonusLevel(),
+              top - static_cast<int>(Velmora_GameData::bonusArray.size() - 1));
 }
 
 TEST_F(GameControllerTest, MissingLevelsAreReplacedAndAMissingReplacementStillPlays) {
@@ -314,7 +323,8 @@ TEST_F(GameControllerTest, MissingLevelsAreReplacedAndAMissingReplacementStillPl
     ASSERT_EQ(c.levels.size(), 2u);
     EXPECT_TRUE(log.contains("level 'nowhere' has no text"));
     EXPECT_TRUE(log.contains("level ' a' has no text"));
-    for (int i = 0; i < 2; ++i) EXPECT_GE(c.levelAt(i)->killBricks().size() + c.levelAt(i)->transform().childCount(), 1u);
+    for (int i = 0; i < 2; ++i)
+        EXPECT_GE(c.levelAt(i)->killBricks().size() + c.levelAt(i)->transform().childCount(), 1u);
 }
 
 // A level that builds nothing to swallow would never end: it is replaced as a missing one is,
@@ -330,7 +340,8 @@ TEST_F(GameControllerTest, ALevelWithNothingToSwallowIsReplacedSoTheChainCanBeCl
     const Case cases[] = {
         {"empty", ""},
         {"semicolon", ";"},
-        {"saves-and-obstacles", "S,0.5@0.5@0.5,0@0.25@3,0,1;B,0.5@0.5@0.5,1@0.25@3,0,3;C,0.5@0.5@0.5,-1@0.25@3,0,x;"},
+        {"saves-and-obstacles",
+         "S,0.5@0.5@0.5,0@0.25@3,0,1;B,0.5@0.5@0.5,1@0.25@3,0,3;C,0.5@0.5@0.5,-1@0.25@3,0,x;"},
         {"all-malformed", "B,1@1,0@0@0,0,0;B,1@1@1,0@x@0,0,0;B,1@1@1;nonsense;"},
         {"kill-off-the-platform", "B,0.5@0.5@0.5,40@0.25@3,0,0;B,0.5@0.5@0.5,0@0.25@-90,0,0;"},
         {"README.md", nullptr},
@@ -340,7 +351,8 @@ TEST_F(GameControllerTest, ALevelWithNothingToSwallowIsReplacedSoTheChainCanBeCl
         if (c.text) game.writeLevel(c.name, c.text);
         engine::LogCapture log;
         events.clear();
-        Velmora_GameConfig::Mode = Velmora_GameMode::Normal;  // the wins before may have scheduled a bonus
+        Velmora_GameConfig::Mode =
+            Velmora_GameMode::Normal;  // the wins before may have scheduled a bonus
         auto& ctrl = game.play(c.name);
         listen(ctrl);
         EXPECT_TRUE(log.contains(std::string("level '") + c.name + "' has nothing to swallow"))
@@ -369,7 +381,8 @@ TEST_F(GameControllerTest, BonusChainIsRebuiltBehindWhenWon) {
         game.engine.simulate(2.0);  // through the flight, falls armed again
     }
     ASSERT_EQ(c.levels.size(), 2u);
-    EXPECT_NEAR(platform(c, 0)->transform().localPosition().z, 14.174f * 2, 1e-4f) << "rebuilt behind the old chain";
+    EXPECT_NEAR(platform(c, 0)->transform().localPosition().z, 14.174f * 2, 1e-4f)
+        << "rebuilt behind the old chain";
     EXPECT_EQ(c.velmoraLevel, c.levelAt(0));
 }
 
@@ -434,7 +447,8 @@ TEST_F(BonusClockTest, LaterTouchesDoNotRestartTheCountdown) {
 
 TEST_F(BonusClockTest, TheLastFiveSecondsTickOnceEachTheLastOneHigher) {
     Velmora_GameController* c = start();
-    const auto path = std::filesystem::temp_directory_path() / ("velmora-ticks-" + std::to_string(::getpid()) + ".jsonl");
+    const auto path = std::filesystem::temp_directory_path() /
+                      ("velmora-ticks-" + std::to_string(::getpid()) + ".jsonl");
     ASSERT_TRUE(engine::Trace::open(path.string()));
     c->startGame();
     const double startedAt = engine::Time::state().time;
@@ -444,7 +458,8 @@ TEST_F(BonusClockTest, TheLastFiveSecondsTickOnceEachTheLastOneHigher) {
     std::ifstream in(path);
     for (std::string line; std::getline(in, line);) {
         const auto j = nlohmann::json::parse(line);
-        if (j["kind"] == "audio" && j["name"] == "tick") ticks.push_back({double(j["time"]) - startedAt, j["data"]["pitch"]});
+        if (j["kind"] == "audio" && j["name"] == "tick")
+            ticks.push_back({double(j["time"]) - startedAt, j["data"]["pitch"]});
     }
     std::filesystem::remove(path);
     ASSERT_EQ(ticks.size(), 5u);
@@ -474,7 +489,9 @@ TEST_F(GameControllerTest, CountdownLabelShowsTheRestWithASmallFraction) {
     };
     engine::GameObject* o = game.engine.scene().createObject("timer");
     c.timeText = o->addComponent<engine::Label>();
-    const Case cases[] = {{30, "0<size=40>.00</size>"}, {12.5f, "17<size=40>.50</size>"}, {0, "30<size=40>.00</size>"}};
+    const Case cases[] = {{30, "0<size=40>.00</size>"},
+                          {12.5f, "17<size=40>.50</size>"},
+                          {0, "30<size=40>.00</size>"}};
     for (const Case& t : cases) {
         c.updateTimer(t.elapsed);
         EXPECT_EQ(c.timeText->text, t.text);

@@ -1,4 +1,6 @@
 // The level catalogue: tables from the stored orders, the played record, and which chain is next.
+#include "game/core/game_data.h"
+
 #include <gtest/gtest.h>
 
 #include <string>
@@ -7,14 +9,15 @@
 #include "engine/core/log.h"
 #include "engine/prefs/preferences.h"
 #include "game/core/game_config.h"
-#include "game/core/game_data.h"
 #include "game/core/prefs_manager.h"
 
 namespace {
 
 class GameDataTest : public ::testing::Test {
 protected:
-    Velmora_GameData* create() { return engine.scene().createObject("data")->addComponent<Velmora_GameData>(); }
+    Velmora_GameData* create() {
+        return engine.scene().createObject("data")->addComponent<Velmora_GameData>();
+    }
     // Every chain of the default catalogue as won, in order.
     static std::string everyChainPlayed() {
         std::string record;
@@ -40,7 +43,8 @@ TEST_F(GameDataTest, FreshStoreStartsAtTheFirstChains) {
     ASSERT_EQ(Velmora_GameData::array.size(), 98u);
     EXPECT_EQ(Velmora_GameData::array[13], "88,28");
     EXPECT_EQ(Velmora_GameData::array.back(), "198,199");
-    EXPECT_EQ(Velmora_GameData::bonusArray, (std::vector<std::string>{"b1,b2,b3", "b4,b5,b6", "b7,b8,b9"}));
+    EXPECT_EQ(Velmora_GameData::bonusArray,
+              (std::vector<std::string>{"b1,b2,b3", "b4,b5,b6", "b7,b8,b9"}));
     EXPECT_EQ(Velmora_GameData::nonPlayed.size(), 98u);
     engine.scene().destroyImmediate(&data->gameObject());
     EXPECT_EQ(Velmora_GameData::instance, nullptr);
@@ -119,7 +123,8 @@ TEST_F(GameDataTest, RawAndBonusLookupsIgnoreTheRecord) {
         int level;
         const char* chain;
     };
-    for (const Case& c : {Case{-1, "b1,b2"}, Case{1, "b4,b5,b6"}, Case{2, "b7,b8,b9"}, Case{3, "b1,b2,b3"}, Case{-3, "b1,b2,b3"}})
+    for (const Case& c : {Case{-1, "b1,b2"}, Case{1, "b4,b5,b6"}, Case{2, "b7,b8,b9"},
+                          Case{3, "b1,b2,b3"}, Case{-3, "b1,b2,b3"}})
         EXPECT_EQ(data->getBonusLevelData(c.level), c.chain) << c.level;
 }
 

@@ -48,8 +48,8 @@ std::vector<std::string> shippedLevels() {
 
 bool isBrick(int layer) {
     using L = Velmora_Layers;
-    return layer == int(L::KillBrick) || layer == int(L::SaveBrick) || layer == int(L::KillFallen) ||
-           layer == int(L::SaveFallen);
+    return layer == int(L::KillBrick) || layer == int(L::SaveBrick) ||
+           layer == int(L::KillFallen) || layer == int(L::SaveFallen);
 }
 
 struct Placed {
@@ -73,13 +73,15 @@ std::vector<std::string> idleFromLaunch(const std::string& level) {
     for (int f = 0; f < 600 && engine.scenes().activeName() != "Game"; ++f) engine.frame();
     Velmora_GameController* game = Velmora_GameController::instance;
     Velmora_InterfaceController* ui = Velmora_InterfaceController::Instance;
-    if (!game || !ui || !ui->settingsButton) return {"the launch did not hand over to the Game scene"};
+    if (!game || !ui || !ui->settingsButton)
+        return {"the launch did not hand over to the Game scene"};
     engine.frame();  // the level's objects are built and enabled
     int started = 0, fallen = 0;
     game->onGameStarted.add([&] { ++started; });
     game->onObjectFallen.add([&](engine::GameObject*) { ++fallen; });
     game->onGameOver.add([&] { ++fallen; });
-    const engine::Vec2 menu = ui->settingsButton->getComponent<engine::RectTransform>()->anchoredPosition;
+    const engine::Vec2 menu =
+        ui->settingsButton->getComponent<engine::RectTransform>()->anchoredPosition;
 
     std::vector<Placed> placed;
     for (engine::Rigidbody* body : engine.scene().findObjectsOfType<engine::Rigidbody>()) {
@@ -91,7 +93,8 @@ std::vector<std::string> idleFromLaunch(const std::string& level) {
 
     const double idleFrom = engine::Time::time();
     engine.simulate(kIdleSeconds);
-    if (engine::Time::time() - idleFrom < kIdleSeconds - 0.1) faults.push_back("the game clock did not run");
+    if (engine::Time::time() - idleFrom < kIdleSeconds - 0.1)
+        faults.push_back("the game clock did not run");
     for (const Placed& p : placed) {
         if (!p.object)
             faults.push_back(p.name + " was swallowed");
@@ -102,7 +105,8 @@ std::vector<std::string> idleFromLaunch(const std::string& level) {
     if (fallen) faults.push_back(std::to_string(fallen) + " objects fell (Kill or Save)");
     if (ui->settingsButton->getComponent<engine::RectTransform>()->anchoredPosition != menu)
         faults.push_back("the menu slid away");
-    if (ui->swipeImage && ui->swipeImage->color().a < 0.5f) faults.push_back("the swipe hint faded");
+    if (ui->swipeImage && ui->swipeImage->color().a < 0.5f)
+        faults.push_back("the swipe hint faded");
     return faults;
 }
 
@@ -114,7 +118,9 @@ TEST_P(IdleStartTest, IdleLevelsStayAsBuiltAndTheMenuShows) {
     int played = 0;
     for (std::size_t i = static_cast<std::size_t>(shard); i < levels.size(); i += kShards) {
         const std::string& name = levels[i];
-        ASSERT_TRUE(fs::exists(fs::path(VELMORA_SOURCE_DIR) / "assets" / "Levels" / (name + ".txt"))) << name;
+        ASSERT_TRUE(
+            fs::exists(fs::path(VELMORA_SOURCE_DIR) / "assets" / "Levels" / (name + ".txt")))
+            << name;
         const std::vector<std::string> faults = idleFromLaunch(name);
         for (const std::string& f : faults) ADD_FAILURE() << "level " << name << ": " << f;
         ++played;

@@ -1,4 +1,6 @@
 // Level building from text: rows, placement, kinds and layers, and bad rows.
+#include "game/core/level.h"
+
 #include <gtest/gtest.h>
 
 #include "engine/core/engine.h"
@@ -8,7 +10,6 @@
 #include "game/common/layers.h"
 #include "game/core/brick.h"
 #include "game/core/coin.h"
-#include "game/core/level.h"
 #include "game/themes/colored_object.h"
 #include "scenes/game_templates.h"
 
@@ -62,21 +63,24 @@ TEST_F(LevelTest, RowsEndAtSemicolonsAndTheLastPieceIsDropped) {
 
 TEST_F(LevelTest, KindsDecideListsLayersAndColourSlots) {
     level->GenerateLevelWithCSV(
-        "B,0.5@0.5@0.5,0@0.25@0,0,0;"    // kill
-        "S,0.5@0.5@0.5,1@0.25@0,0,1;"    // save
-        "C,0.4@0.1@0.4,2@0.05@0,0,2;"    // coin
+        "B,0.5@0.5@0.5,0@0.25@0,0,0;"     // kill
+        "S,0.5@0.5@0.5,1@0.25@0,0,1;"     // save
+        "C,0.4@0.1@0.4,2@0.05@0,0,2;"     // coin
         "P,0.5@0.5@0.5,-1@0.25@0,0,7;");  // plain obstacle
     ASSERT_EQ(level->transform().childCount(), 4);
     EXPECT_EQ(level->killBricks().size(), 1u);
     EXPECT_EQ(level->saveBricks().size(), 1u);
     ASSERT_EQ(level->coins().size(), 1u);
-    EXPECT_EQ(object(0)->getComponent<Velmora_ColoredObject>()->color, Velmora_ObjectColor::KillColor);
-    EXPECT_EQ(object(1)->getComponent<Velmora_ColoredObject>()->color, Velmora_ObjectColor::SaveColor);
+    EXPECT_EQ(object(0)->getComponent<Velmora_ColoredObject>()->color,
+              Velmora_ObjectColor::KillColor);
+    EXPECT_EQ(object(1)->getComponent<Velmora_ColoredObject>()->color,
+              Velmora_ObjectColor::SaveColor);
     EXPECT_EQ(object(1)->getComponent<Velmora_Brick>()->type, Velmora_ObjectType::Save);
     engine::GameObject* coin = object(2);
     EXPECT_EQ(coin->layer(), int(Velmora_Layers::SaveBrick));
     EXPECT_EQ(coin->transform().child(0)->gameObject().layer(), int(Velmora_Layers::KillBrick));
-    EXPECT_TRUE(coin->transform().child(0)->gameObject().getComponent<engine::Rigidbody>()->isKinematic());
+    EXPECT_TRUE(
+        coin->transform().child(0)->gameObject().getComponent<engine::Rigidbody>()->isKinematic());
     EXPECT_EQ(object(3)->layer(), int(Velmora_Layers::SaveBrick));
 
     level->enableLevel();  // the lists follow the layers at the moment the level starts
@@ -101,10 +105,10 @@ TEST_F(LevelTest, MalformedRowsAreSkippedAndNamedTheRestIsBuilt) {
     engine::LogCapture log;
     level->GenerateLevelWithCSV(
         "B,1@1@1,0@0@0,0,0;"
-        "B,1@1,0@0@0,0,0;"          // two numbers in the scale
-        "B,1@1@1,0@x@0,0,0;"        // text where a number belongs
-        "B,1@1@1;"                  // missing fields
-        "Q,1@1@1,1@0@0,0,0;");       // unknown letter: a box
+        "B,1@1,0@0@0,0,0;"      // two numbers in the scale
+        "B,1@1@1,0@x@0,0,0;"    // text where a number belongs
+        "B,1@1@1;"              // missing fields
+        "Q,1@1@1,1@0@0,0,0;");  // unknown letter: a box
     EXPECT_EQ(level->transform().childCount(), 2);
     EXPECT_TRUE(log.contains("level 'test': row 2"));
     EXPECT_TRUE(log.contains("row 3"));
@@ -124,11 +128,12 @@ TEST_F(LevelTest, KillObjectsOffThePlatformAndRowsPastTheCapAreLeftOut) {
     std::string crowd;
     for (int i = 0; i < 2000; ++i) crowd += "B,0.5@0.5@0.5,0@0.25@0,0,0;";
     const Case cases[] = {
-        {"a Kill object far to the side", "B,0.5@0.5@0.5,0@0.25@2,0,0;B,0.5@0.5@0.5,40@0.25@2,0,0;", 1, 1,
-         "level 'test': row 2 skipped: its object at (40, 2) lies off the platform"},
-        {"a coin far behind", "B,0.5@0.5@0.5,0@0.25@2,0,0;S,0.5@0.5@0.5,0@0.25@-7,0,2;", 1, 1, "row 2 skipped"},
-        {"a Save object off the platform stays (it harms nothing)", "B,0.5@0.5@0.5,0@0.25@2,0,0;S,1@1@1,9@0.5@0,0,1;",
-         2, 1, nullptr},
+        {"a Kill object far to the side", "B,0.5@0.5@0.5,0@0.25@2,0,0;B,0.5@0.5@0.5,40@0.25@2,0,0;",
+         1, 1, "level 'test': row 2 skipped: its object at (40, 2) lies off the platform"},
+        {"a coin far behind", "B,0.5@0.5@0.5,0@0.25@2,0,0;S,0.5@0.5@0.5,0@0.25@-7,0,2;", 1, 1,
+         "row 2 skipped"},
+        {"a Save object off the platform stays (it harms nothing)",
+         "B,0.5@0.5@0.5,0@0.25@2,0,0;S,1@1@1,9@0.5@0,0,1;", 2, 1, nullptr},
         {"two thousand cubes on one spot", crowd, 300, 300,
          "level 'test': row 301 and the rest skipped: a level builds at most 300 objects"},
     };
@@ -151,8 +156,9 @@ TEST_F(LevelTest, KillObjectsOffThePlatformAndRowsPastTheCapAreLeftOut) {
 // A non-finite number would build an object that can never be swallowed, so the level could
 // never be won: the row is malformed like any other.
 TEST_F(LevelTest, NonFiniteNumbersMakeTheRowMalformed) {
-    const char* rows[] = {"B,nan@1@1,0@0@0,0,0;", "B,1@1@1,0@inf@0,0,0;", "B,1@1@1,0@0@0,-inf,0;",
-                          "B,1@1@1,0@0@NaN,0,0;", "B,1@1@1,0@0@0,INFINITY,0;", "B,1@-nan@1,0@0@0,0,0;"};
+    const char* rows[] = {"B,nan@1@1,0@0@0,0,0;",      "B,1@1@1,0@inf@0,0,0;",
+                          "B,1@1@1,0@0@0,-inf,0;",     "B,1@1@1,0@0@NaN,0,0;",
+                          "B,1@1@1,0@0@0,INFINITY,0;", "B,1@-nan@1,0@0@0,0,0;"};
     for (const char* row : rows) {
         SCOPED_TRACE(row);
         engine::LogCapture log;
@@ -180,8 +186,10 @@ TEST_F(LevelTest, BrickFallenTakesOnlyKillBricksOutAndIgnoresNone) {
 }
 
 TEST(ShapeIndexTest, LettersMapToTemplates) {
-    const std::pair<const char*, int> cases[] = {{"B", 0}, {"S", 1}, {"C", 2}, {"P", 3}, {"X", 4}, {"b", 0}, {"", 0}, {"Z", 0}};
-    for (auto [letter, index] : cases) EXPECT_EQ(Velmora_Level::GetShapeIndex(letter), index) << letter;
+    const std::pair<const char*, int> cases[] = {{"B", 0}, {"S", 1}, {"C", 2}, {"P", 3},
+                                                 {"X", 4}, {"b", 0}, {"", 0},  {"Z", 0}};
+    for (auto [letter, index] : cases)
+        EXPECT_EQ(Velmora_Level::GetShapeIndex(letter), index) << letter;
 }
 
 }  // namespace

@@ -17,9 +17,11 @@ namespace {
 TEST(PlayThroughTest, ADragSweepsTheLevelAndTheTraceShowsTheWin) {
     gametest::GameContext game;
     // Three kill boxes in a column ahead of the hole's start (level z -2.1).
-    game.writeLevel("sweep", "B,0.45@0.45@0.45,0@0.225@-0.6,0,0;B,0.45@0.45@0.45,0@0.225@0.6,0,0;"
-                             "B,0.45@0.45@0.45,0@0.225@1.8,0,0;");
-    const auto trace = std::filesystem::temp_directory_path() / ("velmora-sweep-" + std::to_string(::getpid()) + ".jsonl");
+    game.writeLevel("sweep",
+                    "B,0.45@0.45@0.45,0@0.225@-0.6,0,0;B,0.45@0.45@0.45,0@0.225@0.6,0,0;"
+                    "B,0.45@0.45@0.45,0@0.225@1.8,0,0;");
+    const auto trace = std::filesystem::temp_directory_path() /
+                       ("velmora-sweep-" + std::to_string(::getpid()) + ".jsonl");
     ASSERT_TRUE(engine::Trace::open(trace.string()));
     // Upwards on the screen moves the hole along the platform, away from the camera.
     game.engine.addInputSource(std::make_unique<engine::ScriptedInput>(

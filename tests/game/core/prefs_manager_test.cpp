@@ -1,4 +1,6 @@
 // Progression keys of the preference store, their defaults, and the one-shot flags.
+#include "game/core/prefs_manager.h"
+
 #include <gtest/gtest.h>
 
 #include <string>
@@ -6,7 +8,6 @@
 #include "engine/core/engine.h"
 #include "engine/prefs/preferences.h"
 #include "game/core/flag_ship.h"
-#include "game/core/prefs_manager.h"
 
 namespace {
 
@@ -50,7 +51,8 @@ TEST_F(PrefsManagerTest, OnLevelEndNeverLowersProgress) {
     struct Case {
         int stored, ended, expected;
     };
-    for (const Case& c : {Case{5, 3, 5}, Case{5, 5, 5}, Case{5, 7, 7}, Case{0, 1, 1}, Case{2, -1, 2}}) {
+    for (const Case& c :
+         {Case{5, 3, 5}, Case{5, 5, 5}, Case{5, 7, 7}, Case{0, 1, 1}, Case{2, -1, 2}}) {
         P::SetLevel(c.stored);
         P::OnLevelEnd(c.ended);
         EXPECT_EQ(P::GetLevel(), c.expected) << c.stored << " then " << c.ended;

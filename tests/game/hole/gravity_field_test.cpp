@@ -1,5 +1,4 @@
 #include "game/hole/gravity_field.h"
-#include "game/themes/rotate.h"
 
 #include <gtest/gtest.h>
 
@@ -13,6 +12,7 @@
 #include "engine/physics/sphere_collider.h"
 #include "game/common/layers.h"
 #include "game/core/game_config.h"
+#include "game/themes/rotate.h"
 
 namespace {
 

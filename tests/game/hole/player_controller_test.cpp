@@ -1,5 +1,4 @@
 #include "game/hole/player_controller.h"
-#include "game/themes/rotate.h"
 
 #include <gtest/gtest.h>
 
@@ -11,6 +10,7 @@
 #include "game/game_fixture.h"
 #include "game/hole/object_detector.h"
 #include "game/services/fake_services.h"
+#include "game/themes/rotate.h"
 #include "game/ui/interface_controller.h"
 
 namespace {

@@ -1,4 +1,6 @@
 // Effect pools: lazy creation up to the maximum, last returned first out, parking and returns.
+#include "game/hole/pool.h"
+
 #include <gtest/gtest.h>
 
 #include <memory>
@@ -7,7 +9,6 @@
 #include "engine/core/engine.h"
 #include "engine/core/log.h"
 #include "game/hole/drop.h"
-#include "game/hole/pool.h"
 #include "game/hole/pool_controller.h"
 #include "game/hole/pool_extentions.h"
 

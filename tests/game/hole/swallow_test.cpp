@@ -16,8 +16,8 @@ namespace {
 // Level units: the hole waits at z = -2.1 and its opening's radius is 0.68.
 struct Case {
     const char* name;
-    const char* row;     // the object at the hole
-    float holeSpeed;     // m/s along x once released, as a finger dragging away
+    const char* row;  // the object at the hole
+    float holeSpeed;  // m/s along x once released, as a finger dragging away
 };
 
 TEST(SwallowTest, WhatReachesTheHoleIsCountedAtOnce) {
@@ -41,7 +41,8 @@ TEST(SwallowTest, WhatReachesTheHoleIsCountedAtOnce) {
         const double start = engine::Time::time();
         engine::Transform* hole = Velmora_PlayerController::Instance->hole;
         while (fellAt < 0 && engine::Time::time() - start < 3) {
-            if (c.holeSpeed > 0) hole->setPosition(hole->position() + engine::Vec3(c.holeSpeed / 60.0f, 0, 0));
+            if (c.holeSpeed > 0)
+                hole->setPosition(hole->position() + engine::Vec3(c.holeSpeed / 60.0f, 0, 0));
             game.engine.frame();
         }
         ASSERT_GE(fellAt, 0) << "never counted";

@@ -1,10 +1,10 @@
 // The engine's keyed curve, as moves and radial moves evaluate it.
+#include "engine/core/animation_curve.h"
+
 #include <gtest/gtest.h>
 
 #include <cmath>
 #include <limits>
-
-#include "engine/core/animation_curve.h"
 
 namespace {
 

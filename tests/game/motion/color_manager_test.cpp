@@ -1,4 +1,6 @@
 // Colours from channels and from hex text, and what the hex cache keeps.
+#include "game/motion/color_manager.h"
+
 #include <gtest/gtest.h>
 
 #include <cmath>
@@ -6,7 +8,6 @@
 
 #include "engine/core/engine.h"
 #include "engine/core/log.h"
-#include "game/motion/color_manager.h"
 
 namespace {
 
@@ -65,7 +66,8 @@ TEST_F(ColorManagerTest, CacheKeysAreCaseSensitiveAndKeepTrailingText) {
 }
 
 TEST_F(ColorManagerTest, MalformedHexFailsAndCachesNothing) {
-    for (const char* bad : {"fffffff", "fff", "", "#", "gg0000", "#12345", "ff ff ff", "ff00gg80", "-f0000"}) {
+    for (const char* bad :
+         {"fffffff", "fff", "", "#", "gg0000", "#12345", "ff ff ff", "ff00gg80", "-f0000"}) {
         EXPECT_THROW(CM::Color(bad), std::invalid_argument) << bad;
         ASSERT_TRUE(CM::colorCache);
         EXPECT_TRUE(CM::colorCache->empty()) << bad;

@@ -1,4 +1,6 @@
 // Moves: which properties move, where they start, where they land, timing, stop and chaining.
+#include "game/motion/moves.h"
+
 #include <gtest/gtest.h>
 
 #include <cmath>
@@ -8,7 +10,6 @@
 #include "engine/core/log.h"
 #include "engine/ui/rect_transform.h"
 #include "game/motion/move.h"
-#include "game/motion/moves.h"
 
 namespace {
 
@@ -73,8 +74,8 @@ TEST_F(MovesTest, UnchangedMoveStillWaitsItsDelayLastsItsTimeAndCallsBack) {
     engine.simulate(0.1);
     EXPECT_EQ(calls, 1);
     EXPECT_EQ(position(), Vec3(100, 0, 0));
-    EXPECT_FALSE(m->worldPos || m->localPos || m->scale || m->anchPos || m->anchMin || m->anchMax || m->pivot ||
-                 m->size);
+    EXPECT_FALSE(m->worldPos || m->localPos || m->scale || m->anchPos || m->anchMin || m->anchMax ||
+                 m->pivot || m->size);
     engine.simulate(1.0);
     EXPECT_EQ(calls, 1);
 }
@@ -89,14 +90,21 @@ TEST_F(MovesTest, WhichPropertiesMoveUnderWhichType) {
     };
     using T = Velmora_MoveType;
     const Case cases[] = {
-        {"world under WORLD", T::WORLD, World, true},     {"local under WORLD", T::WORLD, Local, false},
-        {"local under LOCAL", T::LOCAL, Local, true},     {"world under LOCAL", T::LOCAL, World, false},
-        {"world under NONE", T::NONE, World, false},      {"world under ANCHORED", T::ANCHORED, World, false},
-        {"scale under NONE", T::NONE, Scale, true},       {"scale under ANCHORED", T::ANCHORED, Scale, true},
+        {"world under WORLD", T::WORLD, World, true},
+        {"local under WORLD", T::WORLD, Local, false},
+        {"local under LOCAL", T::LOCAL, Local, true},
+        {"world under LOCAL", T::LOCAL, World, false},
+        {"world under NONE", T::NONE, World, false},
+        {"world under ANCHORED", T::ANCHORED, World, false},
+        {"scale under NONE", T::NONE, Scale, true},
+        {"scale under ANCHORED", T::ANCHORED, Scale, true},
         {"anchored under ANCHORED", T::ANCHORED, Anchored, true},
-        {"anchored under WORLD", T::WORLD, Anchored, false}, {"anchored under NONE", T::NONE, Anchored, false},
-        {"anchor min under NONE", T::NONE, AnchMin, true}, {"anchor max under LOCAL", T::LOCAL, AnchMax, true},
-        {"pivot under WORLD", T::WORLD, Pivot, true},     {"size under NONE", T::NONE, Size, true},
+        {"anchored under WORLD", T::WORLD, Anchored, false},
+        {"anchored under NONE", T::NONE, Anchored, false},
+        {"anchor min under NONE", T::NONE, AnchMin, true},
+        {"anchor max under LOCAL", T::LOCAL, AnchMax, true},
+        {"pivot under WORLD", T::WORLD, Pivot, true},
+        {"size under NONE", T::NONE, Size, true},
     };
     for (const Case& c : cases) {
         target->transform().setLocalPosition(Vec3(0));
@@ -107,20 +115,38 @@ TEST_F(MovesTest, WhichPropertiesMoveUnderWhichType) {
         auto m = move(0.2f);
         m->VelmoraMoveType = c.type;
         switch (c.change) {
-            case World: m->obj.endPosition = {110, 0, 0}; break;
-            case Local: m->obj.endLocalPosition = {0, 10, 0}; break;
-            case Scale: m->obj.endScale = {3, 3, 3}; break;
-            case Anchored: m->VelmoraRect.endPosition = {50, 50}; break;
-            case AnchMin: m->VelmoraRect.endAnchMin = {0, 0}; break;
-            case AnchMax: m->VelmoraRect.endAnchMax = {1, 1}; break;
-            case Pivot: m->VelmoraRect.endPivot = {0, 1}; break;
-            case Size: m->VelmoraRect.endSize = {10, 10}; break;
+            case World:
+                m->obj.endPosition = {110, 0, 0};
+                break;
+            case Local:
+                m->obj.endLocalPosition = {0, 10, 0};
+                break;
+            case Scale:
+                m->obj.endScale = {3, 3, 3};
+                break;
+            case Anchored:
+                m->VelmoraRect.endPosition = {50, 50};
+                break;
+            case AnchMin:
+                m->VelmoraRect.endAnchMin = {0, 0};
+                break;
+            case AnchMax:
+                m->VelmoraRect.endAnchMax = {1, 1};
+                break;
+            case Pivot:
+                m->VelmoraRect.endPivot = {0, 1};
+                break;
+            case Size:
+                m->VelmoraRect.endSize = {10, 10};
+                break;
         }
         m->run();
         engine.simulate(0.5);
-        const bool moved = position() != Vec3(100, 0, 0) || target->transform().localScale() != Vec3(1) ||
+        const bool moved = position() != Vec3(100, 0, 0) ||
+                           target->transform().localScale() != Vec3(1) ||
                            rect->anchoredPosition != Vec2(0) || rect->anchorMin != Vec2(0.5f) ||
-                           rect->anchorMax != Vec2(0.5f) || rect->pivot != Vec2(0.5f) || rect->sizeDelta != Vec2(100);
+                           rect->anchorMax != Vec2(0.5f) || rect->pivot != Vec2(0.5f) ||
+                           rect->sizeDelta != Vec2(100);
         EXPECT_EQ(moved, c.moves) << c.what;
     }
 }
@@ -130,7 +156,8 @@ TEST_F(MovesTest, ChangesBelowOneHundredThousandthAreNoChange) {
         float dx;
         bool flag;
     };
-    for (const Case& c : {Case{0.0f, false}, Case{5e-6f, false}, Case{9e-6f, false}, Case{2e-5f, true}, Case{1.0f, true}}) {
+    for (const Case& c : {Case{0.0f, false}, Case{5e-6f, false}, Case{9e-6f, false},
+                          Case{2e-5f, true}, Case{1.0f, true}}) {
         auto m = move();
         m->obj.endPosition = m->obj.startPosition + Vec3(c.dx, 0, 0);
         m->obj.endScale = m->obj.startScale + Vec3(0, c.dx, 0);
@@ -347,7 +374,9 @@ private:
     void ask() {
         inUpdate = inLateUpdate = false;
         const std::uint64_t asked = engine::Time::frameCount();
-        Velmora_Moves::instance->executeWithDelay([this, asked] { calls.push_back({asked, engine::Time::frameCount()}); });
+        Velmora_Moves::instance->executeWithDelay([this, asked] {
+            calls.push_back({asked, engine::Time::frameCount()});
+        });
     }
 };
 

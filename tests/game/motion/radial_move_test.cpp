@@ -1,4 +1,6 @@
 // Radial moves (one angle convention: anchor + (r cos a, -r sin a)) and move animations.
+#include "game/motion/radial_move.h"
+
 #include <gtest/gtest.h>
 
 #include <glm/gtc/constants.hpp>
@@ -8,7 +10,6 @@
 #include "game/motion/move.h"
 #include "game/motion/move_animation.h"
 #include "game/motion/moves.h"
-#include "game/motion/radial_move.h"
 
 namespace {
 
@@ -24,7 +25,9 @@ protected:
         body = engine.scene().createObject("body");
         engine.runFrames(1);
     }
-    void placeBody(float x, float y) { body->transform().setPosition(anchor->transform().position() + Vec3(x, y, 0)); }
+    void placeBody(float x, float y) {
+        body->transform().setPosition(anchor->transform().position() + Vec3(x, y, 0));
+    }
     Vec3 offset() const { return body->transform().position() - anchor->transform().position(); }
 
     engine::Engine engine;
@@ -37,7 +40,11 @@ TEST_F(RadialMoveTest, ConstructionAndSetEndMeasureAnglesTheSameWay) {
         float x, y, range, angle;
     };
     const Case cases[] = {
-        {2, 0, 2, 0}, {0, -2, 2, pi / 2}, {-3, 0, 3, pi}, {0, 1, 1, 3 * pi / 2}, {1, -1, std::sqrt(2.0f), pi / 4},
+        {2, 0, 2, 0},
+        {0, -2, 2, pi / 2},
+        {-3, 0, 3, pi},
+        {0, 1, 1, 3 * pi / 2},
+        {1, -1, std::sqrt(2.0f), pi / 4},
     };
     for (const Case& c : cases) {
         placeBody(c.x, c.y);
@@ -65,9 +72,12 @@ TEST_F(RadialMoveTest, DirectionPutsTheEndAngleOnItsSide) {
     };
     using D = Velmora_RotationDirection;
     const Case cases[] = {
-        {1, 2, D::Clockwise, 2},         {2, 1, D::Clockwise, 1 + 2 * pi},
-        {1, 2, D::CounterClockwise, 2 - 2 * pi}, {2, 1, D::CounterClockwise, 1},
-        {1, 1, D::Clockwise, 1},         {1, 1, D::CounterClockwise, 1},
+        {1, 2, D::Clockwise, 2},
+        {2, 1, D::Clockwise, 1 + 2 * pi},
+        {1, 2, D::CounterClockwise, 2 - 2 * pi},
+        {2, 1, D::CounterClockwise, 1},
+        {1, 1, D::Clockwise, 1},
+        {1, 1, D::CounterClockwise, 1},
     };
     for (const Case& c : cases) {
         Velmora_RadialMove m(nullptr, anchor);
@@ -84,7 +94,8 @@ TEST_F(RadialMoveTest, QuarterTurnsGoRoundTheChosenSideAndEndOnTheTarget) {
         Velmora_RotationDirection d;
         float midYSign;  // the half-way point lies below (clockwise) or above the anchor
     };
-    for (const Case& c : {Case{Velmora_RotationDirection::Clockwise, -1}, Case{Velmora_RotationDirection::CounterClockwise, 1}}) {
+    for (const Case& c : {Case{Velmora_RotationDirection::Clockwise, -1},
+                          Case{Velmora_RotationDirection::CounterClockwise, 1}}) {
         placeBody(2, 0);
         auto m = Velmora_RadialMove::create(body, anchor);
         m->setEnd(anchor->transform().position() + Vec3(-2, 0, 0));

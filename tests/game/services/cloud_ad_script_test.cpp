@@ -343,8 +343,8 @@ TEST(CloudAdScript, AnOversizedKeptRecordIsDroppedNotTaken) {
     engine::Prefs::setInt(CloudAdScript::LastNativesKey, 1);
     engine::Prefs::setInt(CloudAdScript::LastNumOfAdsKey, 1);
     const std::string key = std::string(CloudAdScript::LastRecordKeyPrefix) + "native1";
-    engine::Prefs::setString(key, R"({"m_Name":"Big","m_Description":")" +
-                                      std::string(1 << 20, 'x') + R"("})");
+    engine::Prefs::setString(
+        key, R"({"m_Name":"Big","m_Description":")" + std::string(1 << 20, 'x') + R"("})");
     engine::LogCapture log;
     g.start();
     ASSERT_TRUE(g.settle());
@@ -391,8 +391,8 @@ TEST(CloudAdScript, AHostDownAtStartIsReadAgainAndItsValuesAreTakenWhenItComesUp
         EXPECT_EQ(linesWith(log, "'addtype/native' failed"), 2) << "read at 0 s and 30 s";
         EXPECT_EQ(linesWith(log, "'native1' failed"), lastGood ? 2 : 0);
         EXPECT_TRUE(ReachabilityService::current().hasConnection());
-        EXPECT_EQ(g.names(), lastGood ? std::vector<std::string>{"Cached Comet"}
-                                      : std::vector<std::string>{});
+        EXPECT_EQ(g.names(),
+                  lastGood ? std::vector<std::string>{"Cached Comet"} : std::vector<std::string>{});
         EXPECT_FLOAT_EQ(g.front->intervalTime, lastGood ? 33 : 30);
         const int shownWhileDown = g.services.ads.interstitials;
         g.front->Inter();

@@ -14,7 +14,9 @@ namespace {
 using engine::SignalStats;
 using N = Velmora_SoundName;
 
-bool isMusic(N n) { return n == N::MenuMusic || n == N::PlayMusic; }
+bool isMusic(N n) {
+    return n == N::MenuMusic || n == N::PlayMusic;
+}
 
 // The largest step between neighbouring samples inside the clip, against the step across an edge.
 float largestStep(const std::vector<float>& s) {
@@ -38,7 +40,9 @@ TEST(SoundBankTest, EverySoundStartsAndEndsWithoutAClickAndLeavesHeadroom) {
             EXPECT_LE(std::fabs(c.samples.front() - c.samples.back()), largestStep(c.samples));
         } else {
             EXPECT_LT(std::fabs(c.samples.front()), 0.01f) << "starts from silence";
-            EXPECT_LT(SignalStats::peak(std::span<const float>(c.samples).last(std::size_t(c.sampleRate / 200))), 0.01f)
+            EXPECT_LT(SignalStats::peak(
+                          std::span<const float>(c.samples).last(std::size_t(c.sampleRate / 200))),
+                      0.01f)
                 << "has died away by its end";
         }
     }
@@ -48,14 +52,17 @@ TEST(SoundBankTest, TheLoopsShareTheirLengthSoACrossfadeKeepsTheBeat) {
     const auto& menu = Velmora_SoundBank::Get(N::MenuMusic);
     const auto& play = Velmora_SoundBank::Get(N::PlayMusic);
     EXPECT_EQ(menu.samples.size(), play.samples.size());
-    EXPECT_NEAR(menu.seconds(), Velmora_SoundBank::LoopBeats * 60.0 / Velmora_SoundBank::Tempo, 0.001);
+    EXPECT_NEAR(menu.seconds(), Velmora_SoundBank::LoopBeats * 60.0 / Velmora_SoundBank::Tempo,
+                0.001);
 }
 
 TEST(SoundBankTest, TheFailSoundIsLowAndDullBesideThePop) {
     const auto& pop = Velmora_SoundBank::Get(N::Pop);
     const auto& fail = Velmora_SoundBank::Get(N::Fail);
-    EXPECT_GT(SignalStats::dominantHz(pop.samples, pop.sampleRate), 1.8 * SignalStats::dominantHz(fail.samples, fail.sampleRate));
-    EXPECT_GT(SignalStats::centroidHz(pop.samples, pop.sampleRate), 1.8 * SignalStats::centroidHz(fail.samples, fail.sampleRate));
+    EXPECT_GT(SignalStats::dominantHz(pop.samples, pop.sampleRate),
+              1.8 * SignalStats::dominantHz(fail.samples, fail.sampleRate));
+    EXPECT_GT(SignalStats::centroidHz(pop.samples, pop.sampleRate),
+              1.8 * SignalStats::centroidHz(fail.samples, fail.sampleRate));
     EXPECT_GT(fail.seconds(), 2 * pop.seconds()) << "it lingers: the level is lost";
 }
 

@@ -1,6 +1,8 @@
 // The game's sound on the real Game scene, headless, heard through the capture: a pop at each
 // swallow and its climb, the sound and music switches, and the pause under a full-screen
 // advertisement; the run of swallows and its trace lines.
+#include "game/sound/sound.h"
+
 #include <gtest/gtest.h>
 #include <unistd.h>
 
@@ -17,7 +19,6 @@
 #include "engine/core/trace.h"
 #include "engine/prefs/preferences.h"
 #include "game/game_fixture.h"
-#include "game/sound/sound.h"
 #include "game/themes/settings_menu.h"
 #include "platform/ads/ad_service.h"
 
@@ -54,8 +55,9 @@ protected:
     void sweep(double seconds = 6) {
         game.engine.addInputSource(std::make_unique<engine::ScriptedInput>(
             engine::ScriptedInput::parse("30 drag 540 500 540 2000 200\n")));
-        game.play("column").onObjectFallen.add(
-            [this](engine::GameObject*) { falls.push_back(engine::Time::state().realtimeSinceStartup); });
+        game.play("column").onObjectFallen.add([this](engine::GameObject*) {
+            falls.push_back(engine::Time::state().realtimeSinceStartup);
+        });
         game.engine.simulate(seconds);
     }
 };
@@ -65,7 +67,8 @@ TEST_F(SoundTest, EachSwallowPopsWithin50msAndARunOfThemClimbsInPitch) {
     ASSERT_GE(falls.size(), 4u);
     const auto& fx = capture->effects();
     const std::size_t first = capture->indexOf(falls[0]);
-    EXPECT_LT(SignalStats::peak(span(fx, 0, first)), 0.01f) << "nothing sounded before the first swallow";
+    EXPECT_LT(SignalStats::peak(span(fx, 0, first)), 0.01f)
+        << "nothing sounded before the first swallow";
 
     std::vector<double> pitches;
     for (std::size_t i = 0; i < falls.size(); ++i) {
@@ -73,16 +76,19 @@ TEST_F(SoundTest, EachSwallowPopsWithin50msAndARunOfThemClimbsInPitch) {
         const std::size_t onset = SignalStats::firstAbove(fx, 0.2f, at);
         ASSERT_LT(onset, fx.size()) << "swallow " << i << " made no pop";
         EXPECT_LE(double(onset - at) / kRate, 0.050) << "swallow " << i;
-        pitches.push_back(SignalStats::zeroCrossingHz(span(fx, onset + kRate / 500, onset + kRate / 33), kRate));
+        pitches.push_back(
+            SignalStats::zeroCrossingHz(span(fx, onset + kRate / 500, onset + kRate / 33), kRate));
     }
     // The last swallow clears the level, and the win sounds over its pop.
     for (std::size_t i = 1; i + 1 < falls.size(); ++i) {
         const double gap = falls[i] - falls[i - 1];
         ASSERT_GT(gap, 0.04) << "the level spaces the swallows apart";
         if (gap <= Velmora_Sound::RunWindow)
-            EXPECT_GT(pitches[i], pitches[i - 1] * 1.05) << "swallow " << i << " after " << gap << " s";
+            EXPECT_GT(pitches[i], pitches[i - 1] * 1.05)
+                << "swallow " << i << " after " << gap << " s";
         else
-            EXPECT_LT(pitches[i], pitches[i - 1]) << "swallow " << i << " after a pause of " << gap << " s";
+            EXPECT_LT(pitches[i], pitches[i - 1])
+                << "swallow " << i << " after a pause of " << gap << " s";
     }
 }
 
@@ -103,7 +109,8 @@ TEST(SoundSwitchTest, SoundOffSilencesTheEffectsAndMusicOffTheMusic) {
         run.play("column").onObjectFallen.add([&](engine::GameObject*) { ++swallowed; });
         run.engine.simulate(6);
         ASSERT_GE(swallowed, 4) << "sound " << c.sound;
-        const float effects = SignalStats::peak(cap->effects()), music = SignalStats::peak(cap->music());
+        const float effects = SignalStats::peak(cap->effects()),
+                    music = SignalStats::peak(cap->music());
         if (c.sound) {
             EXPECT_GT(effects, 0.2f) << "the pops play with the music off";
             EXPECT_LT(music, 1e-3f) << "no music";
@@ -134,12 +141,16 @@ TEST_F(SoundTest, TheSettingsSwitchesSilenceTheirBusAtOnceAndAreStored) {
     EXPECT_FALSE(menu->music.on->activeSelf());
     EXPECT_TRUE(menu->sound.off->activeSelf());
     // The music fades out within half a second, and stays out.
-    EXPECT_LT(SignalStats::peak(span(capture->samples(), from + kRate / 2, capture->samples().size())), 1e-4f);
+    EXPECT_LT(
+        SignalStats::peak(span(capture->samples(), from + kRate / 2, capture->samples().size())),
+        1e-4f);
 
     menu->toggleMusic();
     game.engine.simulate(1.5);
     EXPECT_EQ(engine::Prefs::getInt("music", -1), 1);
-    EXPECT_GT(SignalStats::peak(span(capture->music(), capture->music().size() - kRate / 2, capture->music().size())), 0.05f);
+    EXPECT_GT(SignalStats::peak(span(capture->music(), capture->music().size() - kRate / 2,
+                                     capture->music().size())),
+              0.05f);
 }
 
 TEST_F(SoundTest, AFullScreenAdvertStopsTheEffectsAndPausesTheMusic) {
@@ -149,11 +160,15 @@ TEST_F(SoundTest, AFullScreenAdvertStopsTheEffectsAndPausesTheMusic) {
     const std::size_t up = capture->samples().size();
     Velmora_Sound::Play(Velmora_SoundName::Win);
     game.engine.simulate(1);
-    EXPECT_EQ(SignalStats::peak(span(capture->samples(), up + kRate / 30, capture->samples().size())), 0.0f)
+    EXPECT_EQ(
+        SignalStats::peak(span(capture->samples(), up + kRate / 30, capture->samples().size())),
+        0.0f)
         << "silent while the advertisement is up";
     AdService::current().onInterstitialAdClosed.invoke();
     game.engine.simulate(0.5);
-    EXPECT_GT(SignalStats::peak(span(capture->music(), capture->music().size() - kRate / 4, capture->music().size())), 0.05f)
+    EXPECT_GT(SignalStats::peak(span(capture->music(), capture->music().size() - kRate / 4,
+                                     capture->music().size())),
+              0.05f)
         << "the music is back";
     EXPECT_FALSE(engine::Audio::paused());
 }
@@ -161,7 +176,8 @@ TEST_F(SoundTest, AFullScreenAdvertStopsTheEffectsAndPausesTheMusic) {
 // The pop's steps as the trace reports them: up within the run window, capped, back after a pause.
 TEST(SoundRunTest, ThePopClimbsWhileSwallowsComeCloseAndFallsBackAfterAPause) {
     engine::Engine engine;
-    const auto path = std::filesystem::temp_directory_path() / ("velmora-sound-run-" + std::to_string(::getpid()) + ".jsonl");
+    const auto path = std::filesystem::temp_directory_path() /
+                      ("velmora-sound-run-" + std::to_string(::getpid()) + ".jsonl");
     ASSERT_TRUE(engine::Trace::open(path.string()));
     const double gaps[] = {0, 0.5, 0.9, 0.3, 1.5, 0.2};
     for (double gap : gaps) {
@@ -182,8 +198,10 @@ TEST(SoundRunTest, ThePopClimbsWhileSwallowsComeCloseAndFallsBackAfterAPause) {
     std::filesystem::remove(path);
     ASSERT_EQ(pitches.size(), 20u);
     const double expected[] = {1, 1.122, 1.26, 1.498, 1, 1.122};
-    for (std::size_t i = 0; i < 6; ++i) EXPECT_NEAR(pitches[i], expected[i], 0.001) << "swallow " << i;
-    EXPECT_NEAR(pitches.back(), Velmora_Sound::RunPitch(Velmora_Sound::RunTop), 0.001) << "the climb stops at the top";
+    for (std::size_t i = 0; i < 6; ++i)
+        EXPECT_NEAR(pitches[i], expected[i], 0.001) << "swallow " << i;
+    EXPECT_NEAR(pitches.back(), Velmora_Sound::RunPitch(Velmora_Sound::RunTop), 0.001)
+        << "the climb stops at the top";
     EXPECT_NEAR(pitches.back(), 3.364, 0.001);
 }
 

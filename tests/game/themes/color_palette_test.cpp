@@ -296,8 +296,8 @@ TEST(ColorPalette, ChoosingTheDefaultThemeAfterPlayingABoughtOneShowsTheDefaultC
         std::vector<std::shared_ptr<engine::Material>> slots;
         for (int i = 0; i < 7; ++i) slots.push_back(engine::Material::create(Unpainted));
         Velmroa_ColorPalette::_needRefresh = true;  // a fresh run: the scene paints at start
-        ctx.build<Velmroa_ColorPalette>(ctx.object("palette"),
-                                        [&](Velmroa_ColorPalette& p) { p.objectMaterials = slots; });
+        ctx.build<Velmroa_ColorPalette>(
+            ctx.object("palette"), [&](Velmroa_ColorPalette& p) { p.objectMaterials = slots; });
         ctx.frame();
         ASSERT_EQ(Velmora_ThemeController::VelmoraTheme, bought);
         ASSERT_FALSE(Velmroa_ColorPalette::_needRefresh);

@@ -131,7 +131,8 @@ TEST(Meteor, TumblesAboutADrawnAxisAtTwoToFiveTenthsOfARadianASecond) {
         for (float a : {m->axis.x, m->axis.y, m->axis.z}) EXPECT_LE(std::abs(a), 1.0f);
         const engine::Quat before = m->transform().rotation();
         ctx.simulate(1.0);
-        const float turned = glm::degrees(glm::angle(m->transform().rotation() * glm::inverse(before)));
+        const float turned =
+            glm::degrees(glm::angle(m->transform().rotation() * glm::inverse(before)));
         EXPECT_NEAR(turned, glm::degrees(m->speed), 1.5f);
         EXPECT_NEAR(glm::length(m->transform().position() - Vec3(1, 2, 3)), 0, 1e-4f)
             << "turns in place";
@@ -145,16 +146,15 @@ struct SparklerRig {
     Velmora_Sparkler* sparkler = nullptr;
     explicit SparklerRig(float range = 1.2f) {
         ctx.scene().createObject("pools")->addComponent<Velmora_PoolController>();
-        sparkler = ctx.build<Velmora_Sparkler>(ctx.object("sparkler", Vec3(0, 1, 5)),
-                                               [range](Velmora_Sparkler& s) {
-                                                   s.range = range;
-                                                   s.sparkleTemplate = engine::Template(
-                                                       "sparkle", [](engine::GameObject& root) {
-                                                           root.scene()
-                                                               .createObject("fx", &root.transform())
-                                                               ->addComponent<engine::ParticleSystem>();
-                                                       });
-                                               });
+        sparkler = ctx.build<Velmora_Sparkler>(
+            ctx.object("sparkler", Vec3(0, 1, 5)), [range](Velmora_Sparkler& s) {
+                s.range = range;
+                s.sparkleTemplate = engine::Template("sparkle", [](engine::GameObject& root) {
+                    root.scene()
+                        .createObject("fx", &root.transform())
+                        ->addComponent<engine::ParticleSystem>();
+                });
+            });
         ctx.frame();
     }
     int out() const { return sparkler->transform().childCount(); }
@@ -174,7 +174,8 @@ TEST(Sparkler, EachBurstShowsOneToThreeSparklesInsideTheSquareForOneSecond) {
             EXPECT_EQ(s->localPosition().y, 0);
             EXPECT_LE(std::abs(s->localPosition().z), 1.2f);
             EXPECT_FLOAT_EQ(s->localScale().x, 0.1f);
-            EXPECT_TRUE(s->child(0)->gameObject().getComponent<engine::ParticleSystem>()->isPlaying());
+            EXPECT_TRUE(
+                s->child(0)->gameObject().getComponent<engine::ParticleSystem>()->isPlaying());
         }
         rig.ctx.simulate(0.9);
         EXPECT_EQ(rig.out(), n) << "still out before the second is over";

@@ -28,8 +28,9 @@ TEST(DressingColourTest, OnlySaveObjectsAndDoorsWearTheSaveColour) {
     game.play("a,b");
     game.engine.frame();
     const auto& slots = scenes::gameAssets().slots;
-    const std::set<const engine::Material*> warning = {slots[int(Velmora_ObjectColor::SaveColor)].get(),
-                                                       slots[int(Velmora_ObjectColor::DoorColor)].get()};
+    const std::set<const engine::Material*> warning = {
+        slots[int(Velmora_ObjectColor::SaveColor)].get(),
+        slots[int(Velmora_ObjectColor::DoorColor)].get()};
     int saves = 0, doors = 0;
     std::set<std::string> wrong;
     for (engine::MeshRenderer* r : game.engine.scene().findObjectsOfType<engine::MeshRenderer>()) {

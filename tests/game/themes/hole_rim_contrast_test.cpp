@@ -23,7 +23,9 @@
 namespace {
 
 float luminance(engine::Color c) {
-    auto linear = [](float v) { return v <= 0.04045f ? v / 12.92f : std::pow((v + 0.055f) / 1.055f, 2.4f); };
+    auto linear = [](float v) {
+        return v <= 0.04045f ? v / 12.92f : std::pow((v + 0.055f) / 1.055f, 2.4f);
+    };
     return 0.2126f * linear(c.r) + 0.7152f * linear(c.g) + 0.0722f * linear(c.b);
 }
 
@@ -45,7 +47,8 @@ protected:
         o.vsync = false;
         o.hidden = true;
         auto p = engine::createWindowPlatform(o);
-        if (!p) GTEST_SKIP() << "no display or no OpenGL ES 3.0 context (run the tests under xvfb-run)";
+        if (!p)
+            GTEST_SKIP() << "no display or no OpenGL ES 3.0 context (run the tests under xvfb-run)";
         platform = p.get();
         engine::keepFramePixels(*p);
         game = std::make_unique<gametest::GameContext>(std::move(p));
@@ -74,12 +77,16 @@ TEST_P(HoleRimContrastTest, TheHoleEdgeReadsAgainstThePlatform) {
     // The platform just beyond the rim, and the strongest contrast across the hole's edge band.
     const engine::Color beside = pixel(1.6f * r);
     float best = 0;
-    for (float f = 0.85f; f <= 1.12f; f += 0.01f) best = std::max(best, contrast(pixel(f * r), beside));
-    EXPECT_GE(best, 3.0f) << "platform (" << beside.r << ", " << beside.g << ", " << beside.b << ")";
+    for (float f = 0.85f; f <= 1.12f; f += 0.01f)
+        best = std::max(best, contrast(pixel(f * r), beside));
+    EXPECT_GE(best, 3.0f) << "platform (" << beside.r << ", " << beside.g << ", " << beside.b
+                          << ")";
 }
 
 INSTANTIATE_TEST_SUITE_P(Modes, HoleRimContrastTest,
                          testing::Values(Velmora_GameMode::Normal, Velmora_GameMode::Bonus),
-                         [](const auto& info) { return info.param == Velmora_GameMode::Bonus ? "Bonus" : "Normal"; });
+                         [](const auto& info) {
+                             return info.param == Velmora_GameMode::Bonus ? "Bonus" : "Normal";
+                         });
 
 }  // namespace

@@ -28,7 +28,10 @@ TEST(PlayerOptions, ReduceMotionFollowsTheDeviceUntilThePlayerChooses) {
         bool expected;
     };
     const Case cases[] = {
-        {false, -1, false}, {true, -1, true}, {true, 0, false}, {false, 1, true},
+        {false, -1, false},
+        {true, -1, true},
+        {true, 0, false},
+        {false, 1, true},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(std::to_string(c.deviceAsks) + " " + std::to_string(c.stored));

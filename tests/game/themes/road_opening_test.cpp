@@ -4,8 +4,8 @@
 
 #include <algorithm>
 #include <set>
-#include <vector>
 #include <string>
+#include <vector>
 
 #include "engine/core/game_object.h"
 #include "engine/core/scene.h"
@@ -30,8 +30,10 @@ TEST(RoadOpeningTest, TheHolesColumnUnderTheRoadIsOpenAndFloorsOutDark) {
     const engine::Material* dark = scenes::gameAssets().holeInside.get();
     int roads = 0;
     std::set<engine::GameObject*> roadObjects;
-    for (engine::MeshRenderer* r : game.engine.scene().findObjectsOfType<engine::MeshRenderer>(true))
-        if (engine::Transform* p = r->gameObject().transform().parent(); p && p->gameObject().name == "road")
+    for (engine::MeshRenderer* r :
+         game.engine.scene().findObjectsOfType<engine::MeshRenderer>(true))
+        if (engine::Transform* p = r->gameObject().transform().parent();
+            p && p->gameObject().name == "road")
             roadObjects.insert(&p->gameObject());
     for (engine::GameObject* road : roadObjects) {
         ++roads;
@@ -67,9 +69,8 @@ TEST(RoadOpeningTest, TheHolesWayToTheNextPlatformIsClearAndItsFarStopMissesTheG
     std::vector<Velmora_Platform*> platforms;
     for (Velmora_Platform* p : game.engine.scene().findObjectsOfType<Velmora_Platform>(true))
         platforms.push_back(p);
-    std::sort(platforms.begin(), platforms.end(), [](auto* a, auto* b) {
-        return a->center->position().z < b->center->position().z;
-    });
+    std::sort(platforms.begin(), platforms.end(),
+              [](auto* a, auto* b) { return a->center->position().z < b->center->position().z; });
     ASSERT_EQ(platforms.size(), 3u);
     const engine::Transform* hole = Velmora_PlayerController::Instance->hole;
     const float r = G::holeRadius, d = G::platformDepth;
@@ -117,7 +118,8 @@ TEST(RoadOpeningTest, TheDecksClampedBorderIsSolidSoNoStreakRunsBesideTheHole) {
         int clear = 0;
         for (int y = 0; y < h; ++y)
             for (int x = 0; x < w; ++x)
-                if ((x == 0 || y == 0 || x == w - 1 || y == h - 1) && px[(std::size_t(y) * w + x) * 4 + 3] < 255)
+                if ((x == 0 || y == 0 || x == w - 1 || y == h - 1) &&
+                    px[(std::size_t(y) * w + x) * 4 + 3] < 255)
                     ++clear;
         EXPECT_EQ(clear, 0) << m->name;
     }

@@ -49,7 +49,8 @@ protected:
         o.vsync = false;
         o.hidden = true;
         auto p = engine::createWindowPlatform(o);
-        if (!p) GTEST_SKIP() << "no display or no OpenGL ES 3.0 context (run the tests under xvfb-run)";
+        if (!p)
+            GTEST_SKIP() << "no display or no OpenGL ES 3.0 context (run the tests under xvfb-run)";
         platform = p.get();
         engine::keepFramePixels(*p);
         game = std::make_unique<gametest::GameContext>(std::move(p));
@@ -63,8 +64,10 @@ protected:
         const engine::Vec3 c = brick.transform().position();
         const engine::Vec3 half = 0.5f * brick.transform().lossyScale();
         const engine::Vec3 centre = camera->worldToScreenPoint(c);
-        const float hx = std::abs(camera->worldToScreenPoint(c + engine::Vec3(half.x, 0, 0)).x - centre.x);
-        const float hy = std::abs(camera->worldToScreenPoint(c + engine::Vec3(0, half.y, 0)).y - centre.y);
+        const float hx =
+            std::abs(camera->worldToScreenPoint(c + engine::Vec3(half.x, 0, 0)).x - centre.x);
+        const float hy =
+            std::abs(camera->worldToScreenPoint(c + engine::Vec3(0, half.y, 0)).y - centre.y);
         int dark = 0, all = 0;
         float lightest = 0;
         for (int y = int(centre.y - 0.7f * hy); y <= int(centre.y + 0.7f * hy); ++y)

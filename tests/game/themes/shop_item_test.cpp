@@ -151,7 +151,8 @@ TEST(ShopItem, ThePaymentAndTheOwnershipReachTheStoreInOneWrite) {
     EXPECT_EQ(seen.back(), std::make_pair(0, 1));
     for (const auto& [coins, owned] : seen)
         EXPECT_TRUE((coins == 800 && owned == 0) || (coins == 0 && owned == 1))
-            << "a write left " << coins << " coins with the theme " << (owned ? "owned" : "not owned");
+            << "a write left " << coins << " coins with the theme "
+            << (owned ? "owned" : "not owned");
 }
 
 TEST(ShopItem, BuyingInBonusModeStoresThePurchaseButMovesNoMarker) {

@@ -44,11 +44,11 @@ struct ThemeRig {
         iosBG = ctx.object("iosBG");
         androidBG->setActive(false);
         iosBG->setActive(false);
-        controller = ctx.build<Velmora_ThemeController>(
-            ctx.object("themes"), [&](Velmora_ThemeController& c) {
-                c.androidBG = androidBG;
-                c.iosBG = iosBG;
-            });
+        controller = ctx.build<Velmora_ThemeController>(ctx.object("themes"),
+                                                        [&](Velmora_ThemeController& c) {
+                                                            c.androidBG = androidBG;
+                                                            c.iosBG = iosBG;
+                                                        });
         if (listen) controller->onThemeChanged.add([this](int t) { raised.push_back(t); });
         ctx.frame();
         log = std::make_unique<engine::LogCapture>();

@@ -25,7 +25,8 @@ int shownVariant(const engine::GameObject& piece) {
 std::vector<engine::GameObject*> backgrounds(engine::Scene& s) {
     std::vector<engine::GameObject*> out;
     for (engine::GameObject* root : s.roots())
-        if (root->getComponent<Velmora_ThemedObject>() && root->name != "ground") out.push_back(root);
+        if (root->getComponent<Velmora_ThemedObject>() && root->name != "ground")
+            out.push_back(root);
     return out;
 }
 

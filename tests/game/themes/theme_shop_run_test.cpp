@@ -4,9 +4,9 @@
 #include <gtest/gtest.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <filesystem>
 #include <fstream>
-#include <algorithm>
 #include <nlohmann/json.hpp>
 
 #include "engine/app/application.h"
@@ -53,7 +53,8 @@ protected:
         fs::create_directories(root / "Levels");
         // Every level: six kill boxes and a save box.
         std::string text;
-        for (int i = 0; i < 6; ++i) text += "B,0.45@0.45@0.45," + std::to_string(-1.2f + 0.5f * float(i)) + "@0.225@1,0,0;";
+        for (int i = 0; i < 6; ++i)
+            text += "B,0.45@0.45@0.45," + std::to_string(-1.2f + 0.5f * float(i)) + "@0.225@1,0,0;";
         text += "B,0.45@0.45@0.45,0@0.225@3,0,1;";
         for (int i = 1; i <= 40; ++i) {
             std::ofstream(root / "Levels" / (std::to_string(i) + ".txt")) << text;
@@ -164,7 +165,9 @@ TEST_F(ThemeShopRun, BankCoinsInABonusChainBuyAThemeAndKeepItAfterARestart) {
     // The world changes at once: the themed background, the sky.
     EXPECT_EQ(backgroundTheme(), 1);
     EXPECT_EQ(engine::Camera::main()->backgroundColor, Velmora_ColorManager::Color("110825"));
-    tap(&Velmora_ShopController::Instance->shopPopup->transform().find("card/shop close")->gameObject());
+    tap(&Velmora_ShopController::Instance->shopPopup->transform()
+             .find("card/shop close")
+             ->gameObject());
     ctx.simulate(0.3);
     EXPECT_FALSE(Velmora_ShopController::Instance->shopPopup->activeInHierarchy());
 
@@ -180,13 +183,16 @@ TEST_F(ThemeShopRun, BankCoinsInABonusChainBuyAThemeAndKeepItAfterARestart) {
     EXPECT_FALSE(item(Velmora_Theme::Default)->selected->activeSelf());
     EXPECT_FALSE(item(Velmora_Theme::Space)->buy->activeSelf()) << "owned for good";
     EXPECT_TRUE(item(Velmora_Theme::City)->buy->activeSelf());
-    tap(&Velmora_ShopController::Instance->shopPopup->transform().find("card/shop close")->gameObject());
+    tap(&Velmora_ShopController::Instance->shopPopup->transform()
+             .find("card/shop close")
+             ->gameObject());
 
     // The trace: shop open and close, the purchase with its balance, the theme event.
     std::vector<std::string> story;
     for (const auto& j : traced("ui"))
         if (j["name"] == "shop.open" || j["name"] == "shop.close") story.push_back(j["name"]);
-    EXPECT_EQ(story, (std::vector<std::string>{"shop.open", "shop.close", "shop.open", "shop.close"}));
+    EXPECT_EQ(story,
+              (std::vector<std::string>{"shop.open", "shop.close", "shop.open", "shop.close"}));
     const auto events = traced("event");
     auto purchase = std::find_if(events.begin(), events.end(),
                                  [](const auto& j) { return j["name"] == "purchase"; });

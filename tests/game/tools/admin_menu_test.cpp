@@ -146,7 +146,7 @@ TEST_F(AdminMenuTest, ALevelNumberOpensThatChainAndStoresItAndBadNumbersChangeNo
     Velmora_GameData::array.assign(200, "1,2");
     struct Case {
         const char* text;
-        int stored;              // -1: refused
+        int stored;  // -1: refused
         const char* why = "is not a level number";
     };
     const Case cases[] = {{"12", 11},

@@ -43,7 +43,10 @@ constexpr const char* kSmall = "S,0.5@0.5@0.5,0.6@0.25@0.5,0,0;S,0.5@0.5@0.5,-0.
 // A Kill sphere in a tight ring of Save spheres: no way in keeps the rim clear, so no plan works.
 constexpr const char* kWalledIn =
     "S,0.5@0.5@0.5,0@0.25@3,0,0;"
-    "S,0.5@0.5@0.5,0.750@0.25@3.000,0,1;S,0.5@0.5@0.5,0.530@0.25@3.530,0,1;S,0.5@0.5@0.5,0.000@0.25@3.750,0,1;S,0.5@0.5@0.5,-0.530@0.25@3.530,0,1;S,0.5@0.5@0.5,-0.750@0.25@3.000,0,1;S,0.5@0.5@0.5,-0.530@0.25@2.470,0,1;S,0.5@0.5@0.5,-0.000@0.25@2.250,0,1;S,0.5@0.5@0.5,0.530@0.25@2.470,0,1;";
+    "S,0.5@0.5@0.5,0.750@0.25@3.000,0,1;S,0.5@0.5@0.5,0.530@0.25@3.530,0,1;S,0.5@0.5@0.5,0.000@0."
+    "25@3.750,0,1;S,0.5@0.5@0.5,-0.530@0.25@3.530,0,1;S,0.5@0.5@0.5,-0.750@0.25@3.000,0,1;S,0.5@0."
+    "5@0.5,-0.530@0.25@2.470,0,1;S,0.5@0.5@0.5,-0.000@0.25@2.250,0,1;S,0.5@0.5@0.5,0.530@0.25@2."
+    "470,0,1;";
 
 class AutoplayerGame : public testing::Test {
 protected:
@@ -213,7 +216,8 @@ TEST_F(AutoplayerGame, ClosesStackedOverlaysFromTheTopAndPlaysOn) {
     game.writeLevel("small", kSmall);
     autoplay(5, true);
     play("small");
-    const fs::path cache = fs::temp_directory_path() / ("velmora-stack-" + std::to_string(::getpid()));
+    const fs::path cache =
+        fs::temp_directory_path() / ("velmora-stack-" + std::to_string(::getpid()));
     PromoPackage promos{cache.string()};
     PromoRecord record;
     record.m_Name = "Paper Peaks";

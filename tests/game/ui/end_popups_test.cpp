@@ -28,7 +28,12 @@ protected:
         return holder ? holder->localScale().x : -1;  // -1: nothing that scales
     }
     static float dimAlpha(engine::GameObject* popup) {
-        return popup->transform().find("dim")->gameObject().getComponent<engine::Image>()->color().a;
+        return popup->transform()
+            .find("dim")
+            ->gameObject()
+            .getComponent<engine::Image>()
+            ->color()
+            .a;
     }
     void fall(engine::GameObject* o) { game.controller().detector->onObjectTriggerEnter.invoke(o); }
     // Follows the opening of a popup: its scale rises from 0 past 1 and settles on 1.
@@ -88,7 +93,8 @@ TEST_F(EndPopupsTest, WithReducedMotionTheWinCardFadesInWithoutConfetti) {
     fall(&c.velmoraLevel->killBricks()[0]->gameObject());
     ASSERT_TRUE(popup->activeSelf());
     auto* burst = popup->getComponentInChildren<Velmora_Burst>();
-    const auto* group = popup->transform().find("holder")->gameObject().getComponent<engine::CanvasGroup>();
+    const auto* group =
+        popup->transform().find("holder")->gameObject().getComponent<engine::CanvasGroup>();
     ASSERT_NE(group, nullptr);
     float alphaSeen = 1;
     for (int f = 0; f < 15; ++f) {

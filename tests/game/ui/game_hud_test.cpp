@@ -217,10 +217,8 @@ TEST_P(GameHudTest, TheShopCardLeavesTheLevelBadgesAndTheBannerUncovered) {
                           ->gameObject()
                           .getComponent<engine::RectTransform>()
                           ->canvasBox();
-    const auto badges = ctx.scene()
-                            .find("progress bar")
-                            ->getComponent<engine::RectTransform>()
-                            ->canvasBox();
+    const auto badges =
+        ctx.scene().find("progress bar")->getComponent<engine::RectTransform>()->canvasBox();
     EXPECT_LE(card.max.y, badges.min.y) << "over the level badges";
     EXPECT_GE(card.min.y, safeBox().min.y + StandInAdView::BannerHeight) << "over the banner";
     ui->ShopPanel->setActive(false);
@@ -307,7 +305,9 @@ TEST(SettingsSwitchGrid, FromThreeToSixSwitchesNothingOverlapsOrLeavesTheCard) {
     using namespace scenes::hud;
     struct Box {
         float x0, y0, x1, y1;
-        bool overlaps(const Box& o) const { return x0 < o.x1 && o.x0 < x1 && y0 < o.y1 && o.y0 < y1; }
+        bool overlaps(const Box& o) const {
+            return x0 < o.x1 && o.x0 < x1 && y0 < o.y1 && o.y0 < y1;
+        }
     };
     const float face = 130 * SwitchScale;  // half the 260-unit face
     for (int count = 3; count <= 6; ++count) {
@@ -331,13 +331,13 @@ TEST(SettingsSwitchGrid, FromThreeToSixSwitchesNothingOverlapsOrLeavesTheCard) {
     }
 }
 
-INSTANTIATE_TEST_SUITE_P(Phones, GameHudTest,
-                         ::testing::Values(Screen{1080, 1920, {0, 0, 1080, 1920}},
-                                           Screen{1080, 2340, {0, 100, 1080, 2140}},
-                                           Screen{720, 1600, {0, 48, 720, 1480}},
-                                           Screen{1536, 2048, {0, 0, 1536, 2048}},
-                                           // Phones held sideways (915 x 412 at 2x, one with a notch).
-                                           Screen{1830, 824, {0, 0, 1830, 824}},
-                                           Screen{2340, 1080, {100, 0, 2140, 1080}}));
+INSTANTIATE_TEST_SUITE_P(
+    Phones, GameHudTest,
+    ::testing::Values(Screen{1080, 1920, {0, 0, 1080, 1920}},
+                      Screen{1080, 2340, {0, 100, 1080, 2140}},
+                      Screen{720, 1600, {0, 48, 720, 1480}}, Screen{1536, 2048, {0, 0, 1536, 2048}},
+                      // Phones held sideways (915 x 412 at 2x, one with a notch).
+                      Screen{1830, 824, {0, 0, 1830, 824}},
+                      Screen{2340, 1080, {100, 0, 2140, 1080}}));
 
 }  // namespace

@@ -82,8 +82,8 @@ TEST_F(SaveHintTest, AHintDueUnderACardWaitsForItAndNoCardComesOverIt) {
 
     bool promotion = false;  // a review sheet, say (the game's own promotions come and go here)
     OverlayQueue::current().request(
-        OverlayQueue::Kind::Review,
-        [&promotion] { return promotion = true; }, [&promotion] { return promotion; });
+        OverlayQueue::Kind::Review, [&promotion] { return promotion = true; },
+        [&promotion] { return promotion; });
     game.engine.simulate(1.0);
     EXPECT_FALSE(promotion) << "a card due meanwhile waits for the hint";
     EXPECT_TRUE(visible());

@@ -32,9 +32,10 @@ TEST_P(SwipeHintLayoutTest, TheTrackStaysBelowTheHoleAndTheCaptionAboveTheBanner
     ASSERT_TRUE(hint);
     const auto* place = hint->getComponent<engine::RectTransform>();
     const float k = hint->transform().localScale().y;
-    const float safeBottom = Velmora_NimbCanvasScaler::instance->getComponent<engine::RectTransform>()
-                                 ->canvasBox()
-                                 .min.y;
+    const float safeBottom =
+        Velmora_NimbCanvasScaler::instance->getComponent<engine::RectTransform>()
+            ->canvasBox()
+            .min.y;
     const float centre = safeBottom + place->anchoredPosition.y;
     const float trackTop = centre + (90 + 14) * k, captionBottom = centre - (172 + 52) * k;
 
@@ -42,7 +43,8 @@ TEST_P(SwipeHintLayoutTest, TheTrackStaysBelowTheHoleAndTheCaptionAboveTheBanner
     ASSERT_TRUE(player && player->hole && player->right);
     const engine::Vec3 c = player->hole->position();
     const float radius = glm::length(player->right->position() - c);
-    const engine::Vec3 rim = engine::Camera::main()->worldToScreenPoint(c - engine::Vec3(0, 0, radius));
+    const engine::Vec3 rim =
+        engine::Camera::main()->worldToScreenPoint(c - engine::Vec3(0, 0, radius));
     engine::Canvas* canvas = nullptr;
     for (engine::Transform* t = &hint->transform(); t; t = t->parent())
         if (auto* found = t->gameObject().getComponent<engine::Canvas>()) canvas = found;
