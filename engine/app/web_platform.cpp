@@ -30,6 +30,8 @@
 #include "engine/render/gl/renderer.h"
 #include "engine/render/render_scaler.h"
 
+// The EM_JS bodies below are JavaScript: clang-format would break them ("===" into "== =").
+// clang-format off
 // The page's safe-area insets in CSS pixels (top, right, bottom, left), read from a hidden probe
 // whose padding is the CSS env() insets; the page must set viewport-fit=cover for them to show.
 EM_JS(void, velmora_safe_insets, (float* out), {
@@ -56,8 +58,9 @@ EM_JS(int, velmora_reduced_motion, (), {
 });
 
 // A phone's browser vibrates (where it can: Android's); false elsewhere.
-EM_JS(int, velmora_vibrate, (int ms),
-      { return navigator.vibrate && navigator.vibrate(ms) ? 1 : 0; });
+EM_JS(int, velmora_vibrate, (int ms), {
+    return navigator.vibrate && navigator.vibrate(ms) ? 1 : 0;
+});
 
 // A new tab without a way back to this page; false when the browser blocked it.
 EM_JS(int, velmora_open_tab, (const char* url), {
@@ -74,7 +77,7 @@ EM_JS(int, velmora_open_tab, (const char* url), {
 EM_JS(void, velmora_take_store_lock, (), {
     var granted = function() {
         Module._velmora_store_lock_granted();
-        return new Promise(function(){});  // held until the page goes: it never settles
+        return new Promise(function() {});  // held until the page goes: it never settles
     };
     if (!navigator.locks) {
         console.warn('storage: this browser has no Web Locks; two tabs of the game would share ' +
@@ -82,19 +85,17 @@ EM_JS(void, velmora_take_store_lock, (), {
         Module._velmora_store_lock_granted();
         return;
     }
-    navigator.locks.request(
-        'velmora-store', {ifAvailable : true}, function(lock) {
-            if (lock) return granted();
-            console.warn('storage: the game is open in another tab; it starts here once that one ' +
-                         'is closed');
-            if (Module.velmoraElsewhere) Module.velmoraElsewhere(true);
-            navigator.locks.request(
-                'velmora-store', function() {
-                    if (Module.velmoraElsewhere) Module.velmoraElsewhere(false);
-                    return granted();
-                });
-            return null;
+    navigator.locks.request('velmora-store', {ifAvailable : true}, function(lock) {
+        if (lock) return granted();
+        console.warn('storage: the game is open in another tab; it starts here once that one ' +
+                     'is closed');
+        if (Module.velmoraElsewhere) Module.velmoraElsewhere(true);
+        navigator.locks.request('velmora-store', function() {
+            if (Module.velmoraElsewhere) Module.velmoraElsewhere(false);
+            return granted();
         });
+        return null;
+    });
 });
 
 // Copies to IndexedDB run one at a time; writes made meanwhile are gathered into one more copy.
@@ -155,8 +156,7 @@ EM_JS(void, velmora_persist_storage, (), {
 // page's own catches it and is put back each time, so back never leaves the game by accident.
 EM_JS(void, velmora_watch_app_life, (), {
     if (Module.velmoraLife) return;
-    var life =
-        Module.velmoraLife = {hidden : false, backs : 0, wake : {wanted : false, lock : null}};
+    var life = Module.velmoraLife = {hidden : false, backs : 0, wake : {wanted : false, lock : null}};
     life.syncWake = function() {
         var w = life.wake;
         var want = w.wanted && !life.hidden;
@@ -166,10 +166,9 @@ EM_JS(void, velmora_watch_app_life, (), {
                 function(lock) {
                     w.asking = false;
                     w.lock = lock;
-                    lock.addEventListener(
-                        'release', function() {
-                            if (w.lock == = lock) w.lock = null;
-                        });
+                    lock.addEventListener('release', function() {
+                        if (w.lock === lock) w.lock = null;
+                    });
                     if (!(w.wanted && !life.hidden)) life.syncWake();
                 },
                 function(e) {
@@ -179,44 +178,38 @@ EM_JS(void, velmora_watch_app_life, (), {
         } else if (!want && w.lock) {
             var held = w.lock;
             w.lock = null;
-            held.release().catch(function(){});
+            held.release().catch(function() {});
         }
     };
     var report = function(hidden) {
-        if (hidden == = life.hidden) return;
+        if (hidden === life.hidden) return;
         life.hidden = hidden;
         Module._velmora_app_background(hidden ? 1 : 0);
         life.syncWake();
     };
     var shown = function() {
-        if (document.visibilityState == = 'visible') report(false);
+        if (document.visibilityState === 'visible') report(false);
     };
-    document.addEventListener(
-        'visibilitychange', function() {
-            if (document.visibilityState == = 'hidden')
-                report(true);
-            else
-                shown();
-        });
-    window.addEventListener(
-        'pagehide', function() { report(true); });
+    document.addEventListener('visibilitychange', function() {
+        if (document.visibilityState === 'hidden') report(true);
+        else shown();
+    });
+    window.addEventListener('pagehide', function() { report(true); });
     window.addEventListener('pageshow', shown);
-    document.addEventListener(
-        'freeze', function() { report(true); });
+    document.addEventListener('freeze', function() { report(true); });
     document.addEventListener('resume', shown);
     var trap = function() {
-        if (!(history.state && history.state.velmoraBack))
-            history.pushState({velmoraBack : true}, document.title);
+        if (!(history.state && history.state.velmoraBack)) history.pushState({velmoraBack : true}, document.title);
     };
-    window.addEventListener(
-        'popstate', function() {
-            ++life.backs;
-            Module._velmora_back_pressed();
-            trap();
-        });
+    window.addEventListener('popstate', function() {
+        ++life.backs;
+        Module._velmora_back_pressed();
+        trap();
+    });
     // Browsers may pass over an entry added without the player's touch: it is put back at each.
-    [ 'pointerdown', 'keydown' ].forEach(
-        function(type) { window.addEventListener(type, trap, {capture : true, passive : true}); });
+    ['pointerdown', 'keydown'].forEach(function(type) {
+        window.addEventListener(type, trap, {capture : true, passive : true});
+    });
     trap();
 });
 
@@ -226,6 +219,7 @@ EM_JS(void, velmora_wake_lock, (int on), {
     life.wake.wanted = on != 0;
     life.syncWake();
 });
+// clang-format on
 
 namespace {
 void (*storageReady)() = nullptr;
