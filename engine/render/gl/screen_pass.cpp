@@ -94,6 +94,10 @@ void Renderer::coverOpaque(bool scaled, int width, int height) {
     if (_cover.data.empty()) return;
     const GLsizei vertices = _cover.bind();
     glUseProgram(_upscaleProgram);
+    // The program samples unit 0, which still holds the 3D target from the last upscale: a
+    // texture of the framebuffer drawn into is a feedback loop, and WebGL refuses the draw.
+    glActiveTexture(GL_TEXTURE0);
+    glBindTexture(GL_TEXTURE_2D, _whiteTexture);
     blend(Blend::Off);
     glDisable(GL_CULL_FACE);
     glColorMask(GL_FALSE, GL_FALSE, GL_FALSE, GL_FALSE);  // depth only: not a counted fragment
