@@ -48,6 +48,7 @@ bool Renderer::sceneTarget(int w, int h) {
         return false;
     }
     uploadTexture(_sceneColor, {w, h, GL_RGBA8, GL_RGBA, nullptr});
+    glBindTexture(GL_TEXTURE_2D, 0);  // left bound, the 3D pass would sample what it draws into
     glBindRenderbuffer(GL_RENDERBUFFER, _sceneDepth);
     glRenderbufferStorage(GL_RENDERBUFFER, GL_DEPTH_COMPONENT24, w, h);
     glBindFramebuffer(GL_FRAMEBUFFER, _sceneFbo);

@@ -112,6 +112,7 @@ void Renderer::shadowDepthTexture(int size) {
     uploadTexture(_shadowTexture, depth);
     glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_COMPARE_MODE, GL_COMPARE_REF_TO_TEXTURE);
     glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_COMPARE_FUNC, GL_LEQUAL);
+    glBindTexture(GL_TEXTURE_2D, 0);  // left bound, the casters would sample the map they fill
 }
 
 void Renderer::shadowTarget(int size) {
