@@ -187,6 +187,9 @@ async function runTest(base, dir) {
   try {
     const context = await newPhone(browser);
     let page = await context.newPage();
+    // WebGL reports a draw it refuses (a feedback loop, a bad state) as a console warning.
+    const glErrors = [];
+    page.on('console', (m) => { if (/GL_INVALID|GL_OUT_OF_MEMORY/.test(m.text())) glErrors.push(m.text()); });
     await openGame(page, base);
     const gl = await page.evaluate(() => document.createElement('canvas').getContext('webgl2') !== null);
     assert.ok(gl, 'the browser gives WebGL 2');
@@ -289,6 +292,7 @@ async function runTest(base, dir) {
     await waitForTrace(page, 'the damage being logged', (e) => e.kind === 'log' && /damaged/.test(e.data));
     const motion = await waitForTrace(page, 'the options line', (e) => e.kind === 'log' && /^options:/.test(e.data));
     assert.match(motion.data, /reduce motion off \(the device's preference\)/, 'a device that asks for nothing gets full motion');
+    assert.deepEqual(glErrors.slice(0, 3), [], 'WebGL refused no draw');
     await context.close();
 
     // A phone that asks for reduced motion: the game follows it while the player has not chosen.
