@@ -293,6 +293,27 @@ TEST_F(RenderScaleTest, FragmentsAreCountedPassByPassAndNothingIsDrawnUnderTheOp
     EXPECT_NEAR(atHalf.fragments.scene / atFull.fragments.scene, 0.25, 0.06);
 }
 
+// A GPU shades the whole quad of a drawn shape and throws away what falls outside it: those
+// fragments cost as much as the drawn ones and are counted too.
+TEST_F(RenderScaleTest, FragmentsTheInterfaceDiscardsAreCountedAsShaded) {
+    auto* canvasGo = engine->scene().createObject("rings");
+    canvasGo->addComponent<Canvas>()->sortingOrder = 5;
+    auto* ringGo = engine->scene().createObject("ring", &canvasGo->transform());
+    ringGo->addComponent<RectTransform>()->stretch();
+    auto* ring = ringGo->addComponent<Image>();
+    ring->shape = ImageShape::Ring;
+    ring->ringThickness = 2;
+    RenderStats::countFragments = true;
+    drawAt(1);
+    const RenderStats withRing = RenderStats::last();
+    engine->scene().destroy(canvasGo);
+    drawAt(1);
+    const RenderStats without = RenderStats::last();
+    RenderStats::countFragments = false;
+    // The thin ring covers a few per cent of the screen; its quad covers all of it.
+    EXPECT_GE(withRing.fragments.interface - without.fragments.interface, double(kW) * kH);
+}
+
 TEST_F(RenderScaleTest, AHiddenWindowDrawsAtFullScaleUnlessAScaleIsFixed) {
     Application::setRenderScale(0);
     engine->runFrames(2);

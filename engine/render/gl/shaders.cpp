@@ -182,7 +182,9 @@ uniform vec4 uFold;  // the interface's dims (additive particles: the factor onl
 out vec4 fragColor;
 void main() {
     vec4 c = texture(uTex, vUv) * vColor * uTint;
+#ifndef COUNT  // a discarded fragment was shaded all the same
     if (c.a < 0.004) discard;
+#endif
     fragColor = vec4(clamp(c.rgb, 0.0, 1.0) * uFold.w + uFold.xyz, c.a);
 #ifdef COUNT
     fragColor = vec4(1.0 / 255.0);  // a counting renderer adds one per fragment
@@ -276,7 +278,9 @@ void main() {
         c.a *= clamp(0.5 - s / max(fwidth(s), 1e-4), 0.0, 1.0);
     }
 #endif
+#ifndef COUNT  // a discarded fragment was shaded all the same
     if (c.a < 0.002) discard;
+#endif
     fragColor = c;
 #ifdef COUNT
     fragColor = vec4(1.0 / 255.0);  // a counting renderer adds one per fragment
