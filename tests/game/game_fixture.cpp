@@ -112,12 +112,20 @@ PlatformParts HoleContext::platform(float z, float halfWidth, float halfLength) 
     return {platform, level};
 }
 
-DormantGame::DormantGame(engine::Scene& scene) {
+DormantGame::DormantGame(engine::Scene& scene) : _scene(scene) {
     engine::GameObject* obj = scene.createObject("dormant game");
     obj->setActive(false);
     scene.dontDestroyOnLoad(obj);  // tests reload scenes; the controller stays
     controller = obj->addComponent<Velmora_GameController>();
     Velmora_GameController::instance = controller;
+}
+
+const int& DormantGame::chainOfOneClearedLevel() {
+    engine::GameObject* levelObject = _scene.createObject("level");
+    controller->velmoraLevel = levelObject->addComponent<Velmora_Level>();
+    controller->levels = {levelObject};
+    controller->onGameWin.add([this] { ++_wins; });
+    return _wins;
 }
 
 GameContext::GameContext(std::unique_ptr<engine::Platform> platform)

@@ -60,7 +60,15 @@ public:
     DormantGame(const DormantGame&) = delete;
     DormantGame& operator=(const DormantGame&) = delete;
     Velmora_GameController* operator->() const { return controller; }
+    /// Makes the chain one level whose last kill object has gone, so that continuing it wins;
+    /// returns the number of wins raised since, kept up to date.
+    const int& chainOfOneClearedLevel();
+
     Velmora_GameController* controller;
+
+private:
+    engine::Scene& _scene;
+    int _wins = 0;
 };
 
 /// The real "Game" scene, headless (or on the platform given: a hidden window for the tests that

@@ -152,12 +152,7 @@ TEST_F(AdEventsTest, TheSkipIsPaidByTheListeningClickListenerAndByNoneOnceItIsGo
 }
 
 TEST_F(AdEventsTest, TheContinueIsPaidByTheControllerThatListens) {
-    // A chain of one level whose last kill object has gone: continuing wins it.
-    engine::GameObject* levelObject = ctx.scene().createObject("level");
-    game->velmoraLevel = levelObject->addComponent<Velmora_Level>();
-    game->levels = {levelObject};
-    int wins = 0;
-    game->onGameWin.add([&] { ++wins; });
+    const int& wins = game.chainOfOneClearedLevel();
     // The dormant controller never starts, so the test subscribes it as its start would.
     front->onRewardEarned.add(game.controller, &Velmora_GameController::rewardEarned);
     front->Reward(AdManager::SkipReward);
