@@ -193,9 +193,10 @@ void main() {
 )";
 
 // Screen rectangles, each a quad of two triangles in normalized device coordinates: the 3D pass
-// stretched over the screen around the opaque panels, sampled bilinearly (a software renderer
-// spots screen-aligned textured rectangles and copies them on a fast path), and the panels'
-// cover of the 3D target's depth (z -1: nearer than anything).
+// stretched over the screen around the opaque panels, sampled bilinearly, and the panels' cover
+// of the 3D target's depth (z -1: nearer than anything). Mesa 22.3's llvmpipe takes its general
+// path here whatever the formats: at 1080 x 2340 on two cores a bilinear stretch costs 12-15 ms,
+// a nearest one 7-9 ms and even a 1:1 BGRA copy 11 ms, against 2 ms for a plain-colour quad.
 const char* const kUpscaleVertex = R"(
 precision highp float;
 layout(location = 0) in vec3 aPosition;
