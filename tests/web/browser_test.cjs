@@ -266,7 +266,9 @@ async function runTest(base, dir) {
     await second.waitForFunction(() => /open in another tab/.test(document.getElementById('status').textContent), null, { timeout: 60000 });
     assert.ok(await second.evaluate(() => !document.getElementById('loading').classList.contains('done')), 'the second tab does not start the game');
     await second.screenshot({ path: path.join(path.dirname(dir), 'web-test-second-tab.png') });
-    // The first tab plays on: one more skip there, stored while the second tab waits.
+    // The first tab plays on: one more skip there, stored while the second tab waits. The
+    // reopened game may have shown a promotion meanwhile, which would take the tap.
+    await closePromotion(page);
     const before = (await trace(page)).filter(newGame).length;
     await page.mouse.click(70, 150);
     const later = await waitForTrace(page, 'the chain after a skip in the first tab', (e) => newGame(e) && e.data.name !== next.data.name);
