@@ -1,5 +1,6 @@
 #pragma once
-/// The program's options (see usage() or `velmora --help`).
+/// The program's options. One table in command_line.cpp is the parser, `velmora --help` and
+/// docs/command-line.md (`velmora --help-markdown`), so the three cannot drift.
 #include <cstdint>
 #include <optional>
 #include <string>
@@ -9,6 +10,7 @@ namespace app {
 
 struct Options {
     bool help = false;
+    bool helpMarkdown = false;
     bool headless = false;
     std::string cloudUrl;       // empty: environment, preference or the embedded tree
     bool offline = false;       // force the reachability signal off
@@ -29,11 +31,17 @@ struct Options {
     std::optional<float> renderScale;       // 0: automatic; unset: the stored setting
     bool admin = false;                     // --admin, only in a build made with VELMORA_ADMIN
     std::vector<std::string> prefsCommand;  // `velmora prefs ...`
+    int prefsWaitMs = 2000;                 // how long `velmora prefs` waits for a busy store
     std::vector<std::string> extra;         // options the game's own modes read
 };
 
 /// Parses argv; on a bad option returns nullopt and fills error.
 std::optional<Options> parseCommandLine(const std::vector<std::string>& args, std::string& error);
-const char* usage();
+/// `velmora --help`.
+std::string usage();
+/// docs/command-line.md.
+std::string usageMarkdown();
+/// The forms of `velmora prefs`, for its own usage line.
+const char* prefsSynopsis();
 
 }  // namespace app

@@ -105,21 +105,21 @@ int main(int argc, char** argv) {
     const auto parsed =
         app::parseCommandLine(std::vector<std::string>(argv + 1, argv + argc), error);
     if (!parsed) {
-        std::fprintf(stderr, "velmora: %s\n%s", error.c_str(), app::usage());
+        std::fprintf(stderr, "velmora: %s\n%s", error.c_str(), app::usage().c_str());
         return 2;
     }
     const app::Options& o = *parsed;
-    if (o.help) {
-        std::fputs(app::usage(), stdout);
+    if (o.help || o.helpMarkdown) {
+        std::fputs((o.help ? app::usage() : app::usageMarkdown()).c_str(), stdout);
         return 0;
     }
     const std::string prefsPath =
         o.prefsPath.empty() ? engine::PreferenceStore::defaultPath() : o.prefsPath;
     if (!o.prefsCommand.empty())
-        return app::runPrefsCommand(prefsPath, o.prefsCommand, std::cout, std::cerr);
+        return app::runPrefsCommand(prefsPath, o.prefsCommand, o.prefsWaitMs, std::cout, std::cerr);
     const auto mode = app::parsePlayMode(o.extra, error);
     if (!mode) {
-        std::fprintf(stderr, "velmora: %s\n%s", error.c_str(), app::usage());
+        std::fprintf(stderr, "velmora: %s\n%s", error.c_str(), app::usage().c_str());
         return 2;
     }
 

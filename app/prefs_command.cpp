@@ -7,6 +7,7 @@
 #include <ostream>
 #include <regex>
 
+#include "app/command_line.h"
 #include "engine/core/log.h"
 #include "engine/prefs/preferences.h"
 #include "engine/prefs/store_lock.h"
@@ -16,9 +17,6 @@ namespace app {
 namespace {
 
 using engine::PreferenceStore;
-
-// How long a command waits for a store that the running game (or anyone) is writing.
-constexpr int kWaitMs = 2000;
 
 bool wholeNumber(const std::string& s, int& out) {
     auto [p, ec] = std::from_chars(s.data(), s.data() + s.size(), out);
@@ -62,8 +60,8 @@ std::optional<PreferenceStore::Value> parseValue(const std::string& key, const s
     return std::nullopt;
 }
 
-int written(PreferenceStore& store, std::ostream& err) {
-    if (store.flush(kWaitMs)) return 0;
+int written(PreferenceStore& store, int waitMs, std::ostream& err) {
+    if (store.flush(waitMs)) return 0;
     err << "velmora prefs: nothing was written to '" << store.path() << "': " << store.writeError()
         << '\n';
     return 1;
@@ -71,7 +69,7 @@ int written(PreferenceStore& store, std::ostream& err) {
 
 }  // namespace
 
-int runPrefsCommand(const std::string& path, const std::vector<std::string>& args,
+int runPrefsCommand(const std::string& path, const std::vector<std::string>& args, int waitMs,
                     std::ostream& out, std::ostream& err) {
     const std::string& verb = args.at(0);
     if (verb == "keys" && args.size() == 1) {
@@ -85,8 +83,7 @@ int runPrefsCommand(const std::string& path, const std::vector<std::string>& arg
         (verb == "set" && (args.size() == 3 || (args.size() == 4 && args[3] == "--string"))) ||
         (verb == "delete" && args.size() == 2) || (verb == "reset" && args.size() == 1);
     if (!reads && !writes) {
-        err << "usage: velmora prefs list | keys | get KEY | set KEY VALUE [--string] | "
-               "delete KEY | reset [--prefs PATH]\n";
+        err << "usage: " << prefsSynopsis() << '\n';
         return 2;
     }
     // The store's own lines speak of the game ("progress will not be saved"): this command says
@@ -108,6 +105,9 @@ int runPrefsCommand(const std::string& path, const std::vector<std::string>& arg
     PreferenceStore::Options options;
     options.access =
         writes ? PreferenceStore::Access::ReadWrite : PreferenceStore::Access::ReadOnly;
+    // How long it waits for a store that the running game (or anyone) is writing: opening,
+    // writing, and the store's last try before it closes.
+    options.openWaitMs = options.closeWaitMs = waitMs;
     options.journal = false;  // a write that cannot be made is reported, not kept for later
     PreferenceStore store(path, options);
     const bool unusable =
@@ -135,7 +135,7 @@ int runPrefsCommand(const std::string& path, const std::vector<std::string>& arg
         }
         if (verb == "delete") {
             store.deleteKey(args[1]);
-            return written(store, err);
+            return written(store, waitMs, err);
         }
         print(out, *v);
         out << '\n';
@@ -155,10 +155,10 @@ int runPrefsCommand(const std::string& path, const std::vector<std::string>& arg
             store.setInt(args[1], *i);
         else
             store.setString(args[1], std::get<std::string>(*value));
-        return written(store, err);
+        return written(store, waitMs, err);
     }
     store.deleteAll();
-    if (const int rc = written(store, err); rc != 0) return rc;
+    if (const int rc = written(store, waitMs, err); rc != 0) return rc;
     out << "preference store reset: " << store.path() << '\n';
     return 0;
 }

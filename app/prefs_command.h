@@ -7,8 +7,9 @@
 
 namespace app {
 
-/// Runs one prefs command on the store at path; returns the process exit code.
-int runPrefsCommand(const std::string& path, const std::vector<std::string>& args,
+/// Runs one prefs command on the store at path, waiting up to waitMs for a busy store; returns
+/// the process exit code.
+int runPrefsCommand(const std::string& path, const std::vector<std::string>& args, int waitMs,
                     std::ostream& out, std::ostream& err);
 
 }  // namespace app

@@ -1,10 +1,12 @@
 // `velmora prefs`, run as a person runs it: values that do not fit their key are refused, a store
 // that cannot be written says so with a non-zero exit, and reading never changes a file.
 #include <gtest/gtest.h>
+#include <sqlite3.h>
 #include <sys/stat.h>
 #include <sys/wait.h>
 
 #include <array>
+#include <chrono>
 #include <cstdio>
 #include <cstdlib>
 #include <filesystem>
@@ -13,6 +15,7 @@
 #include <random>
 #include <sstream>
 #include <string>
+#include <thread>
 #include <vector>
 
 #include "engine/prefs/preferences.h"
@@ -171,8 +174,10 @@ TEST_F(PrefsCommand, WritesThatCannotBeMadeFailAndSaySo) {
                 ? std::vector<std::vector<std::string>>{{"set", "level", "8"}, {"reset"}}
                 : std::vector<std::vector<std::string>>{
                       {"set", "level", "8"}, {"delete", "level"}, {"reset"}};
-        for (const auto& args : writes) {
+        for (auto args : writes) {
             SCOPED_TRACE(args[0]);
+            // A short wait: the store stays busy however long the command waits.
+            args.insert(args.end(), {"--wait-ms", "100"});
             const Outcome o = prefs(args, path);
             EXPECT_EQ(o.status, 1);
             EXPECT_NE(o.err.find(c.why), std::string::npos) << o.err;
@@ -190,6 +195,35 @@ TEST_F(PrefsCommand, WritesThatCannotBeMadeFailAndSaySo) {
         EXPECT_EQ(stored("level"), "7\n") << "the store itself is as it was";
     }
     EXPECT_EQ(prefs({"delete", "no-such-key"}).status, 1) << "deleting nothing is not a success";
+}
+
+TEST_F(PrefsCommand, WaitsAsLongAsToldForABusyStore) {
+    for (const char* bad : {"-1", "600001", "soon", "1.5"}) {
+        const Outcome o = prefs({"set", "level", "8", "--wait-ms", bad});
+        EXPECT_EQ(o.status, 2) << bad;
+        EXPECT_NE(o.err.find("--wait-ms needs milliseconds (0 to 600000)"), std::string::npos)
+            << bad << ": " << o.err;
+    }
+    // The busy writer is a connection of this process: a holder in a child of its own would
+    // wait for the command too, which inherits the pipe that releases it.
+    sqlite3* writer = nullptr;
+    ASSERT_EQ(sqlite3_open(store.c_str(), &writer), SQLITE_OK);
+    ASSERT_EQ(
+        sqlite3_exec(writer, "BEGIN IMMEDIATE; DELETE FROM prefs;", nullptr, nullptr, nullptr),
+        SQLITE_OK);
+    const Outcome impatient = prefs({"set", "level", "8", "--wait-ms", "0"});
+    EXPECT_EQ(impatient.status, 1) << impatient.err;
+    EXPECT_NE(impatient.err.find("locked"), std::string::npos) << impatient.err;
+    // Let go well within the wait: the write goes through.
+    std::thread release([&] {
+        std::this_thread::sleep_for(std::chrono::milliseconds(300));
+        sqlite3_exec(writer, "ROLLBACK;", nullptr, nullptr, nullptr);
+        sqlite3_close(writer);
+    });
+    const Outcome patient = prefs({"set", "level", "9", "--wait-ms", "60000"});
+    release.join();
+    EXPECT_EQ(patient.status, 0) << patient.err;
+    EXPECT_EQ(stored("level"), "9\n");
 }
 
 TEST_F(PrefsCommand, ReadingNeverRenamesReplacesOrCreates) {
