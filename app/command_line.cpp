@@ -272,18 +272,19 @@ std::string wrap(const std::string& text, std::size_t at, std::size_t indent, st
         const std::size_t lead = std::min(piece.find_first_not_of(' '), piece.size());
         out += piece.substr(0, lead);
         column += lead;
-        const std::size_t start = column;
+        bool fresh = true;  // no word on this line yet
         std::istringstream words(piece.substr(lead));
         for (std::string word; words >> word;) {
-            if (column > start && column + 1 + word.size() > width) {
+            if (!fresh && column + 1 + word.size() > width) {
                 out += '\n' + std::string(indent + lead, ' ');
                 column = indent + lead;
-            } else if (column > start) {
+            } else if (!fresh) {
                 out += ' ';
                 ++column;
             }
             out += word;
             column += word.size();
+            fresh = false;
         }
     }
     return out;
