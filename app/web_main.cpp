@@ -17,20 +17,12 @@
 #include "game/ui/save_notice.h"
 #include "scenes/scenes.h"
 
-EM_JS(int, velmora_page_asks, (const char* flag),
-      { return new URLSearchParams(location.search).has(UTF8ToString(flag)) ? 1 : 0; });
-
-// The page's loading screen gives way to the canvas (or shows why the game cannot run).
-EM_JS(void, velmora_page_started, (int ok), {
-    if (Module.velmoraStarted) Module.velmoraStarted(ok != 0);
-});
-
-// A measured frame: when it ended (the page's clock, from the navigation) and its work in ms.
-EM_JS(void, velmora_page_frame, (double ms), {
-    var m = Module.velmoraFrames = Module.velmoraFrames || {at : [], ms : []};
-    m.at.push(performance.now());
-    m.ms.push(ms);
-});
+// The page's side, in web_main.js (given to the linker as a JavaScript library).
+extern "C" {
+int velmora_page_asks(const char* flag);
+void velmora_page_started(int ok);
+void velmora_page_frame(double ms);
+}
 
 namespace {
 

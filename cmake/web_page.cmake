@@ -10,12 +10,13 @@ target_link_options(velmora PRIVATE
   -sALLOW_MEMORY_GROWTH=1 -sINITIAL_MEMORY=67108864
   -sENVIRONMENT=web -sEXPORTED_RUNTIME_METHODS=FS -sMINIFY_HTML=0
   -lidbfs.js
+  "SHELL:--js-library ${CMAKE_SOURCE_DIR}/app/web_main.js"
   --shell-file ${shell}
   "SHELL:--preload-file ${CMAKE_SOURCE_DIR}/assets@/assets"
   "SHELL:--preload-file ${VELMORA_FONT_SOURCE}@${VELMORA_FONT_FILE}")
 # The page is linked again when its shell or its packed files change.
 file(GLOB_RECURSE packed CONFIGURE_DEPENDS ${CMAKE_SOURCE_DIR}/assets/*)
-set_property(TARGET velmora APPEND PROPERTY LINK_DEPENDS ${shell} ${packed})
+set_property(TARGET velmora APPEND PROPERTY LINK_DEPENDS ${shell} ${CMAKE_SOURCE_DIR}/app/web_main.js ${packed})
 # The installable app: its manifest, icons (scripts/make_app_icons.py) and service worker, with
 # the build's name written into the page and the worker.
 add_custom_command(TARGET velmora POST_BUILD
