@@ -273,9 +273,10 @@ void buildPauseCard(engine::Scene& s, engine::Transform* canvas) {
     pillButton(s, "resume", t, {0, -90}, c::yellow, "RESUME", engine::Icon::Play, [ref] {
         if (ref) ref->resume();
     });
-    pillButton(s, "pause settings", t, {0, -300}, c::white, "SETTINGS", engine::Icon::Gear, [ref] {
-        if (ref) ref->openSettings();
-    });
+    pillButton(s, "pause settings", t, {0, -300}, c::lightBlue, "SETTINGS", engine::Icon::Gear,
+               [ref] {
+                   if (ref) ref->openSettings();
+               });
 }
 
 namespace {

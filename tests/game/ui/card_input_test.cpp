@@ -22,11 +22,11 @@
 #include "engine/ui/selectable.h"
 #include "game/core/brick.h"
 #include "game/core/constants.h"
+#include "game/game_fixture.h"
 #include "game/hole/object_detector.h"
 #include "game/hole/player_controller.h"
 #include "game/motion/popup_controller.h"
 #include "game/services/rate_us.h"
-#include "game/game_fixture.h"
 #include "game/ui/interface_controller.h"
 #include "game/ui/pause_card.h"
 #include "game/ui/tap_guard.h"
@@ -111,7 +111,10 @@ TEST_F(CardInputTest, EveryWayTheRateUsCardClosesGivesTheHoleItsInputBack) {
     const std::pair<const char*, std::function<void(CardInputTest&)>> ways[] = {
         {"its close button", [](CardInputTest& t) { t.tap("rate close"); }},
         {"the back key", [](CardInputTest& t) { t.back(); }},
-        {"a tap outside", [](CardInputTest& t) { t.tapAt({540, 2280}); }},
+        {"a tap outside",
+         [](CardInputTest& t) {
+             t.tapAt({540, 2280});
+         }},
         {"back on the tell-us card",
          [](CardInputTest& t) {
              t.tap("star 2");
