@@ -6,10 +6,6 @@
 #include "engine/core/time.h"
 #include "engine/ui/canvas_group.h"
 
-bool Velmora_TapGuard::armed() const {
-    return _group && _group->interactable;
-}
-
 void Velmora_TapGuard::onEnable() {
     auto* group = getComponent<engine::CanvasGroup>();
     if (!group) group = gameObject().addComponent<engine::CanvasGroup>();

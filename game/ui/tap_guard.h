@@ -15,8 +15,6 @@ class Velmora_TapGuard : public engine::Component {
 public:
     static constexpr float ArmSeconds = 0.5f;
 
-    bool armed() const;
-
 protected:
     void onEnable() override;
     void onDisable() override;
