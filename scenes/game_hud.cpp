@@ -408,6 +408,7 @@ void buildGameHud(engine::Scene& s) {
     hud::buildWinPopup(s, top, sys);
     hud::buildGameOverPopup(s, top, sys);
     hud::buildBonusPopup(s, top, sys);
+    hud::buildPauseCard(s, top);
     hud::buildShopPanel(s, top, sys);
     hud::buildSettingsPanel(s, top, sys);
     hud::buildAdminPopup(s, top, t);

@@ -39,6 +39,8 @@ struct Systems {
 void buildWinPopup(engine::Scene& s, engine::Transform* canvas, const Systems& sys);
 void buildGameOverPopup(engine::Scene& s, engine::Transform* canvas, const Systems& sys);
 void buildBonusPopup(engine::Scene& s, engine::Transform* canvas, const Systems& sys);
+/// The pause card that the back key opens in play (filling `canvas`, hidden), with its component.
+void buildPauseCard(engine::Scene& s, engine::Transform* canvas);
 /// The settings card (the shared popup's content) and the shop panel.
 void buildSettingsPanel(engine::Scene& s, engine::Transform* canvas, const Systems& sys);
 void buildShopPanel(engine::Scene& s, engine::Transform* canvas, const Systems& sys);

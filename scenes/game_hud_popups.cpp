@@ -20,9 +20,12 @@
 #include "game/services/rate_us.h"
 #include "game/themes/settings_menu.h"
 #include "game/themes/shape_cue.h"
+#include "game/ui/back_press.h"
 #include "game/ui/click_listener.h"
 #include "game/ui/coin_master.h"
 #include "game/ui/interface_controller.h"
+#include "game/ui/pause_card.h"
+#include "game/ui/tap_guard.h"
 #include "scenes/game_hud_parts.h"
 #include "scenes/interface_style.h"
 
@@ -148,7 +151,7 @@ void buildWinPopup(engine::Scene& s, engine::Transform* canvas, const Systems& s
     engine::Ref<Velmora_InterfaceController> ui = sys.ui;
     pillButton(s, "next", t, {0, -260}, c::yellow, "NEXT", engine::Icon::Arrow, [ui] {
         if (ui) ui->Next();
-    });
+    })->addComponent<Velmora_BackPress>();
     // Confetti pops from the badge as the card scales in.
     GameObject* confetti =
         ui::node(s, "confetti burst", popupHolder(root), {{0.5f, 0.5f}, {0, 410}, {10, 10}});
@@ -198,6 +201,11 @@ void buildGameOverPopup(engine::Scene& s, engine::Transform* canvas, const Syste
     iconAt(s, &heart->transform(), engine::Icon::Heart, c::pink, {0, -4}, 140);
     ui::text(ui::node(s, "caption", &message->transform(), {{0.5f, 0.5f}, {0, -130}, {640, 80}}),
              "No more time to continue", 50, {0.17f, 0.18f, 0.26f, 0.65f});
+    // It takes CONTINUE's place under the finger when the countdown ends: it fades in and takes
+    // no tap at first, without the greyed look of a disabled button. Back presses it then.
+    noThanks->getComponentInChildren<engine::Button>(true)->disabledColor = c::white;
+    noThanks->addComponent<Velmora_TapGuard>();
+    noThanks->addComponent<Velmora_BackPress>();
     noThanks->setActive(false);
 
     auto* ui = sys.ui;
@@ -229,6 +237,7 @@ void buildBonusPopup(engine::Scene& s, engine::Transform* canvas, const Systems&
         pillButton(s, "bonus next", t, {0, -250}, c::yellow, "NEXT", engine::Icon::Arrow, [clicks] {
             if (clicks) clicks->onNextLevelClicked();
         });
+    next->addComponent<Velmora_BackPress>();
     GameObject* lost = ui::node(s, "bonus retry group", t, {{0.5f, 0.5f}, {0, -200}, {600, 170}});
     pillButton(s, "bonus retry", &lost->transform(), {0, 0}, c::pink, "RETRY", engine::Icon::Play,
                [clicks] {
@@ -236,7 +245,7 @@ void buildBonusPopup(engine::Scene& s, engine::Transform* canvas, const Systems&
                });
     linkButton(s, "bonus no thanks", &lost->transform(), {0, -170}, "No thanks", [clicks] {
         if (clicks) clicks->onNextLevelClicked();
-    });
+    })->addComponent<Velmora_BackPress>();
     lost->setActive(false);
 
     auto* ui = sys.ui;
@@ -246,6 +255,28 @@ void buildBonusPopup(engine::Scene& s, engine::Transform* canvas, const Systems&
     ui->bonusWinButton = next;
     ui->bonusLostButton = lost;
     sys.coins->totalBonusCoinText = total;
+}
+
+void buildPauseCard(engine::Scene& s, engine::Transform* canvas) {
+    GameObject* root = popupRoot(s, canvas, "pause popup");
+    GameObject* box = card(s, popupHolder(root), 860, 900);
+    engine::Transform* t = &box->transform();
+    GameObject* badge = ui::node(s, "badge", t, {{0.5f, 1}, {0, 0}, {230, 230}});
+    ui::circle(badge, c::lightBlue);
+    iconAt(s, &badge->transform(), engine::Icon::Pause, c::white, {0, 0}, 130);
+    title(s, t, "title", "PAUSED", 210, c::pink, 120);
+    ui::text(ui::node(s, "caption", t, {{0.5f, 0.5f}, {0, 95}, {700, 80}}),
+             "The level waits for you", 48, {0.17f, 0.18f, 0.26f, 0.65f});
+    auto* pause = s.createObject("pause card")->addComponent<Velmora_PauseCard>();
+    pause->card = root;
+    engine::Ref<Velmora_PauseCard> ref = pause;
+    pillButton(s, "resume", t, {0, -90}, c::yellow, "RESUME", engine::Icon::Play, [ref] {
+        if (ref) ref->resume();
+    });
+    pillButton(s, "pause settings", t, {0, -300}, c::lightBlue, "SETTINGS", engine::Icon::Gear,
+               [ref] {
+                   if (ref) ref->openSettings();
+               });
 }
 
 namespace {

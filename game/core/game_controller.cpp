@@ -327,7 +327,8 @@ void Velmora_GameController::objectFallen(engine::GameObject* obj) {
 }
 
 void Velmora_GameController::levelWin() {
-    if (_over) return;
+    // A bonus level whose time is up (or that was lost) clears nothing more behind its card.
+    if (_over || _bonusOver) return;
     if (!bonusMode()) _over = true;
     ++Velmora_GameConfig::LevelIndex;
     Velmora_Moves::instance->executeWithDelay([this] { startLevel(); });
@@ -336,6 +337,9 @@ void Velmora_GameController::levelWin() {
 }
 
 void Velmora_GameController::enableFall() {
+    // The re-arm queued by a level clear comes 1.95 s later: by then the bonus time may have run
+    // out, which turned the detector off for good.
+    if (_bonusOver) return;
     if (detector) detector->onObjectTriggerEnter.set(this, &Velmora_GameController::objectFallen);
     _over = false;
 }

@@ -11,6 +11,7 @@
 #include "engine/core/scene.h"
 #include "engine/physics/rigidbody.h"
 #include "engine/render/camera.h"
+#include "engine/ui/event_system.h"
 #include "game/common/layers.h"
 #include "game/core/constants.h"
 #include "game/core/game_config.h"
@@ -103,6 +104,16 @@ void Velmora_PlayerController::update() {
 }
 
 void Velmora_PlayerController::checkTouch() {
+    // A touch that lands on a card or a button is the interface's, down to its release: it
+    // neither moves the hole nor starts the game.
+    if (engine::Input::pointerDown())
+        _touchOnInterface =
+            engine::UiEventSystem::isPointerOverWidget(scene(), engine::Input::pointerPosition());
+    if (_touchOnInterface) {
+        if (!engine::Input::pointerHeld() && !engine::Input::pointerDown())
+            _touchOnInterface = false;
+        return;
+    }
     if (!_inputEnabled) return;
     if (engine::Input::pointerDown()) {
         if (_gameStarted == 1) {

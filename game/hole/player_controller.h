@@ -82,6 +82,7 @@ private:
     bool _inputEnabled = false;
     engine::Vec3 _lastPosition{0};
     engine::Vec3 _touch{0};
+    bool _touchOnInterface = false;  // the touch under way began on a widget
     float _touchMultiplier = 1;
     engine::Ref<Velmora_Level> _velmoraLevel;
     engine::Ref<Velmora_GameController> _controller;

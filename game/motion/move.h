@@ -35,6 +35,9 @@ public:
     /// Seconds; must be above zero (a move without duration jumps to its end, with a log line).
     float animTime = 0;
     float delay = 0;
+    /// Runs on real time, not game time: interface motion that goes on while the game stands
+    /// still (time scale 0).
+    bool unscaledTime = false;
     /// Called once when the motion completes; never after stop().
     Velmora_NoParam callback;
 

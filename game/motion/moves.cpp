@@ -67,7 +67,8 @@ void Velmora_Moves::moveTo(Velmora_Move& m, float par) {
 }
 
 engine::Routine Velmora_Moves::moving(std::shared_ptr<Velmora_Move> m) {
-    if (m->delay > 0) co_await engine::seconds(m->delay);
+    if (m->delay > 0)
+        co_await (m->unscaledTime ? engine::realSeconds(m->delay) : engine::seconds(m->delay));
     if (!(m->animTime > 0)) {
         const engine::GameObject* o = m->obj.obj.get();
         engine::Log::warning(fmt::format(
@@ -81,7 +82,7 @@ engine::Routine Velmora_Moves::moving(std::shared_ptr<Velmora_Move> m) {
         float p = m->animTime > 0 ? t / m->animTime : 1.0f;
         if (m->curve) p = m->curve->evaluate(p);
         moveTo(*m, p);
-        t += engine::Time::deltaTime();
+        t += m->unscaledTime ? engine::Time::unscaledDeltaTime() : engine::Time::deltaTime();
         co_await engine::nextFrame();
     }
     moveTo(*m, m->curve ? m->curve->evaluate(1.0f) : 1.0f);

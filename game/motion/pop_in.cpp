@@ -34,6 +34,7 @@ void Velmora_PopIn::onEnable() {
         _scale = Velmora_Move::create(content.get());
         _scale->obj.endScale = engine::Vec3(1);
         _scale->animTime = Velmora_PopupController::animtime;
+        _scale->unscaledTime = true;  // as the shared popup: the pause card opens on frozen time
         _scale->curveX = _scale->curveY = _scale->curveZ = &Velmora_PopupController::popInEase;
         _scale->run();
     }
@@ -58,7 +59,7 @@ void Velmora_PopIn::onDisable() {
 
 engine::Routine Velmora_PopIn::fadeContent() {
     const float time = Velmora_PopupController::animtime;
-    for (float t = 0; t < time; t += engine::Time::deltaTime()) {
+    for (float t = 0; t < time; t += engine::Time::unscaledDeltaTime()) {
         if (!_group) co_return;
         _group->alpha = std::clamp(t / time, 0.0f, 1.0f);
         co_await engine::nextFrame();
@@ -68,7 +69,7 @@ engine::Routine Velmora_PopIn::fadeContent() {
 
 engine::Routine Velmora_PopIn::fadeDim(float alpha) {
     const float time = Velmora_PopupController::animtime;
-    for (float t = 0; t < time; t += engine::Time::deltaTime()) {
+    for (float t = 0; t < time; t += engine::Time::unscaledDeltaTime()) {
         engine::Color c = dim->color();
         c.a = alpha * std::clamp(t / time, 0.0f, 1.0f);
         dim->setColor(c);

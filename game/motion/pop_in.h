@@ -1,7 +1,8 @@
 #pragma once
 /// Opens an end popup the way the shared popup opens: whenever the popup's object is shown, its
 /// content scales in from nothing with the pop-in overshoot and the dim fades up, over the shared
-/// popup's animation time. The popup is live (shown, tappable) in the frame it is shown.
+/// popup's animation time, on real time as the shared popup's. The popup is live (shown,
+/// tappable) in the frame it is shown.
 #include <memory>
 
 #include "engine/core/component.h"

@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <cmath>
 #include <numbers>
+#include <utility>
 
 #include "engine/core/game_object.h"
 #include "engine/core/log.h"
@@ -11,7 +12,6 @@
 #include "engine/ui/canvas_group.h"
 #include "engine/ui/image.h"
 #include "game/common/transform_extentions.h"
-#include "game/motion/color_lerp.h"
 #include "game/motion/move.h"
 #include "game/motion/moves.h"
 #include "game/themes/player_options.h"
@@ -43,6 +43,7 @@ void Velmora_PopupController::setPopup(engine::GameObject* obj) {
     }
     fadeClosable = true;
     onClosed = nullptr;
+    closeAction = nullptr;
 }
 
 void Velmora_PopupController::setFadeCatchesTouches(bool on) {
@@ -51,11 +52,23 @@ void Velmora_PopupController::setFadeCatchesTouches(bool on) {
 
 void Velmora_PopupController::fadeTo(float alpha) {
     _fadeRoutine.stop();
-    if (!fade) return;
-    Velmora_ColorLerp lerp(fade.get());
-    lerp.end.a = alpha;
-    lerp.animTime = animtime;
-    _fadeRoutine = lerp.run();
+    if (fade) _fadeRoutine = startRoutine(fading(alpha));
+}
+
+engine::Routine Velmora_PopupController::fading(float alpha) {
+    // A colour change of the dim from its colour now to `alpha`, beginning on the next frame, on
+    // real time (see the header).
+    co_await engine::nextFrame();
+    if (!fade) co_return;
+    const engine::Color from = fade->color();
+    engine::Color to = from;
+    to.a = alpha;
+    for (float t = 0; t <= animtime; t += engine::Time::unscaledDeltaTime()) {
+        fade->setColor(engine::lerp(from, to, std::clamp(t / animtime, 0.0f, 1.0f)));
+        co_await engine::nextFrame();
+        if (!fade) co_return;
+    }
+    fade->setColor(to);
 }
 
 void Velmora_PopupController::scale(engine::GameObject* target, float to, bool closing) {
@@ -73,6 +86,7 @@ void Velmora_PopupController::scale(engine::GameObject* target, float to, bool c
     auto move = Velmora_Move::create(target);
     move->obj.endScale = engine::Vec3(to);
     move->animTime = animtime;
+    move->unscaledTime = true;
     if (!closing) move->curveX = move->curveY = move->curveZ = &popInEase;
     if (closing) move->callback.add([this] { removeContent(); });
     _scaleMove = move;
@@ -88,7 +102,7 @@ engine::Routine Velmora_PopupController::crossFade(engine::GameObject* target, f
     engine::Ref<engine::CanvasGroup> g = group;
     target->transform().setLocalScale(engine::Vec3(1));
     const float from = closing ? 1.0f : 0.0f, end = closing ? 0.0f : 1.0f;
-    for (float t = 0; t < animtime; t += engine::Time::deltaTime()) {
+    for (float t = 0; t < animtime; t += engine::Time::unscaledDeltaTime()) {
         if (!g) co_return;
         g->alpha = from + (end - from) * std::clamp(t / animtime, 0.0f, 1.0f);
         co_await engine::nextFrame();
@@ -101,12 +115,20 @@ engine::Routine Velmora_PopupController::crossFade(engine::GameObject* target, f
 void Velmora_PopupController::bindBackKey() {
     auto* back = Velmora_BackButtonController::instance.get();
     if (!back) return;
-    if (fadeClosable)
+    // A card with a close control closes on back; a modal card without one ignores it.
+    if (fadeClosable || closeAction)
         back->onBackClicked = [self = engine::Ref<Velmora_PopupController>(this)] {
-            if (self) self->popOut();
+            if (self) self->dismiss();
         };
     else
-        back->onBackClicked = nullptr;
+        back->onBackClicked = [] {};  // taken by the card, which does nothing on it
+}
+
+void Velmora_PopupController::dismiss() {
+    if (closeAction)
+        closeAction();  // the card's own close, which pops it out
+    else
+        popOut();
 }
 
 void Velmora_PopupController::popIn() {
@@ -153,6 +175,9 @@ void Velmora_PopupController::close(engine::GameObject* scaled) {
     engine::Trace::emit("ui", "popup.close", {{"popup", nameOf(_content.get())}});
     fadeTo(0);
     scale(scaled, 0, true);
+    // The one place a close is heard, so that every way out restores what the opener changed
+    // (the hole's input) in the same way; once per opening.
+    if (auto closed = std::exchange(onClosed, nullptr)) closed();
 }
 
 void Velmora_PopupController::removeContent() {
@@ -163,7 +188,5 @@ void Velmora_PopupController::removeContent() {
 }
 
 void Velmora_PopupController::onFadeClicked() {
-    if (!fadeClosable) return;
-    popOut();
-    if (onClosed) onClosed();
+    if (fadeClosable) dismiss();
 }

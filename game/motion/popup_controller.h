@@ -1,9 +1,13 @@
 #pragma once
 /// The game's one shared popup: dims the screen with `fade`, scales `holder` (or the content
-/// itself, for the local variants) in and out over 0.15 s, and lets a tap on the dimmed area or
-/// the back key close it when `fadeClosable`. setPopup resets fadeClosable to true and clears
-/// onClosed, so a caller changes them after setPopup and before popIn. With reduced motion the
-/// popup stands at its full size and fades in and out instead.
+/// itself, for the local variants) in and out over 0.15 s, and lets a tap on the dimmed area
+/// close it when `fadeClosable`. The back key closes it whenever the card has a close control:
+/// `closeAction` (its own ✕) when set, else when `fadeClosable`. Every close, however it comes
+/// (✕, back, the dimmed area, a flow that closes it), runs through popOut and so calls onClosed
+/// once. setPopup resets fadeClosable to true and clears onClosed and closeAction, so a caller
+/// changes them after setPopup and before popIn. With reduced motion the popup stands at its full
+/// size and fades in and out instead. Its motion runs on real time: a card opened while game time
+/// stands still (the pause card's settings) opens all the same.
 #include <functional>
 #include <memory>
 
@@ -29,8 +33,11 @@ public:
     engine::Ref<engine::Image> fade;
     engine::Ref<engine::GameObject> holder;
     bool fadeClosable = true;
-    /// Called after a tap on the dimmed area closed the popup.
+    /// Called once when the popup closes, whichever way.
     std::function<void()> onClosed;
+    /// The card's own close (what its ✕ runs): the back key and, when fadeClosable, the dimmed
+    /// area run it. Empty: they pop the card out.
+    std::function<void()> closeAction;
 
     void setPopup(engine::GameObject* obj);
     void popIn();
@@ -39,6 +46,8 @@ public:
     void popOutLocal();
     /// Bound to the fade image's tap.
     void onFadeClicked();
+    /// Closes the card as its close control would (closeAction, else popOut).
+    void dismiss();
 
     engine::GameObject* content() const { return _content.get(); }
     /// Overshoots to about 1.05 and settles on 1: the pop-in feels springy.
@@ -56,6 +65,7 @@ private:
     void fadeTo(float alpha);
     void scale(engine::GameObject* target, float to, bool closing);
     engine::Routine crossFade(engine::GameObject* target, float to, bool closing);
+    engine::Routine fading(float alpha);
     void bindBackKey();
     void setFadeCatchesTouches(bool on);
 

@@ -7,6 +7,7 @@
 #include "engine/app/application.h"
 #include "engine/core/game_object.h"
 #include "engine/core/log.h"
+#include "engine/core/routine.h"
 #include "engine/core/scene.h"
 #include "engine/core/trace.h"
 #include "engine/prefs/preferences.h"
@@ -15,7 +16,6 @@
 #include "game/core/level.h"
 #include "game/core/prefs_manager.h"
 #include "game/hole/player_controller.h"
-#include "game/motion/moves.h"
 #include "game/motion/popup_controller.h"
 #include "game/services/ad_manager.h"
 #include "game/services/star_selector.h"
@@ -25,13 +25,6 @@ namespace {
 void setHoleInput(bool on) {
     if (Velmora_PlayerController* p = Velmora_PlayerController::Instance)
         on ? p->enableInput() : p->disableInput();
-}
-
-void later(std::function<void()> f, float delay) {
-    if (Velmora_Moves* moves = Velmora_Moves::instance)
-        moves->executeWithDelay(std::move(f), delay);
-    else
-        f();  // no tween engine in the scene: at once rather than never
 }
 
 }  // namespace
@@ -119,8 +112,22 @@ void Velmora_RateUs::showRatePopup() {
         current->setActive(false);
     setHoleInput(false);
     popup->setPopup(rateUsPopup.get());
+    // Back and a tap outside close the stars as their ✕ does.
+    engine::Ref<Velmora_RateUs> self = this;
+    popup->closeAction = [self] {
+        if (self) self->closedFromButton();
+    };
     popup->onClosed = [] { setHoleInput(true); };
     popup->popIn();
+}
+
+void Velmora_RateUs::later(std::function<void()> f, float delay) {
+    // On real time: the card can be opened from the pause card's settings, while game time
+    // stands still.
+    startRoutine([](std::function<void()> then, float wait) -> engine::Routine {
+        co_await engine::realSeconds(wait);
+        then();
+    }(std::move(f), delay));
 }
 
 void Velmora_RateUs::onRateClicked() {
@@ -180,6 +187,7 @@ void Velmora_RateUs::openTellUs() {
     if (!popup) return;
     // The closed popup has let go of its content; it takes it back before popping in.
     if (rateUsPopup) popup->setPopup(rateUsPopup.get());
+    setHoleInput(false);  // the stars' close gave it back
     popup->onClosed = [] { setHoleInput(true); };
     popup->popIn();
 }

@@ -54,6 +54,7 @@ protected:
 
 private:
     void openMail() {}
+    void later(std::function<void()> f, float delay);
     void openTellUs();
     static bool CooledDown();
     static bool VersionCheck();

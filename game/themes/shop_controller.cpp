@@ -29,6 +29,10 @@ void Velmora_ShopController::openShop() {
     }
     if (shopPopup) popup->setPopup(shopPopup.get());
     popup->fadeClosable = false;
+    // Back closes the shop as its ✕ does (a confirmation under way is dropped with it).
+    popup->closeAction = [self = engine::Ref<Velmora_ShopController>(this)] {
+        if (self) self->closeShop();
+    };
     engine::Trace::emit("ui", "shop.open", {{"coins", Velmora_CoinMaster::GetCoin()}});
     popup->popIn();
 }

@@ -16,10 +16,13 @@ void Velmora_BackButtonController::lateUpdate() {
 }
 
 void Velmora_BackButtonController::backClicked() {
-    engine::Trace::emit("ui", "back", {{"action", static_cast<bool>(onBackClicked)}});
-    if (onBackClicked) onBackClicked();
+    // A copy: the action may open or close a card, which rebinds the key.
+    const OnBackClicked action = onBackClicked ? onBackClicked : defaultAction;
+    engine::Trace::emit("ui", "back", {{"action", static_cast<bool>(action)}});
+    if (action) action();
 }
 
 void Velmora_BackButtonController::setDefaultAction() {
-    // Deliberately empty: the last close action stays bound (see the header).
+    // A closed card's close is not run again: a later back press is the scene's again.
+    onBackClicked = nullptr;
 }

@@ -23,8 +23,11 @@
 #include "game/motion/popup_controller.h"
 #include "game/services/ad_manager.h"
 #include "game/sound/sound.h"
+#include "game/ui/back_button_controller.h"
+#include "game/ui/back_press.h"
 #include "game/ui/click_listener.h"
 #include "game/ui/clock.h"
+#include "game/ui/pause_card.h"
 #include "platform/promo/cross_promo_service.h"
 
 namespace {
@@ -67,6 +70,10 @@ void Velmora_InterfaceController::start() {
         engine::Log::warning(
             "interface: no game controller to listen to; the popups will not open");
     }
+    if (auto* back = Velmora_BackButtonController::instance.get())
+        back->defaultAction = [self = engine::Ref<Velmora_InterfaceController>(this)] {
+            if (self) self->backPressed();
+        };
     if (!bonusMode() && bonusImage) bonusImage->gameObject().setActive(false);
     show(skipButton, !bonusMode());
     show(shopButton, _shopActive && !bonusMode());
@@ -230,6 +237,22 @@ void Velmora_InterfaceController::disableSkip() {
     show(skipButton, false);
 }
 
+void Velmora_InterfaceController::backPressed() {
+    // The end cards have no close control. Back presses the button the scene marked on each, the
+    // one that loses nothing: NEXT on the win card and on the bonus card (what was won is kept),
+    // NO THANKS on the game-over card once the countdown is over. While the countdown runs both
+    // choices cost something (a video, or the chain), so back does nothing.
+    for (const auto* popup : {&gameWinPopup, &gameOverPopup, &bonusWinPopup}) {
+        if (!*popup || !(*popup)->activeInHierarchy()) continue;
+        for (auto* target : (*popup)->getComponentsInChildren<Velmora_BackPress>())
+            if (target->press()) break;
+        return;
+    }
+    // In play, back pauses; on the pause card it resumes.
+    if (Velmora_PauseCard* pause = Velmora_PauseCard::Instance)
+        pause->showing() ? pause->resume() : void(pause->open());
+}
+
 void Velmora_InterfaceController::openSettings() {
     auto* popup = Velmora_PopupController::instance.get();
     if (!popup) {
@@ -237,9 +260,13 @@ void Velmora_InterfaceController::openSettings() {
         return;
     }
     // The panel becomes the popup's content (which resets the popup's options), then the popup
-    // is made modal: neither the dimmed area nor the back key closes it.
+    // is made modal: a tap on the dimmed area leaves it open. The back key closes it as its ✕
+    // does, as it closes every card that has a close control.
     if (SettingPanel) popup->setPopup(SettingPanel.get());
     popup->fadeClosable = false;
+    popup->closeAction = [self = engine::Ref<Velmora_InterfaceController>(this)] {
+        if (self) self->closeSettings();
+    };
     popup->popIn();
 }
 

@@ -38,6 +38,9 @@ public:
     float totalTime() const { return _totalTime; }
 
     void hideButtons();
+    /// The back key with no card of the shared popup up: an end card's safe button, else pause
+    /// or resume.
+    void backPressed();
     void openSettings();
     void closeSettings();
 

@@ -98,10 +98,12 @@ void PromoCard::present(const PromoRecord& record) {
     GameObject* card = node(root, "card", {0.5f, 0.5f}, {0, 20}, {860, 1160});
     rounded(node(card, "shadow", {0.5f, 0.5f}, {0, -14}, {860, 1160}), kShadow, 60);
     rounded(node(card, "body", {0.5f, 0.5f}, {0, 0}, {860, 1160}), Color::white(), 60, true);
-    card->transform().find("body")->gameObject().addComponent<engine::Button>()->onClick.add(
-        [this] {
-            if (package) package->open();
-        });
+    auto* body = card->transform().find("body")->gameObject().addComponent<engine::Button>();
+    // The card's white is no button face: a finger held or dragged on it does not grey it.
+    body->pressedColor = body->normalColor;
+    body->onClick.add([this] {
+        if (package) package->open();
+    });
     rounded(node(card, "band", {0.5f, 1}, {0, 0}, {860, 470}, {0.5f, 1}),
             mix(tone, Color::white(), 0.35f), 60);
     rounded(node(card, "band edge", {0.5f, 1}, {0, -410}, {860, 60}, {0.5f, 1}),

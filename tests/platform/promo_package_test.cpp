@@ -22,8 +22,11 @@
 #include "engine/prefs/preferences.h"
 #include "engine/render/texture.h"
 #include "engine/ui/button.h"
+#include "engine/ui/canvas.h"
+#include "engine/ui/event_system.h"
 #include "engine/ui/image.h"
 #include "engine/ui/label.h"
+#include "engine/ui/rect_transform.h"
 #include "platform/cloud/cloud_settings.h"
 #include "platform/promo/promo_card.h"
 #include "tests/engine/engine_context.h"
@@ -114,6 +117,31 @@ TEST_F(PromoPackageTest, OneShowingIsScheduledAfterTheDelayAndClosingHidesIt) {
     frames(int(package.showDelay * 60) + 2);
     package.closePromotion();
     EXPECT_TRUE(package.scheduled()) << "with automatic showing, closing schedules the next";
+}
+
+// The card's white body takes a press (it opens the store) but is no button face: a finger held
+// or dragged across it leaves it white.
+TEST_F(PromoPackageTest, TheCardsBodyDoesNotGreyUnderAFinger) {
+    package.addRecord(game("Tidal Tiles"), false);
+    package.showPromotionNow();
+    frames(10);
+    engine::Transform* body = part("promotion/card/body");
+    ASSERT_NE(body, nullptr);
+    auto* canvas = body->gameObject().getComponentInParent<engine::Canvas>();
+    const engine::Vec2 at = canvas->canvasToScreenPoint(
+        body->gameObject().getComponent<engine::RectTransform>()->canvasBox().center());
+    ASSERT_EQ(engine::UiEventSystem::handlerAt(engine.scene(), at),
+              body->gameObject().getComponent<engine::Button>());
+    auto input = std::make_unique<testutil::QueuedInput>();
+    auto& next = input->next;
+    engine.addInputSource(std::move(input));
+    next.push_back([at](engine::InputState& s) { s.pointerPress(at); });
+    for (int i = 1; i <= 4; ++i)
+        next.push_back([at, i](engine::InputState& s) {
+            s.pointerMove(at + engine::Vec2(40.0f * float(i), 0));
+        });
+    frames(5);
+    EXPECT_EQ(body->gameObject().getComponent<engine::Image>()->tint(), engine::Color::white());
 }
 
 TEST_F(PromoPackageTest, APromotionThePlayerAskedForShowsAtOnceAndTheBackKeyClosesIt) {

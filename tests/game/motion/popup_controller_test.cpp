@@ -4,7 +4,10 @@
 
 #include <gtest/gtest.h>
 
+#include <functional>
+
 #include "engine/core/scene.h"
+#include "engine/core/time.h"
 #include "engine/prefs/preferences.h"
 #include "engine/ui/canvas_group.h"
 #include "engine/ui/image.h"
@@ -98,6 +101,8 @@ TEST_F(PopupTest, TapOnTheDimmedAreaClosesThenCallsOnClosedAndDetachesTheContent
 }
 
 TEST_F(PopupTest, ModalPopupIgnoresTheDimmedAreaAndTheBackKey) {
+    int fallbacks = 0;
+    back->defaultAction = [&] { ++fallbacks; };
     popup->setPopup(content);
     popup->fadeClosable = false;
     popup->popIn();
@@ -107,7 +112,43 @@ TEST_F(PopupTest, ModalPopupIgnoresTheDimmedAreaAndTheBackKey) {
     ctx.simulate(0.3);
     EXPECT_TRUE(content->activeSelf());
     EXPECT_TRUE(inHolder(content));
-    EXPECT_FALSE(back->onBackClicked);
+    EXPECT_EQ(fallbacks, 0) << "the card takes the back press even though it does nothing on it";
+}
+
+// A modal card with a close control (the settings card, the shop) keeps its dimmed area inert
+// but closes on back, through its own close.
+TEST_F(PopupTest, AModalCardWithACloseControlClosesOnBackThroughIt) {
+    int closes = 0;
+    popup->setPopup(content);
+    popup->fadeClosable = false;
+    popup->closeAction = [&] {
+        ++closes;
+        popup->popOut();
+    };
+    popup->onClosed = [this] { ++closedCalls; };
+    popup->popIn();
+    ctx.simulate(0.3);
+    popup->onFadeClicked();
+    ctx.simulate(0.3);
+    EXPECT_TRUE(content->activeSelf()) << "the dimmed area does not close it";
+    ctx.keyPressRelease(engine::Key::Escape);
+    ctx.simulate(0.3);
+    EXPECT_EQ(closes, 1);
+    EXPECT_EQ(closedCalls, 1);
+    EXPECT_FALSE(content->activeSelf());
+}
+
+// Game time standing still (the pause card) does not hold a card half open.
+TEST_F(PopupTest, ACardOpensAndClosesWhileGameTimeStandsStill) {
+    engine::Time::setTimeScale(0);
+    open(content);
+    ctx.simulate(0.3);
+    EXPECT_FLOAT_EQ(popup->holder->transform().localScale().x, 1.0f);
+    EXPECT_FLOAT_EQ(popup->fade->color().a, Velmora_PopupController::maxAlpha);
+    popup->popOut();
+    ctx.simulate(0.3);
+    EXPECT_FALSE(content->activeSelf());
+    engine::Time::setTimeScale(1);
 }
 
 TEST_F(PopupTest, SetPopupResetsClosableAndOnClosed) {
@@ -118,18 +159,33 @@ TEST_F(PopupTest, SetPopupResetsClosableAndOnClosed) {
     EXPECT_FALSE(popup->onClosed);
 }
 
-TEST_F(PopupTest, BackKeyClosesAndAnotherPressOnAClosedPopupChangesNothing) {
-    open(content);
-    ctx.simulate(0.3);
-    ctx.keyPressRelease(engine::Key::Escape);
-    ctx.simulate(0.3);
-    EXPECT_FALSE(content->activeSelf());
-    EXPECT_EQ(closedCalls, 0) << "onClosed belongs to the dimmed area's tap";
-    ASSERT_TRUE(back->onBackClicked) << "the close stays bound";
-    ctx.keyPressRelease(engine::Key::Escape);
-    ctx.simulate(0.3);
-    EXPECT_FALSE(content->activeSelf());
-    EXPECT_FLOAT_EQ(popup->fade->color().a, 0.0f);
+// Every way out (the dimmed area, back, a flow that pops it out) is one close: onClosed runs
+// once, and back goes to the scene's default action again.
+TEST_F(PopupTest, EveryCloseCallsOnClosedOnceAndGivesBackToTheDefaultAction) {
+    int fallbacks = 0;
+    back->defaultAction = [&] { ++fallbacks; };
+    const std::function<void()> ways[] = {
+        [&] { popup->onFadeClicked(); },
+        [&] { ctx.keyPressRelease(engine::Key::Escape); },
+        [&] { popup->popOut(); },
+    };
+    for (const auto& close : ways) {
+        closedCalls = 0;
+        fallbacks = 0;
+        open(content);
+        ctx.simulate(0.3);
+        close();
+        ctx.simulate(0.3);
+        EXPECT_FALSE(content->activeSelf());
+        EXPECT_EQ(closedCalls, 1);
+        popup->popOut();  // closing a closed popup again is no second close
+        EXPECT_EQ(closedCalls, 1);
+        ctx.keyPressRelease(engine::Key::Escape);
+        ctx.simulate(0.1);
+        EXPECT_EQ(fallbacks, 1) << "the next back press is the scene's";
+        EXPECT_FALSE(content->activeSelf());
+        EXPECT_FLOAT_EQ(popup->fade->color().a, 0.0f);
+    }
 }
 
 TEST_F(PopupTest, OpeningAnotherContentWhileTheLastOneClosesKeepsTheNewOneOpen) {

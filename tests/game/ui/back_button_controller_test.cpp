@@ -1,4 +1,5 @@
-// The back key runs the current close action on release only, and keeps it after use.
+// The back key runs the current card's close action on release only, and the scene's default
+// action once the card has closed.
 #include "game/ui/back_button_controller.h"
 
 #include <gtest/gtest.h>
@@ -63,14 +64,19 @@ TEST_F(BackButtonTest, WithNoActionBoundNothingHappens) {
     EXPECT_FALSE(back->onBackClicked);
 }
 
-TEST_F(BackButtonTest, DefaultActionKeepsTheLastCloseSoTheNextPressRepeatsIt) {
+TEST_F(BackButtonTest, AClosedCardsCloseIsNotRepeatedTheDefaultActionRunsInstead) {
+    int defaults = 0;
+    back->defaultAction = [&] { ++defaults; };
     back->onBackClicked = [this] { ++closes; };
+    ctx.keyPressRelease(engine::Key::Escape);
+    ctx.simulate(0.1);
+    EXPECT_EQ(closes, 1);
+    EXPECT_EQ(defaults, 0) << "a card's close goes before the default";
     back->setDefaultAction();
     ctx.keyPressRelease(engine::Key::Escape);
-    ctx.idle();
-    ctx.keyPressRelease(engine::Key::Escape);
-    ctx.simulate(0.2);
-    EXPECT_EQ(closes, 2);
+    ctx.simulate(0.1);
+    EXPECT_EQ(closes, 1);
+    EXPECT_EQ(defaults, 1);
 }
 
 TEST_F(BackButtonTest, InstanceIsTheLiveControllerAndClearsWithIt) {

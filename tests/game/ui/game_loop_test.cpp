@@ -33,6 +33,7 @@
 #include "game/ui/interface_controller.h"
 #include "game/ui/progress_bar.h"
 #include "game/ui/resume_veil.h"
+#include "game/ui/tap_guard.h"
 #include "game/ui/toast.h"
 #include "platform/ads/stand_in_ad_service.h"
 #include "platform/ads/stand_in_ad_view.h"
@@ -183,8 +184,8 @@ TEST_F(GameLoopTest, WinNextLoseCountdownNoThanksRestart) {
 
     // No thanks: an interstitial, then the same chain from its start.
     const int interstitials = services.ads.interstitials;
-    AdManager::instance->setInterval(0);  // the pause after the last interstitial is over
-    ctx.frame();
+    AdManager::instance->setInterval(0);         // the pause after the last interstitial is over
+    ctx.simulate(Velmora_TapGuard::ArmSeconds);  // it takes taps once it has faded in
     tap(ui().noThanksText.get());
     ctx.simulate(0.2);
     EXPECT_EQ(services.ads.interstitials, interstitials + 1);
