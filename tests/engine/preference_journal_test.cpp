@@ -21,6 +21,7 @@
 #include "engine/core/log.h"
 #include "engine/prefs/preferences.h"
 #include "tests/engine/full_disk.h"
+#include "tests/engine/journal_line.h"
 #include "tests/engine/sqlite_lock_holder.h"
 
 using engine::PreferenceStore;
@@ -71,12 +72,8 @@ std::string slurp(const fs::path& p) {
     return s.str();
 }
 
-// A journal line as the game's journal writes it: the FNV-1a checksum of the body, then the body.
-std::string line(const std::string& body) {
-    std::uint32_t h = 2166136261u;
-    for (const unsigned char c : body) h = (h ^ c) * 16777619u;
-    return fmt::format("{:08x} {}\n", h, body);
-}
+using testutil::journalLine;
+const auto line = [](const std::string& body) { return journalLine(body); };
 
 int pieces(const std::string& record) {
     return static_cast<int>(std::count(record.begin(), record.end(), '|'));
