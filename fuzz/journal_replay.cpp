@@ -7,14 +7,15 @@
 // A first byte below 0x20 is a mode: bit 0 puts a valid checksum before each line (so that the
 // lines reach the decoder), bit 1 leaves a copy of the journal under a second name, which must be
 // replayed once (when each line names its journal: a journal of the previous version has no
-// identity, and its copy is another journal). Seeded with journals written by the game (fuzz/seeds/journal_replay).
+// identity, and its copy is another journal). Seeded with journals written by the game
+// (fuzz/seeds/journal_replay).
+#include <fmt/format.h>
 #include <sqlite3.h>
 #include <unistd.h>
 
 #include <cstddef>
 #include <cstdint>
 #include <filesystem>
-#include <fmt/format.h>
 #include <fstream>
 #include <nlohmann/json.hpp>
 #include <string>
@@ -51,7 +52,8 @@ bool everyLineNamesItsJournal(const std::string& text) {
     std::size_t pos = 0;
     for (std::size_t end; (end = text.find('\n', pos)) != std::string::npos; pos = end + 1) {
         if (end - pos < 9) return false;
-        const auto body = nlohmann::json::parse(text.substr(pos + 9, end - pos - 9), nullptr, false);
+        const auto body =
+            nlohmann::json::parse(text.substr(pos + 9, end - pos - 9), nullptr, false);
         if (!body.is_object() || !body.contains("j") || !body["j"].is_string()) return false;
     }
     return true;
@@ -154,6 +156,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     std::string journal(reinterpret_cast<const char*>(data), size);
     if (mode & 1) journal = withChecksums(journal);
     const Entries once = replay(dir / "once", journal, false);
-    if ((mode & 2) && everyLineNamesItsJournal(journal)) require(replay(dir / "copied", journal, true) == once);
+    if ((mode & 2) && everyLineNamesItsJournal(journal))
+        require(replay(dir / "copied", journal, true) == once);
     return 0;
 }
