@@ -72,4 +72,30 @@ void BM_PreferenceWriteWhileBusy(benchmark::State& state) {
 }
 BENCHMARK(BM_PreferenceWriteWhileBusy)->Unit(benchmark::kMicrosecond);
 
+// A read while the store is busy and holds many kept writes (a long run beside another program,
+// or a big journal left over): the writes are indexed by key, so a read costs the same whatever
+// the count of writes to other keys.
+void BM_PreferenceReadWhileManyKept(benchmark::State& state) {
+    const auto path = std::filesystem::temp_directory_path() / "velmora-bench-prefs-kept.sqlite";
+    std::filesystem::remove(path);
+    {
+        PreferenceStore store(path.string());
+        store.setInt("level", 0);
+        sqlite3* other = nullptr;
+        sqlite3_open(path.c_str(), &other);
+        sqlite3_exec(other, "BEGIN IMMEDIATE;", nullptr, nullptr, nullptr);
+        PreferenceStore::Options kept;
+        kept.journal = false;  // held in memory: the count, not the disk, is measured
+        kept.closeWaitMs = 0;
+        PreferenceStore busy(path.string(), kept);
+        for (int i = 0; i < state.range(0); ++i) busy.addInt("key " + std::to_string(i % 64), 1);
+        busy.raiseInt("level", 3);
+        for (auto _ : state) benchmark::DoNotOptimize(busy.getInt("level"));
+        state.counters["kept"] = static_cast<double>(busy.pendingWrites());
+        sqlite3_close(other);
+    }
+    std::filesystem::remove(path);
+}
+BENCHMARK(BM_PreferenceReadWhileManyKept)->Arg(1000)->Arg(200000)->Unit(benchmark::kMicrosecond);
+
 }  // namespace

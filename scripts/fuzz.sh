@@ -33,3 +33,4 @@ fuzz() {
 fuzz level_text "$here/assets/Levels" "$here/fuzz/regressions/level_text"
 fuzz input_timeline "$here/fuzz/seeds/input_timeline" "$here/fuzz/regressions/input_timeline"
 fuzz cloud_reply "$here/assets/cloud" "$here/fuzz/regressions/cloud_reply"
+fuzz journal_replay "$here/fuzz/seeds/journal_replay" "$here/fuzz/regressions/journal_replay"

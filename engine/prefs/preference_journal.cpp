@@ -10,16 +10,26 @@
 #include <atomic>
 #include <cerrno>
 #include <chrono>
+#include <climits>
 #include <cstring>
 #include <filesystem>
 #include <nlohmann/json.hpp>
+#include <random>
 
 namespace engine {
 namespace fs = std::filesystem;
 
 namespace {
 
+using Kind = PreferenceChange::Kind;
+
 constexpr const char* kKinds[] = {"set", "delete", "clear", "add", "raise", "append"};
+// A line longer than this is not one this game writes (a whole record is a few kilobytes): it
+// ends the reading instead of taking the memory.
+constexpr std::size_t kMaxLine = 16u << 20;
+// Journals are only ever read, never mapped or followed: a FIFO or a device named like one must
+// not block or feed the reader, and a link must not lead it out of the store's folder.
+constexpr int kReadFlags = O_RDONLY | O_NONBLOCK | O_NOFOLLOW | O_CLOEXEC;
 
 // FNV-1a: enough to tell a whole line from one cut short or garbled.
 std::uint32_t checksum(std::string_view text) {
@@ -28,7 +38,7 @@ std::uint32_t checksum(std::string_view text) {
     return h;
 }
 
-std::string encode(const PreferenceBatch& batch) {
+std::string encode(const PreferenceBatch& batch, const std::string& identity, std::uint64_t order) {
     nlohmann::json changes = nlohmann::json::array();
     for (const PreferenceChange& c : batch.changes) {
         nlohmann::json value;
@@ -39,36 +49,73 @@ std::string encode(const PreferenceBatch& batch) {
         changes.push_back({kKinds[static_cast<int>(c.kind)], c.key, value});
     }
     // Keys and values may hold any bytes: replace keeps an odd one from failing the whole line.
-    const std::string body = nlohmann::json{{"s", batch.seq}, {"c", changes}}.dump(
-        -1, ' ', false, nlohmann::json::error_handler_t::replace);
+    const std::string body =
+        nlohmann::json{{"s", batch.seq}, {"j", identity}, {"o", order}, {"c", changes}}.dump(
+            -1, ' ', false, nlohmann::json::error_handler_t::replace);
     return fmt::format("{:08x} {}\n", checksum(body), body);
 }
 
-std::optional<PreferenceBatch> decode(std::string_view line) {
+// The body of a whole line (its checksum holds), or nothing.
+std::optional<std::string_view> body(std::string_view line) {
     if (line.size() < 10 || line[8] != ' ') return std::nullopt;
-    const std::string_view body = line.substr(9);
-    if (fmt::format("{:08x}", checksum(body)) != line.substr(0, 8)) return std::nullopt;
-    const auto json = nlohmann::json::parse(body, nullptr, false);
+    const std::string_view b = line.substr(9);
+    if (fmt::format("{:08x}", checksum(b)) != line.substr(0, 8)) return std::nullopt;
+    return b;
+}
+
+bool intValue(const nlohmann::json& v) {
+    return v.is_number_integer() && (v.is_number_unsigned() ? v.get<std::uint64_t>() <= INT_MAX
+                                                            : v.get<std::int64_t>() >= INT_MIN &&
+                                                                  v.get<std::int64_t>() <= INT_MAX);
+}
+
+// A whole line as a write; `why` tells a line this version cannot make from one that is wrong.
+// Every field is checked against its kind: the store applies what this returns without asking.
+std::optional<PreferenceBatch> decode(std::string_view text, const std::string& fileName,
+                                      std::string& why) {
+    const auto json = nlohmann::json::parse(text, nullptr, false);
     if (!json.is_object() || !json.contains("s") || !json["s"].is_number_unsigned() ||
-        !json.contains("c") || !json["c"].is_array())
+        !json.contains("c") || !json["c"].is_array()) {
+        why = "it is not a write";
         return std::nullopt;
+    }
     PreferenceBatch batch;
     batch.seq = json["s"].get<std::uint64_t>();
+    // Lines of the first journals carry no identity: their file's name is theirs.
+    batch.source = fileName;
+    if (const auto j = json.find("j"); j != json.end()) {
+        if (!j->is_string() || j->get_ref<const std::string&>().empty()) {
+            why = "its journal identity is not a name";
+            return std::nullopt;
+        }
+        batch.source = j->get<std::string>();
+    }
     for (const auto& c : json["c"]) {
-        if (!c.is_array() || c.size() != 3 || !c[0].is_string() || !c[1].is_string())
+        if (!c.is_array() || c.size() != 3 || !c[0].is_string() || !c[1].is_string()) {
+            why = "a change is not a kind, a key and a value";
             return std::nullopt;
+        }
         const auto kind = std::find(std::begin(kKinds), std::end(kKinds), c[0].get<std::string>());
-        if (kind == std::end(kKinds)) return std::nullopt;
-        PreferenceChange change;
-        change.kind = static_cast<PreferenceChange::Kind>(kind - std::begin(kKinds));
-        change.key = c[1].get<std::string>();
-        if (c[2].is_number_integer() && c[2].get<long long>() >= INT32_MIN &&
-            c[2].get<long long>() <= INT32_MAX)
-            change.value = c[2].get<int>();
-        else if (c[2].is_string())
-            change.value = c[2].get<std::string>();
-        else
+        if (kind == std::end(kKinds)) {
+            why =
+                fmt::format("this version does not know the change '{}'", c[0].get<std::string>());
             return std::nullopt;
+        }
+        PreferenceChange change;
+        change.kind = static_cast<Kind>(kind - std::begin(kKinds));
+        change.key = c[1].get<std::string>();
+        const bool isInt = intValue(c[2]), isString = c[2].is_string();
+        const bool fits = change.kind == Kind::Add || change.kind == Kind::Raise ? isInt
+                          : change.kind == Kind::Append                          ? isString
+                                                        : isInt || isString;
+        if (!fits) {
+            why = fmt::format("'{}' of '{}' holds {}", *kind, change.key, c[2].dump());
+            return std::nullopt;
+        }
+        if (isInt)
+            change.value = c[2].get<int>();
+        else
+            change.value = c[2].get<std::string>();
         batch.changes.push_back(std::move(change));
     }
     return batch;
@@ -77,16 +124,28 @@ std::optional<PreferenceBatch> decode(std::string_view line) {
 bool sameFile(int fd, const std::string& path) {
     struct stat held {
     }, named{};
-    return ::fstat(fd, &held) == 0 && ::stat(path.c_str(), &named) == 0 &&
+    return ::fstat(fd, &held) == 0 && ::lstat(path.c_str(), &named) == 0 &&
            held.st_dev == named.st_dev && held.st_ino == named.st_ino;
 }
 
-std::string readAll(int fd) {
-    std::string text;
-    char buffer[8192];
-    for (ssize_t n; (n = ::pread(fd, buffer, sizeof buffer, static_cast<off_t>(text.size()))) > 0;)
-        text.append(buffer, static_cast<std::size_t>(n));
-    return text;
+bool regular(int fd) {
+    struct stat st {};
+    return ::fstat(fd, &st) == 0 && S_ISREG(st.st_mode);
+}
+
+fs::path folderOf(const std::string& storePath) {
+    const fs::path parent = fs::path(storePath).parent_path();
+    return parent.empty() ? fs::path(".") : parent;
+}
+
+// An identity no other journal has: a copy keeps it, a new journal never shares it.
+std::string newIdentity() {
+    std::random_device device;
+    const auto ms = std::chrono::system_clock::now().time_since_epoch().count();
+    std::mt19937_64 mix((static_cast<std::uint64_t>(device()) << 32) ^ device() ^
+                        static_cast<std::uint64_t>(ms) ^
+                        (static_cast<std::uint64_t>(::getpid()) << 20));
+    return fmt::format("{:016x}", mix());
 }
 
 }  // namespace
@@ -95,14 +154,17 @@ std::string PreferenceJournal::prefix(const std::string& storePath) {
     return storePath + ".pending-";
 }
 
+PreferenceJournal::PreferenceJournal(std::string storePath)
+    : _storePath(std::move(storePath)), _identity(newIdentity()) {}
+
 PreferenceJournal::~PreferenceJournal() {
     if (_fd >= 0) ::close(_fd);
 }
 
 bool PreferenceJournal::append(const PreferenceBatch& batch) {
     if (_fd < 0) {
-        // Oldest first by name: the time, then the process and a count for journals made in the
-        // same millisecond.
+        // The time, then the process and a count for journals made in the same millisecond: a
+        // name no other journal has. The order inside the lines is what replay goes by.
         static std::atomic<unsigned> made{0};
         const auto ms = std::chrono::duration_cast<std::chrono::milliseconds>(
                             std::chrono::system_clock::now().time_since_epoch())
@@ -119,7 +181,7 @@ bool PreferenceJournal::append(const PreferenceBatch& batch) {
         _name = fs::path(path).filename().string();
         _size = 0;
     }
-    const std::string line = encode(batch);
+    const std::string line = encode(batch, _identity, _order);
     const ssize_t n = ::write(_fd, line.data(), line.size());
     if (n == static_cast<ssize_t>(line.size())) {
         _size += n;
@@ -140,78 +202,132 @@ bool PreferenceJournal::append(const PreferenceBatch& batch) {
 
 void PreferenceJournal::remove() {
     if (_fd < 0) return;
-    const std::string path = (fs::path(_storePath).parent_path() / _name).string();
-    ::unlink(path.c_str());
+    removeFile(_storePath, _name);
     ::close(_fd);
     _fd = -1;
     _name.clear();
     _size = 0;
 }
 
-std::vector<PreferenceJournal::Found> PreferenceJournal::find(const std::string& storePath,
-                                                              bool takeOver) {
-    std::vector<Found> found;
-    const fs::path store(storePath);
-    const fs::path folder = store.parent_path().empty() ? fs::path(".") : store.parent_path();
-    const std::string start = store.filename().string() + ".pending-";
+PreferenceJournal::Listing PreferenceJournal::list(const std::string& storePath) {
+    Listing out;
+    const fs::path folder = folderOf(storePath);
+    const std::string start = fs::path(storePath).filename().string() + ".pending-";
     std::error_code ec;
-    std::vector<std::string> names;
     for (fs::directory_iterator it(folder, ec), end; !ec && it != end; it.increment(ec)) {
         const std::string name = it->path().filename().string();
-        if (name.starts_with(start)) names.push_back(name);
-    }
-    std::sort(names.begin(), names.end());
-    for (const std::string& name : names) {
-        const std::string path = (folder / name).string();
-        const int fd =
-            ::open(path.c_str(), (takeOver ? O_RDWR : O_RDONLY) | O_CLOEXEC | O_NOFOLLOW);
-        if (fd < 0) continue;
-        struct stat st {};
-        if (::fstat(fd, &st) != 0 || !S_ISREG(st.st_mode)) {
-            ::close(fd);
+        if (!name.starts_with(start)) continue;
+        const int fd = ::open((folder / name).c_str(), kReadFlags);
+        if (fd < 0 || !regular(fd)) {
+            if (out.skipped++ == 0)
+                out.firstSkipped = fmt::format(
+                    "'{}': {}", name, fd < 0 ? std::strerror(errno) : "not a regular file");
+            if (fd >= 0) ::close(fd);
             continue;
         }
-        Found f;
-        f.name = name;
-        // Held by a live store: read it, never take it (its owner writes it into the store).
-        if (takeOver && ::flock(fd, LOCK_EX | LOCK_NB) == 0) {
-            if (!sameFile(fd, path)) {  // replayed and deleted by another store meanwhile
-                ::close(fd);
-                continue;
-            }
-            f.fd = fd;
+        // The order is in every line: the first one tells it.
+        Listed listed{name, 0};
+        char head[4096];
+        const ssize_t n = ::pread(fd, head, sizeof head, 0);
+        ::close(fd);
+        const std::string_view text(head, n > 0 ? static_cast<std::size_t>(n) : 0);
+        if (const auto b = body(text.substr(0, text.find('\n')))) {
+            const auto json = nlohmann::json::parse(*b, nullptr, false);
+            if (json.is_object() && json.contains("o") && json["o"].is_number_unsigned())
+                listed.order = json["o"].get<std::uint64_t>();
         }
-        const std::string text = readAll(fd);
-        if (f.fd < 0) ::close(fd);
-        std::size_t pos = 0;
-        while (pos < text.size()) {
-            const std::size_t end = text.find('\n', pos);
-            const auto batch = end == std::string::npos
-                                   ? std::nullopt
-                                   : decode(std::string_view(text).substr(pos, end - pos));
-            if (!batch) {
-                f.damaged = true;
-                break;
-            }
-            PreferenceBatch b = std::move(*batch);
-            b.source = name;
-            f.batches.push_back(std::move(b));
-            pos = end + 1;
-        }
-        found.push_back(std::move(f));
+        out.lastOrder = std::max(out.lastOrder, listed.order);
+        out.journals.push_back(std::move(listed));
     }
-    return found;
+    std::sort(out.journals.begin(), out.journals.end(), [](const Listed& a, const Listed& b) {
+        return a.order != b.order ? a.order < b.order : a.name < b.name;
+    });
+    return out;
 }
 
-void PreferenceJournal::removeFound(const std::string& storePath, Found& found) {
-    if (found.fd < 0) return;
-    ::unlink((fs::path(storePath).parent_path() / found.name).c_str());
-    release(found);
+PreferenceJournal::Reader::Reader(const std::string& storePath, const std::string& name,
+                                  bool takeOver)
+    : _name(name) {
+    const std::string path = (folderOf(storePath) / name).string();
+    _fd = ::open(path.c_str(), kReadFlags);
+    if (_fd < 0) {
+        _state = errno == ENOENT ? State::Gone : State::Failed;
+        _error = std::strerror(errno);
+        return;
+    }
+    if (!regular(_fd)) {
+        _error = "not a regular file";
+        return;
+    }
+    _state = State::Open;
+    // Held by a live store: its owner writes it into the store.
+    if (takeOver && ::flock(_fd, LOCK_EX | LOCK_NB) != 0)
+        _state = State::Live;
+    else if (takeOver && !sameFile(_fd, path))  // replayed and deleted by another store meanwhile
+        _state = State::Gone;
 }
 
-void PreferenceJournal::release(Found& found) {
-    if (found.fd >= 0) ::close(found.fd);
-    found.fd = -1;
+PreferenceJournal::Reader::~Reader() {
+    if (_fd >= 0) ::close(_fd);
+}
+
+bool PreferenceJournal::Reader::nextLine(std::string& line) {
+    for (;;) {
+        if (const std::size_t end = _buffer.find('\n', _pos); end != std::string::npos) {
+            line.assign(_buffer, _pos, end - _pos);
+            _pos = end + 1;
+            return true;
+        }
+        if (_eof || _buffer.size() - _pos > kMaxLine) return false;
+        _buffer.erase(0, _pos);
+        _pos = 0;
+        char chunk[65536];
+        const ssize_t n = ::read(_fd, chunk, sizeof chunk);
+        if (n <= 0) {
+            _eof = true;
+            if (n < 0) _error = std::strerror(errno);
+        } else {
+            _buffer.append(chunk, static_cast<std::size_t>(n));
+        }
+    }
+}
+
+PreferenceJournal::Reader::Line PreferenceJournal::Reader::next(PreferenceBatch& batch,
+                                                                std::string& raw,
+                                                                std::string& why) {
+    if (_state != State::Open) return Line::End;
+    if (!nextLine(raw)) {
+        // A last piece without its end of line was cut short.
+        return _buffer.size() > _pos ? Line::Damaged : Line::End;
+    }
+    const auto b = body(raw);
+    if (!b) return Line::Damaged;
+    auto decoded = decode(*b, _name, why);
+    if (!decoded) return Line::Skipped;
+    batch = std::move(*decoded);
+    return Line::Batch;
+}
+
+void PreferenceJournal::removeFile(const std::string& storePath, const std::string& name) {
+    ::unlink((folderOf(storePath) / name).c_str());
+}
+
+bool PreferenceJournal::keepAside(const std::string& storePath, const std::string& name,
+                                  const std::vector<std::string>& lines) {
+    const std::string start = fs::path(storePath).filename().string() + ".pending-";
+    const std::string aside = fs::path(storePath).filename().string() + ".skipped-" +
+                              name.substr(std::min(start.size(), name.size()));
+    const std::string path = (folderOf(storePath) / aside).string();
+    // Written whole each time: a replay cut short and done again leaves the same file.
+    const int fd =
+        ::open(path.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_NOFOLLOW | O_CLOEXEC, 0644);
+    if (fd < 0) return false;
+    std::string text;
+    for (const std::string& l : lines) text += l + "\n";
+    bool ok = ::write(fd, text.data(), text.size()) == static_cast<ssize_t>(text.size());
+    ok = ::fsync(fd) == 0 && ok;
+    ::close(fd);
+    return ok;
 }
 
 }  // namespace engine

@@ -364,32 +364,190 @@ void PreferenceStore::closeDb() {
     _db = nullptr;
 }
 
+// What a replay tells the log: a line for each of the first few journals, then counts, so that
+// thousands of leftovers make a handful of lines.
+struct PreferenceStore::Replayed {
+    static constexpr int kNamed = 5;
+    std::vector<std::pair<bool, std::string>> lines;  // warning?, text
+    int named = 0;
+    std::size_t more = 0, moreWrites = 0, skipped = 0;
+    std::string firstSkipped;
+};
+
 void PreferenceStore::loadJournals() {
-    // A store that writes takes over the journals of processes that ended (it holds them until
-    // they are in the store); one that only reads shows every journal, a live game's included.
+    // A store that writes takes over the journals of processes that ended; one that only reads
+    // shows every journal, a live game's included.
     const bool takeOver = _options.access == Access::ReadWrite;
-    std::vector<PreferenceBatch> found;
-    for (auto& f : PreferenceJournal::find(_path, takeOver)) {
-        if (takeOver && f.fd < 0) continue;  // a live store's: its owner writes it
-        if (f.damaged)
-            Log::warning(
-                fmt::format("preference journal '{}' ends in a damaged line; replaying "
-                            "what comes before it",
-                            f.name));
-        const std::uint64_t done = doneSeq(f.name);
-        for (auto& b : f.batches)
-            if (b.seq > done) found.push_back(std::move(b));
-        if (takeOver) {
-            Log::info(
-                fmt::format("preference store '{}': replaying the journal '{}' left by a "
-                            "process that ended ({} write(s))",
-                            _path, f.name, f.batches.size()));
-            f.batches.clear();
-            _adopted.push_back(std::move(f));
-        }
+    const auto listing = PreferenceJournal::list(_path);
+    _journal.setOrder(std::max(listing.lastOrder, listing.lastOrder + 1));
+    Replayed told;
+    bool done = false;
+    if (takeOver && _status == Status::Writable && !listing.journals.empty()) {
+        // Straight into the store: a journal is streamed, never held whole.
+        sqlite3_busy_timeout(_db, _options.openWaitMs);
+        done = readJournals(listing.journals, true, told);
+        sqlite3_busy_timeout(_db, 0);
     }
-    _pending.insert(_pending.begin(), std::make_move_iterator(found.begin()),
-                    std::make_move_iterator(found.end()));
+    if (!done) {
+        told = Replayed();
+        readJournals(listing.journals, false, told);
+    }
+    told.skipped += listing.skipped;
+    if (told.firstSkipped.empty()) told.firstSkipped = listing.firstSkipped;
+    for (const auto& [warning, text] : told.lines) (warning ? Log::warning : Log::info)(text);
+    if (told.more > 0)
+        Log::info(
+            fmt::format("preference store '{}': replaying {} more journal(s) left by "
+                        "processes that ended ({} write(s))",
+                        _path, told.more, told.moreWrites));
+    if (told.skipped > 0)
+        Log::warning(
+            fmt::format("preference store '{}': {} file(s) named like its journals "
+                        "were skipped (the first, {})",
+                        _path, told.skipped, told.firstSkipped));
+}
+
+bool PreferenceStore::readJournals(const std::vector<PreferenceJournal::Listed>& journals,
+                                   bool intoStore, Replayed& told) {
+    const bool takeOver = _options.access == Access::ReadWrite;
+    if (intoStore && exec("BEGIN IMMEDIATE;") != SQLITE_OK) return false;
+    int rc = SQLITE_OK;
+    Marks marks;
+    std::vector<Adopted> adopted;
+    PreferenceBatch batch;
+    std::string raw, why;
+    for (const auto& listed : journals) {
+        PreferenceJournal::Reader reader(_path, listed.name, takeOver);
+        using State = PreferenceJournal::Reader::State;
+        if (reader.state() == State::Live || reader.state() == State::Gone) continue;
+        if (reader.state() != State::Open) {
+            if (told.skipped++ == 0)
+                told.firstSkipped = fmt::format("'{}': {}", listed.name, reader.error());
+            continue;
+        }
+        Adopted journal{listed.name, {}};
+        std::size_t writes = 0;
+        std::string firstWhy;
+        bool damaged = false;
+        for (bool more = true; more && rc == SQLITE_OK;) {
+            switch (reader.next(batch, raw, why)) {
+                case PreferenceJournal::Reader::Line::Batch:
+                    ++writes;
+                    if (!fresh(marks, batch)) break;
+                    if (!intoStore) {
+                        _pending.push_back(std::move(batch));
+                        indexPending(_pending.size() - 1);
+                        break;
+                    }
+                    for (const Change& c : batch.changes)
+                        if (rc == SQLITE_OK) rc = applyChange(c);
+                    break;
+                case PreferenceJournal::Reader::Line::Skipped:
+                    if (journal.skipped.empty()) firstWhy = why;
+                    journal.skipped.push_back(raw);
+                    break;
+                case PreferenceJournal::Reader::Line::Damaged:
+                    damaged = true;
+                    more = false;
+                    break;
+                case PreferenceJournal::Reader::Line::End:
+                    more = false;
+                    break;
+            }
+        }
+        if (rc != SQLITE_OK) break;
+        const bool named = told.named++ < Replayed::kNamed;
+        if (damaged && named)
+            told.lines.emplace_back(
+                true, fmt::format("preference journal '{}' ends in a damaged line; replaying "
+                                  "what comes before it",
+                                  listed.name));
+        if (!journal.skipped.empty() && named)
+            told.lines.emplace_back(
+                true, fmt::format("preference journal '{}': {} line(s) skipped, the first "
+                                  "because {}; {}",
+                                  listed.name, journal.skipped.size(), firstWhy,
+                                  takeOver ? "they are kept aside for a later version"
+                                           : "the rest is read"));
+        if (!takeOver) continue;
+        if (named)
+            told.lines.emplace_back(
+                false, fmt::format("preference store '{}': replaying the journal '{}' left by a "
+                                   "process that ended ({} write(s))",
+                                   _path, listed.name, writes));
+        else
+            ++told.more, told.moreWrites += writes;
+        adopted.push_back(std::move(journal));
+    }
+    if (intoStore) {
+        if (rc == SQLITE_OK) rc = recordMarks(marks);
+        if (rc == SQLITE_OK) rc = exec("COMMIT;");
+        if (rc != SQLITE_OK) {
+            sqlite3_exec(_db, "ROLLBACK;", nullptr, nullptr, nullptr);
+            return false;
+        }
+        bool ok = false;
+        for (auto& e : readAll(ok)) _known.insert_or_assign(std::move(e.key), std::move(e.value));
+    }
+    _adopted = std::move(adopted);
+    if (intoStore) attempt();  // nothing pending: deletes the journals, keeping skipped lines
+    return true;
+}
+
+void PreferenceStore::indexPending(std::size_t batch) {
+    const auto& changes = _pending[batch].changes;
+    for (std::size_t i = 0; i < changes.size(); ++i) {
+        const Change& c = changes[i];
+        if (c.kind == Kind::Clear) {
+            _pendingKeys.clear();
+            _pendingClear = true;
+            continue;
+        }
+        PendingKey& k = _pendingKeys[c.key];
+        k.at.emplace_back(batch, i);
+        if (k.cached) applyTo(k.value, c);
+    }
+}
+
+void PreferenceStore::clearPending() {
+    _pending.clear();
+    _pendingKeys.clear();
+    _pendingClear = false;
+}
+
+bool PreferenceStore::fresh(Marks& marks, const PreferenceBatch& b) const {
+    if (b.source.empty()) return true;
+    auto [it, added] = marks.try_emplace(b.source, 0, 0);
+    if (added) it->second.first = it->second.second = doneSeq(b.source);
+    // A writer numbers its writes in order: one at or below what its journal already made is a
+    // copy of one made (a journal under two names, or a line repeated).
+    if (b.seq <= it->second.second) return false;
+    it->second.second = b.seq;
+    return true;
+}
+
+int PreferenceStore::recordMarks(const Marks& marks) {
+    if (marks.empty()) return SQLITE_OK;
+    // The newest thousand identities are kept: a copy of a journal found later is still known,
+    // and the table stays small. Trimmed before this transaction's own are written.
+    int rc = exec(
+        "DELETE FROM prefs_journal WHERE rowid <= (SELECT max(rowid) FROM prefs_journal) - 1000;");
+    sqlite3_stmt* st = nullptr;
+    if (rc == SQLITE_OK)
+        rc = sqlite3_prepare_v2(_db,
+                                "INSERT OR REPLACE INTO prefs_journal (name, seq) VALUES (?1, ?2);",
+                                -1, &st, nullptr);
+    for (auto it = marks.begin(); rc == SQLITE_OK && it != marks.end(); ++it) {
+        if (it->second.second == it->second.first && it->second.first == 0) continue;
+        sqlite3_reset(st);
+        sqlite3_bind_text(st, 1, it->first.data(), static_cast<int>(it->first.size()),
+                          SQLITE_TRANSIENT);
+        sqlite3_bind_int64(st, 2, static_cast<sqlite3_int64>(it->second.second));
+        rc = sqlite3_step(st) == SQLITE_DONE ? SQLITE_OK : sqlite3_extended_errcode(_db);
+        if (rc != SQLITE_OK) _failErrno = sqlite3_system_errno(_db);
+    }
+    sqlite3_finalize(st);
+    return rc;
 }
 
 std::uint64_t PreferenceStore::doneSeq(const std::string& source) const {
@@ -438,7 +596,6 @@ bool PreferenceStore::finish() {
                         "into the store at the next start",
                         _path, _pending.size(), journalPath()));
     closeDb();
-    for (auto& f : _adopted) PreferenceJournal::release(f);
     _adopted.clear();
     return lost == 0;
 }
@@ -502,11 +659,18 @@ std::optional<PreferenceStore::Value> PreferenceStore::fileValue(const std::stri
 }
 
 std::optional<PreferenceStore::Value> PreferenceStore::get(const std::string& key) const {
-    std::optional<Value> v = fileValue(key);
-    for (const PreferenceBatch& b : _pending)
-        for (const Change& c : b.changes)
-            if (c.kind == Kind::Clear || c.key == key) applyTo(v, c);
-    return v;
+    std::optional<Value> base = fileValue(key);
+    if (_pendingClear) base.reset();
+    const auto it = _pendingKeys.find(key);
+    if (it == _pendingKeys.end()) return base;
+    const PendingKey& k = it->second;
+    if (!k.cached || k.base != base) {
+        k.value = base;
+        for (const auto& [b, c] : k.at) applyTo(k.value, _pending[b].changes[c]);
+        k.base = std::move(base);
+        k.cached = true;
+    }
+    return k.value;
 }
 
 int PreferenceStore::getInt(const std::string& key, int defaultValue) const {
@@ -581,9 +745,10 @@ void PreferenceStore::keep(PreferenceBatch batch) {
     if (_status != Status::Writable && _trouble == Trouble::None) _trouble = Trouble::Failed;
     const bool journaled =
         _options.journal && (_status != Status::Memory || _reopenable) && _journal.append(batch);
-    if (journaled) batch.source = _journal.name();
+    if (journaled) batch.source = _journal.identity();
     traceWrite(batch, journaled ? "journal" : "memory");
     _pending.push_back(std::move(batch));
+    indexPending(_pending.size() - 1);
     if (journaled || _toldUnsaved || !_options.journal) return;
     _toldUnsaved = true;
     const std::string why =
@@ -641,8 +806,7 @@ bool PreferenceStore::attempt() {
     if (_status != Status::Writable) return _pending.empty();
     if (_pending.empty()) {
         // Journals whose writes were all in the store already: only their files are left.
-        for (auto& f : _adopted) PreferenceJournal::removeFound(_path, f);
-        _adopted.clear();
+        forgetAdopted();
         return true;
     }
     int rc = applyBatches(_pending);
@@ -657,13 +821,27 @@ bool PreferenceStore::attempt() {
     }
     const std::size_t saved = _pending.size();
     for (const PreferenceBatch& b : _pending) applyTo(_known, b);
-    _pending.clear();
+    clearPending();
     _journal.remove();
-    for (auto& f : _adopted) PreferenceJournal::removeFound(_path, f);
-    _adopted.clear();
+    forgetAdopted();
     recovered(saved);
     if (_written) _written();
     return true;
+}
+
+void PreferenceStore::forgetAdopted() {
+    for (const Adopted& a : _adopted) {
+        // Lines this version could not make stay for a later one; the journal goes.
+        if (!a.skipped.empty() && !PreferenceJournal::keepAside(_path, a.name, a.skipped)) {
+            Log::error(
+                fmt::format("preference journal '{}' keeps lines this version skipped, "
+                            "and they cannot be kept aside; it is left in place",
+                            a.name));
+            continue;
+        }
+        PreferenceJournal::removeFile(_path, a.name);
+    }
+    _adopted.clear();
 }
 
 void PreferenceStore::recovered(std::size_t saved) {
@@ -724,61 +902,16 @@ int PreferenceStore::applyBatches(const std::vector<PreferenceBatch>& batches) {
     _failErrno = 0;
     int rc = exec("BEGIN IMMEDIATE;");
     if (rc != SQLITE_OK) return rc;
-    // A journal's writes already in the store (its deletion was cut short) are not made twice.
-    std::map<std::string, std::pair<std::uint64_t, std::uint64_t>> journals;  // done, last
+    // A journal's writes already in the store (its deletion was cut short, or a copy of it was
+    // replayed) are not made twice.
+    Marks marks;
     for (const PreferenceBatch& b : batches) {
         if (rc != SQLITE_OK) break;
-        if (!b.source.empty()) {
-            auto [it, added] = journals.try_emplace(b.source, 0, 0);
-            if (added) it->second.first = it->second.second = doneSeq(b.source);
-            if (b.seq <= it->second.first) continue;
-            it->second.second = std::max(it->second.second, b.seq);
-        }
+        if (!fresh(marks, b)) continue;
         for (const Change& c : b.changes)
             if (rc == SQLITE_OK) rc = applyChange(c);
     }
-    for (const auto& [name, seqs] : journals) {
-        if (rc != SQLITE_OK) break;
-        sqlite3_stmt* st = nullptr;
-        rc = sqlite3_prepare_v2(_db,
-                                "INSERT INTO prefs_journal (name, seq) VALUES (?1, ?2) "
-                                "ON CONFLICT(name) DO UPDATE SET seq = ?2;",
-                                -1, &st, nullptr);
-        if (rc == SQLITE_OK) {
-            sqlite3_bind_text(st, 1, name.data(), static_cast<int>(name.size()), SQLITE_TRANSIENT);
-            sqlite3_bind_int64(st, 2, static_cast<sqlite3_int64>(seqs.second));
-            rc = sqlite3_step(st) == SQLITE_DONE ? SQLITE_OK : sqlite3_extended_errcode(_db);
-            if (rc != SQLITE_OK) _failErrno = sqlite3_system_errno(_db);
-        }
-        sqlite3_finalize(st);
-    }
-    // Rows of journals that are gone (replayed and deleted) are dropped on the way.
-    if (rc == SQLITE_OK && !journals.empty()) {
-        sqlite3_stmt* st = nullptr;
-        if (sqlite3_prepare_v2(_db, "SELECT name FROM prefs_journal;", -1, &st, nullptr) ==
-            SQLITE_OK) {
-            std::vector<std::string> gone;
-            const fs::path folder = fs::path(_path).parent_path();
-            while (sqlite3_step(st) == SQLITE_ROW) {
-                const auto* n = sqlite3_column_text(st, 0);
-                const std::string name = n ? reinterpret_cast<const char*>(n) : "";
-                std::error_code ec;
-                if (!journals.contains(name) && !fs::exists(folder / name, ec))
-                    gone.push_back(name);
-            }
-            sqlite3_finalize(st);
-            for (const std::string& name : gone) {
-                sqlite3_stmt* del = nullptr;
-                if (sqlite3_prepare_v2(_db, "DELETE FROM prefs_journal WHERE name = ?1;", -1, &del,
-                                       nullptr) == SQLITE_OK) {
-                    sqlite3_bind_text(del, 1, name.data(), static_cast<int>(name.size()),
-                                      SQLITE_TRANSIENT);
-                    sqlite3_step(del);
-                }
-                sqlite3_finalize(del);
-            }
-        }
-    }
+    if (rc == SQLITE_OK) rc = recordMarks(marks);
     if (rc == SQLITE_OK) rc = exec("COMMIT;");
     if (rc != SQLITE_OK) sqlite3_exec(_db, "ROLLBACK;", nullptr, nullptr, nullptr);
     return rc;

@@ -16,6 +16,7 @@
 #include <optional>
 #include <set>
 #include <string>
+#include <unordered_map>
 #include <variant>
 #include <vector>
 
@@ -133,15 +134,25 @@ private:
     void useMemory(const std::string& problem, bool reopenable, bool quiet);
     void closeDb();
     void loadJournals();
+    struct Replayed;
+    bool readJournals(const std::vector<PreferenceJournal::Listed>& journals, bool intoStore,
+                      Replayed& told);
+    void indexPending(std::size_t batch);
+    void clearPending();
     bool reopen();
     void write(std::vector<Change> changes);
     void keep(PreferenceBatch batch);
     bool attempt();
     void failed(int rc);
     void recovered(std::size_t saved);
+    void forgetAdopted();
     int exec(const char* sql);
     int applyChange(const Change& change);
     int applyBatches(const std::vector<PreferenceBatch>& batches);
+    // How far each journal identity has gone into the store, counting what this transaction made.
+    using Marks = std::map<std::string, std::pair<std::uint64_t, std::uint64_t>>;  // done, last
+    bool fresh(Marks& marks, const PreferenceBatch& batch) const;
+    int recordMarks(const Marks& marks);
     std::uint64_t doneSeq(const std::string& source) const;
     std::optional<Value> fileValue(const std::string& key) const;
     std::optional<Value> readRow(const std::string& key) const;
@@ -166,7 +177,21 @@ private:
     // Writes not yet in the file, oldest first: journals left by ended processes, then this
     // store's own (in its journal, or in memory when the journal refused them).
     std::vector<PreferenceBatch> _pending;
-    std::vector<PreferenceJournal::Found> _adopted;
+    // Where each key's changes are in _pending (after the last clear), with the value they make
+    // from the file's value last seen: a read never walks the other keys' writes.
+    struct PendingKey {
+        std::vector<std::pair<std::size_t, std::size_t>> at;  // batch, change
+        mutable bool cached = false;
+        mutable std::optional<Value> base, value;
+    };
+    std::unordered_map<std::string, PendingKey> _pendingKeys;
+    bool _pendingClear = false;
+    // Journals of ended processes whose writes are in _pending; deleted once those are stored.
+    struct Adopted {
+        std::string name;
+        std::vector<std::string> skipped;  // lines this version cannot make, kept aside
+    };
+    std::vector<Adopted> _adopted;
     PreferenceJournal _journal;
     std::uint64_t _seq = 0;
     // Last values read from or written to the file: served while another connection locks reads.

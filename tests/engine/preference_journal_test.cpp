@@ -1,14 +1,18 @@
 // The preference store under crashes, rivals and full disks: a write that returned is never lost,
 // two writers never undo each other, and a full disk is said and recovered from.
+#include <fmt/format.h>
 #include <gtest/gtest.h>
 #include <signal.h>
 #include <sqlite3.h>
+#include <sys/resource.h>
+#include <sys/stat.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
 #include <climits>
 #include <filesystem>
 #include <fstream>
+#include <functional>
 #include <sstream>
 #include <string>
 #include <vector>
@@ -17,6 +21,7 @@
 #include "engine/core/log.h"
 #include "engine/prefs/preferences.h"
 #include "tests/engine/full_disk.h"
+#include "tests/engine/journal_line.h"
 #include "tests/engine/sqlite_lock_holder.h"
 
 using engine::PreferenceStore;
@@ -66,6 +71,9 @@ std::string slurp(const fs::path& p) {
     s << in.rdbuf();
     return s.str();
 }
+
+using testutil::journalLine;
+const auto line = [](const std::string& body) { return journalLine(body); };
 
 int pieces(const std::string& record) {
     return static_cast<int>(std::count(record.begin(), record.end(), '|'));
@@ -168,6 +176,205 @@ TEST_F(StoreJournal, AJournalIsReplayedOnceEvenWhenItsDeletionWasCutShortOrItsEn
         EXPECT_TRUE(journals().empty());
         EXPECT_EQ(PreferenceStore(path).getInt("con_key"), c.coins) << "and never again";
     }
+}
+
+TEST_F(StoreJournal, ALineThisVersionCannotMakeIsSkippedKeptAsideAndTheRestIsApplied) {
+    struct Case {
+        const char* name;
+        std::vector<const char*> bodies;
+        int coins, level;
+        std::size_t skipped;
+    };
+    const Case cases[] = {
+        {"a counter given a string",
+         {R"({"s":1,"c":[["add","con_key","x"]]})", R"({"s":2,"c":[["add","con_key",5]]})"},
+         105,
+         5,
+         1},
+        {"a record given a number",
+         {R"({"s":1,"c":[["append","PlayedData",7]]})", R"({"s":2,"c":[["raise","level",9]]})"},
+         100,
+         9,
+         1},
+        {"a change of a later version",
+         {R"({"s":1,"c":[["multiply","con_key",2]]})", R"({"s":2,"c":[["add","con_key",1000]]})",
+          R"({"s":3,"c":[["raise","level",50]]})"},
+         1100,
+         50,
+         1},
+        {"progress given a real number or one beyond the int range",
+         {R"({"s":1,"c":[["raise","level",7.5]]})", R"({"s":2,"c":[["add","con_key",3000000000]]})",
+          R"({"s":3,"c":[["set","level",6]]})"},
+         100,
+         6,
+         2},
+        {"a whole line that is no write",
+         {R"(not a write)", R"({"s":1,"c":[["set","level",{"x":1}]]})",
+          R"({"s":2,"j":7,"c":[["add","con_key",1]]})", R"({"s":3,"c":[["add","con_key",1]]})"},
+         101,
+         5,
+         3},
+        {"a write of two changes, one of them wrong, is skipped whole",
+         {R"({"s":1,"c":[["add","con_key",5],["raise","level","high"]]})"},
+         100,
+         5,
+         1},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        fs::remove_all(dir);
+        fs::create_directories(dir);
+        {
+            PreferenceStore seed(path);
+            seed.setInt("level", 5);
+            seed.setInt("con_key", 100);
+        }
+        std::string text;
+        for (const char* b : c.bodies) text += line(b);
+        const std::string name = "prefs.sqlite.pending-0000000000000001-1-1";
+        std::ofstream(dir / name, std::ios::binary) << text;
+        engine::LogCapture log;
+        PreferenceStore::Options reading;
+        reading.access = PreferenceStore::Access::ReadOnly;
+        {
+            // As `velmora prefs list` and `get` read it.
+            PreferenceStore reader(path, reading);
+            EXPECT_EQ(reader.getInt("con_key"), c.coins);
+            EXPECT_EQ(reader.getInt("level"), c.level);
+            EXPECT_FALSE(reader.entries().empty());
+        }
+        EXPECT_EQ(journals().size(), 1u) << "reading moves nothing";
+        {
+            PreferenceStore game(path);
+            EXPECT_EQ(game.getInt("con_key"), c.coins);
+            EXPECT_EQ(game.getInt("level"), c.level);
+        }
+        EXPECT_TRUE(log.contains("line(s) skipped")) << "one log line says it";
+        EXPECT_TRUE(journals().empty());
+        const std::string aside = slurp(dir / "prefs.sqlite.skipped-0000000000000001-1-1");
+        EXPECT_EQ(static_cast<std::size_t>(std::count(aside.begin(), aside.end(), '\n')), c.skipped)
+            << "the skipped lines are kept as they were: " << aside;
+        EXPECT_NE(aside.find(c.bodies[0]), std::string::npos);
+        EXPECT_EQ(PreferenceStore(path).getInt("con_key"), c.coins) << "and never again";
+        // The documented way out works whatever the journal held.
+        std::ofstream(dir / name, std::ios::binary) << text;
+        PreferenceStore::Options command;
+        command.journal = false;
+        PreferenceStore reset(path, command);
+        reset.deleteAll();
+        EXPECT_TRUE(reset.flush());
+        EXPECT_TRUE(reset.entries().empty());
+        EXPECT_EQ(integrity(), "ok");
+    }
+}
+
+// A game whose store was busy leaves its writes in a journal, as a killed process would.
+void leaveJournal(const std::string& path, const std::function<void(PreferenceStore&)>& write) {
+    testutil::SqliteLockHolder rival(path, "BEGIN IMMEDIATE;");
+    ASSERT_TRUE(rival.held());
+    PreferenceStore::Options quick;
+    quick.closeWaitMs = 0;
+    quick.openWaitMs = 0;
+    PreferenceStore store(path, quick);
+    write(store);
+    store.finish();
+}
+
+TEST_F(StoreJournal, ACopyOfAJournalIsReplayedOnceAndJournalsGoInTheirWritersOrder) {
+    PreferenceStore(path).setInt("con_key", 100);
+    leaveJournal(path, [](PreferenceStore& s) { s.addInt("con_key", 50); });
+    ASSERT_EQ(journals().size(), 1u);
+    fs::copy_file(journals().front(), dir / "prefs.sqlite.pending-0000000000000000-1-1");
+    EXPECT_EQ(PreferenceStore(path).getInt("con_key"), 150) << "the copy is the same journal";
+    EXPECT_TRUE(journals().empty());
+    // A copy found after the first was replayed and deleted is known too.
+    leaveJournal(path, [](PreferenceStore& s) { s.addInt("con_key", 7); });
+    ASSERT_EQ(journals().size(), 1u);
+    const std::string kept = slurp(journals().front());
+    EXPECT_EQ(PreferenceStore(path).getInt("con_key"), 157);
+    std::ofstream(dir / "prefs.sqlite.pending-0000000000000002-1-1") << kept << kept;
+    EXPECT_EQ(PreferenceStore(path).getInt("con_key"), 157) << "neither again nor twice";
+
+    // The second game found the first one's journal: its own goes after it, whatever the clock
+    // said when it was named.
+    leaveJournal(path, [](PreferenceStore& s) {
+        s.setString("theme_key", "first");
+        s.appendString("PlayedData", "|1");
+    });
+    leaveJournal(path, [](PreferenceStore& s) {
+        EXPECT_EQ(s.getString("theme_key"), "first");
+        s.setString("theme_key", "second");
+        s.appendString("PlayedData", "|2");
+    });
+    auto found = journals();
+    ASSERT_EQ(found.size(), 2u);
+    std::sort(found.begin(), found.end());
+    fs::rename(found[1], dir / "prefs.sqlite.pending-0000000000000000-9-9");  // a clock set back
+    {
+        PreferenceStore::Options reading;
+        reading.access = PreferenceStore::Access::ReadOnly;
+        EXPECT_EQ(PreferenceStore(path, reading).getString("theme_key"), "second");
+    }
+    PreferenceStore after(path);
+    EXPECT_EQ(after.getString("theme_key"), "second");
+    EXPECT_EQ(after.getString("PlayedData"), "|1|2");
+}
+
+TEST_F(StoreJournal, AJournalOfTheLastVersionIsReplayedOnce) {
+    PreferenceStore(path).setInt("con_key", 100);
+    // Lines without an identity or an order: the file's name is the identity.
+    const std::string text =
+        line(R"({"s":1,"c":[["add","con_key",5]]})") + line(R"({"s":2,"c":[["add","con_key",7]]})");
+    const std::string name = "prefs.sqlite.pending-0000001767225600000-42-1";
+    std::ofstream(dir / name) << text;
+    EXPECT_EQ(PreferenceStore(path).getInt("con_key"), 112);
+    std::ofstream(dir / name) << text;  // its deletion was cut short
+    EXPECT_EQ(PreferenceStore(path).getInt("con_key"), 112);
+}
+
+TEST_F(StoreJournal, OnlyRegularFilesAreReadAsJournalsAndNoneBlocks) {
+    PreferenceStore(path).setInt("con_key", 100);
+    ASSERT_EQ(::mkfifo((dir / "prefs.sqlite.pending-0000000000000001-1-1").c_str(), 0644), 0);
+    fs::create_symlink("/dev/zero", dir / "prefs.sqlite.pending-0000000000000002-1-1");
+    std::ofstream(dir / "elsewhere") << line(R"({"s":1,"c":[["add","con_key",1000]]})");
+    fs::create_symlink(dir / "elsewhere", dir / "prefs.sqlite.pending-0000000000000003-1-1");
+    fs::create_directory(dir / "prefs.sqlite.pending-0000000000000004-1-1");
+    std::ofstream(dir / "prefs.sqlite.pending-0000000000000005-1-1")
+        << line(R"({"s":1,"c":[["add","con_key",5]]})");
+    engine::LogCapture log;
+    PreferenceStore::Options reading;
+    reading.access = PreferenceStore::Access::ReadOnly;
+    EXPECT_EQ(PreferenceStore(path, reading).getInt("con_key"), 105);
+    EXPECT_EQ(PreferenceStore(path).getInt("con_key"), 105);
+    EXPECT_TRUE(log.contains("4 file(s) named like its journals were skipped"));
+    EXPECT_TRUE(fs::exists(dir / "elsewhere")) << "a link is never followed";
+}
+
+TEST_F(StoreJournal, ThousandsOfLeftoverJournalsTakeAFewHandlesAndAFewLogLines) {
+    PreferenceStore(path).setInt("con_key", 0);
+    const auto leave = [&](int count, int process) {
+        for (int i = 0; i < count; ++i)
+            std::ofstream(dir / fmt::format("prefs.sqlite.pending-{:016d}-{}-1", i, process))
+                << line(R"({"s":1,"c":[["add","con_key",1]]})");
+    };
+    leave(1100, 1);
+    const pid_t child = ::fork();
+    ASSERT_GE(child, 0);
+    if (child == 0) {
+        const rlimit few{64, 64};
+        ::setrlimit(RLIMIT_NOFILE, &few);
+        PreferenceStore store(path);
+        ::_exit(store.getInt("con_key") == 1100 && store.pendingWrites() == 0 ? 0 : 1);
+    }
+    int status = 0;
+    ::waitpid(child, &status, 0);
+    EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0) << "with 64 handles";
+    EXPECT_TRUE(journals().empty());
+    leave(1100, 2);
+    engine::LogCapture log;
+    EXPECT_EQ(PreferenceStore(path).getInt("con_key"), 2200);
+    EXPECT_LE(log.lines().size(), 8u);
+    EXPECT_TRUE(log.contains("replaying 1095 more journal(s)"));
 }
 
 TEST_F(StoreJournal, AJournalLeftBehindWhileTheStoreIsBusyGoesInLaterInTheRun) {

@@ -4,10 +4,12 @@
 // store. Every write the trace says was saved ("prefs" / "write" to the store or the journal) must
 // be in the store afterwards, and the store must stay sound.
 #include <fcntl.h>
+#include <fmt/format.h>
 #include <gtest/gtest.h>
 #include <signal.h>
 #include <sqlite3.h>
 #include <sys/resource.h>
+#include <sys/stat.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
@@ -26,6 +28,7 @@
 
 #include "engine/prefs/preferences.h"
 #include "tests/engine/full_disk.h"
+#include "tests/engine/journal_line.h"
 #include "tests/engine/sqlite_lock_holder.h"
 
 namespace fs = std::filesystem;
@@ -358,6 +361,90 @@ std::pair<int, std::string> prefsCommand(const std::vector<std::string>& args,
     std::ifstream err(errFile);
     return {WIFEXITED(status) ? WEXITSTATUS(status) : -1,
             std::string(std::istreambuf_iterator<char>(err), {})};
+}
+
+// Files named like journals that the game did not write, or that it cannot use as they are: the
+// game and `velmora prefs` neither crash nor hang, apply what they can once, and `prefs reset`
+// works. Each runs with at most 1024 handles, as a phone gives.
+TEST_F(StoreFaults, JournalsFromOtherVersionsAndToolsNeitherStopNorHangTheGame) {
+    using testutil::journalLine;
+    struct Case {
+        const char* name;
+        std::function<void(const std::string& store)> leave;
+        int coins, level;
+    };
+    const auto write = [](const std::string& path, const std::string& text) {
+        std::ofstream(path, std::ios::binary) << text;
+    };
+    const Case cases[] = {
+        {"a line whose values do not fit their kinds",
+         [&](const std::string& s) {
+             write(s + ".pending-0000000000000001-1-1",
+                   journalLine(R"({"c":[["add","con_key","x"]],"s":1})") +
+                       journalLine(R"({"c":[["append","PlayedData",7]],"s":2})") +
+                       journalLine(R"({"c":[["add","con_key",5]],"s":3})"));
+         },
+         105, 5},
+        {"a later version's change",
+         [&](const std::string& s) {
+             write(s + ".pending-0000000000000001-1-1",
+                   journalLine(R"({"c":[["multiply","con_key",2]],"s":1})") +
+                       journalLine(R"({"c":[["add","con_key",1000]],"s":2})") +
+                       journalLine(R"({"c":[["raise","level",50]],"s":3})"));
+         },
+         1100, 50},
+        {"a journal under two names",
+         [&](const std::string& s) {
+             const std::string text =
+                 journalLine(R"({"c":[["add","con_key",50]],"j":"5e1f00d2c3b4a697","o":1,"s":1})");
+             write(s + ".pending-0000000000000001-1-1", text);
+             write(s + ".pending-0000000000000002-1-1", text);
+         },
+         150, 5},
+        {"a FIFO named like a journal",
+         [&](const std::string& s) {
+             ::mkfifo((s + ".pending-0000000000000001-1-1").c_str(), 0644);
+         },
+         100, 5},
+        {"1,100 journals left over",
+         [&](const std::string& s) {
+             for (int i = 0; i < 1100; ++i)
+                 write(fmt::format("{}.pending-{:016d}-1-1", s, i),
+                       journalLine(R"({"c":[["add","con_key",1]],"s":1})"));
+         },
+         1200, 5},
+    };
+    const std::string velmora = (fs::path(VELMORA_BINARY_DIR) / "velmora").string();
+    const auto run = [&](const std::string& args) {
+        const std::string out = (dir / "out").string();
+        const int status = std::system(("ulimit -n 1024; timeout 120 '" + velmora + "' " + args +
+                                        " --prefs '" + store + "' >'" + out + "' 2>&1")
+                                           .c_str());
+        std::ifstream in(out);
+        return std::pair{WIFEXITED(status) ? WEXITSTATUS(status) : -1,
+                         std::string(std::istreambuf_iterator<char>(in), {})};
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        seed();
+        c.leave(store);
+        EXPECT_EQ(run("prefs list").first, 0);
+        EXPECT_EQ(run("prefs get con_key"), (std::pair{0, std::to_string(c.coins) + "\n"}));
+        const auto [status, out] =
+            run("--headless --frames 120 --log '" + (dir / "game.log").string() + "'");
+        EXPECT_EQ(status, 0) << out;
+        EXPECT_EQ(run("prefs get level"), (std::pair{0, std::to_string(c.level) + "\n"}));
+        EXPECT_EQ(run("prefs get con_key"), (std::pair{0, std::to_string(c.coins) + "\n"}))
+            << "applied once";
+        for (const auto& e : fs::directory_iterator(disk))
+            EXPECT_FALSE(fs::is_regular_file(e.path()) &&
+                         e.path().filename().string().find(".pending-") != std::string::npos)
+                << "a journal is left: " << e.path();
+        EXPECT_EQ(run("prefs reset").first, 0);
+        EXPECT_EQ(run("prefs list"), (std::pair{0, std::string()}));
+        std::error_code ignored;
+        for (const auto& e : fs::directory_iterator(disk)) fs::remove_all(e.path(), ignored);
+    }
 }
 
 TEST_F(StoreFaults, BesideARunningGamePrefsReadsButRefusesToChangeTheStore) {
