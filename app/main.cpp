@@ -149,6 +149,14 @@ int main(int argc, char** argv) {
                 prefsPath));
             return closeOutputs(o, 1);
         }
+        if (lock->state() == engine::StoreLock::State::Refused) {
+            // Without the lock a second game could write over this one's progress.
+            engine::Log::error(
+                fmt::format("velmora: cannot lock the store ('{}'): {}; remove it, or give --prefs "
+                            "another store",
+                            prefsPath, lock->why()));
+            return closeOutputs(o, 1);
+        }
     }
     auto platform = makePlatform(o);
     if (!platform) return 1;

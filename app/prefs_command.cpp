@@ -101,6 +101,11 @@ int runPrefsCommand(const std::string& path, const std::vector<std::string>& arg
                    "nothing was written\n";
             return 1;
         }
+        if (lock->state() == engine::StoreLock::State::Refused) {
+            err << "velmora prefs: cannot lock the store '" << path << "': " << lock->why()
+                << "; remove it first; nothing was written\n";
+            return 1;
+        }
     }
     PreferenceStore::Options options;
     options.access =

@@ -2,6 +2,7 @@
 
 #include <fmt/format.h>
 #include <sqlite3.h>
+#include <sys/statvfs.h>
 
 #include <algorithm>
 #include <cerrno>
@@ -87,6 +88,20 @@ void applyTo(std::map<std::string, PreferenceStore::Value>& values, const Prefer
         else
             values.erase(c.key);
     }
+}
+
+// Below this much free space the write-ahead log is kept short from the first write: its usual
+// bound between checkpoints (1000 pages, some 4 MB) could take the last of the disk, and then the
+// checkpoint that would give it back cannot grow the store's file. Twice that bound leaves the
+// store its room to grow.
+constexpr unsigned long long kShortOfSpaceBytes = 8ull << 20;
+
+bool littleSpaceLeft(const std::string& path) {
+    if (path == ":memory:") return false;
+    const fs::path folder = fs::path(path).parent_path();
+    struct statvfs disk {};
+    if (::statvfs(folder.empty() ? "." : folder.c_str(), &disk) != 0) return false;
+    return static_cast<unsigned long long>(disk.f_bavail) * disk.f_frsize < kShortOfSpaceBytes;
 }
 
 bool diskFull(int rc, int err) {
@@ -183,6 +198,7 @@ void PreferenceStore::open(bool quiet) {
                             failureText.empty() ? sqlite3_errstr(failure) : failureText),
                 !readOnly, quiet);
     }
+    if (!_lowSpace && littleSpaceLeft(_path)) _lowSpace = true;
     if (!prepareSchema())
         return useMemory(fmt::format("cannot be opened ({})", sqlite3_errmsg(_db)), !readOnly,
                          quiet);
@@ -716,6 +732,10 @@ void PreferenceStore::deleteAll() {
 void PreferenceStore::write(std::vector<Change> changes) {
     PreferenceBatch batch{"", ++_seq, std::move(changes)};
     const bool free = _status == Status::Writable && _pending.empty();
+    if (free && !_lowSpace && littleSpaceLeft(_path)) {
+        _lowSpace = true;
+        keepLogShort(true);
+    }
     if (free) {
         auto direct = [&] {
             return batch.changes.size() == 1 ? applyChange(batch.changes.front())

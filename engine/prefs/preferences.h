@@ -9,7 +9,9 @@
 /// appended records are changes applied inside the writing transaction, so two writers never
 /// undo each other. Only a regular file that SQLite reports as not a database or corrupt is moved
 /// aside (".damaged-<time>"); a directory or device is never used. A store that is locked, cannot
-/// be opened or is read-only is read where it can be and reopened for writing when it can.
+/// be opened or is read-only is read where it can be and reopened for writing when it can. On a
+/// disk short of space (under 8 MB free) the write-ahead log is checkpointed every few writes and
+/// kept short, so that it never takes the room the store's file needs to take them in.
 /// Main thread only.
 #include <functional>
 #include <map>
@@ -202,7 +204,7 @@ private:
     int _failErrno = 0;  // the system's error behind the last failed statement
     Trouble _trouble = Trouble::None;
     bool _toldUnsaved = false;
-    bool _lowSpace = false;  // the disk was full this run: the write-ahead log is kept short
+    bool _lowSpace = false;  // the disk was full or short of space: the log is kept short
     double _retryAt = 0;
     double _delay = 0;
     bool _finished = false;

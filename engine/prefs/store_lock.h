@@ -3,7 +3,9 @@
 /// "<store>.lock" for as long as it runs. The kernel lets it go when the process ends, however it
 /// ends, so a crash never leaves the store locked. Commands that change the store check it and
 /// take it too, so that they refuse while a game runs and no game starts while
-/// they write.
+/// they write. The lock file is only ever a regular file in the store's folder: a symbolic link is
+/// never followed (nothing is made where it points), and a folder, a link or any other kind of
+/// file in its place refuses the lock instead of running without it.
 #include <string>
 
 namespace engine {
@@ -13,6 +15,7 @@ public:
     enum class State {
         Held,      // this process holds the lock
         Taken,     // another process holds it: a game is running with this store
+        Refused,   // "<store>.lock" cannot be a lock (why() says why): nothing is held
         Unlocked,  // no lock file can be made here (a read-only folder); nothing is held
     };
     explicit StoreLock(const std::string& storePath);
@@ -21,10 +24,13 @@ public:
     StoreLock& operator=(const StoreLock&) = delete;
 
     State state() const { return _state; }
+    /// For Refused: what is wrong with the lock file ("'x.lock' is a folder").
+    const std::string& why() const { return _why; }
 
 private:
     int _fd = -1;
     State _state = State::Unlocked;
+    std::string _why;
 };
 
 }  // namespace engine

@@ -2,6 +2,7 @@
 
 #include <fmt/format.h>
 
+#include <algorithm>
 #include <charconv>
 #include <chrono>
 #include <cstdlib>
@@ -136,15 +137,24 @@ void LoopbackPushService::run() {
     // Dropped datagrams are counted and reported at most once a second, so a flood cannot
     // flood the log too.
     using Clock = std::chrono::steady_clock;
-    int unreported = 0;
+    int unreported = 0, unreportedOver = 0;
     Clock::time_point lastReport = Clock::now() - DropReportPeriod;
     const auto reportDrops = [&](bool force) {
-        if (unreported == 0 || (!force && Clock::now() - lastReport < DropReportPeriod)) return;
-        logOnMain(fmt::format("push: {} datagram{} dropped: not a message", unreported,
-                              unreported == 1 ? "" : "s"));
-        unreported = 0;
+        const int total = unreported + unreportedOver;
+        if (total == 0 || (!force && Clock::now() - lastReport < DropReportPeriod)) return;
+        const std::string over = fmt::format("more than {} messages a second", MessagesPerSecond);
+        const std::string why = unreportedOver == 0 ? "not a message"
+                                : unreported == 0   ? over
+                                                    : fmt::format("{} not a message, {} {}",
+                                                                  unreported, unreportedOver, over);
+        logOnMain(
+            fmt::format("push: {} datagram{} dropped: {}", total, total == 1 ? "" : "s", why));
+        unreported = unreportedOver = 0;
         lastReport = Clock::now();
     };
+    // A token bucket: MessagesPerSecond come back each second, as many at most are saved up.
+    double allowance = MessagesPerSecond;
+    Clock::time_point refilled = Clock::now();
     while (!_stop) {
         raiseToken();
         reportDrops(false);
@@ -159,6 +169,19 @@ void LoopbackPushService::run() {
             reportDrops(false);
             continue;
         }
+        const Clock::time_point now = Clock::now();
+        allowance = std::min<double>(
+            MessagesPerSecond,
+            allowance + std::chrono::duration<double>(now - refilled).count() * MessagesPerSecond);
+        refilled = now;
+        if (allowance < 1) {
+            ++_dropped;
+            ++_throttled;
+            ++unreportedOver;
+            reportDrops(false);
+            continue;
+        }
+        allowance -= 1;
         std::vector<MessageHandler> handlers;
         {
             std::lock_guard lock(_mutex);

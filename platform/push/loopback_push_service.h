@@ -4,10 +4,10 @@
 /// {"from": sender, "message_id": id, "data": {...}} up to 4 KiB, and raises them as messages.
 /// The registration token is random per run, raised on the same thread, and never logged. Only
 /// the loopback interface is bound, so no other host can send; datagrams that are not such an
-/// object are dropped and counted, in one log line a second at most (written on the main
-/// thread). A VELMORA_PUSH_PORT that is not a whole port number is refused with a log line. The
-/// socket and the thread come from the platform port; a port without threads (a page) gets the
-/// token through the main-thread queue and no messages.
+/// object, and messages beyond MessagesPerSecond, are dropped and counted, in one log line a second
+/// at most (written on the main thread). A VELMORA_PUSH_PORT that is not a whole port number is
+/// refused with a log line. The socket and the thread come from the platform port; a port without
+/// threads (a page) gets the token through the main-thread queue and no messages.
 #include <atomic>
 #include <chrono>
 #include <memory>
@@ -28,6 +28,9 @@ public:
     static constexpr std::size_t MaxDatagram = 4096;
     static constexpr const char* PortVariable = "VELMORA_PUSH_PORT";
     static constexpr std::chrono::seconds DropReportPeriod{1};
+    /// Messages raised a second at most (a burst of as many may come at once); the rest of a
+    /// flood is dropped and counted as junk is, so that neither the log nor the frames pay for it.
+    static constexpr int MessagesPerSecond = 20;
 
     /// port 0: VELMORA_PUSH_PORT, else a free port.
     explicit LoopbackPushService(int port = 0);
@@ -42,8 +45,10 @@ public:
     /// Blocks until the thread listens or gave up; true when listening.
     bool waitListening() const;
 
-    /// Datagrams dropped so far. Any thread.
+    /// Datagrams dropped so far (junk, and messages over the limit). Any thread.
     int dropped() const { return _dropped.load(); }
+    /// Of those, the messages dropped over the limit.
+    int throttled() const { return _throttled.load(); }
 
     /// Parses a datagram; nullopt when it is not a message object with a sender.
     static std::optional<PushMessage> parse(std::string_view datagram);
@@ -66,6 +71,7 @@ private:
     std::string _token;
     std::atomic<int> _port{0};
     std::atomic<int> _dropped{0};
+    std::atomic<int> _throttled{0};
     std::atomic<bool> _ready{false};
     std::atomic<bool> _stop{false};
     bool _threaded = true;  // false: the main-thread queue stands in for the thread

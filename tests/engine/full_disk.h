@@ -3,13 +3,13 @@
 // a small tmpfs of its own, filled by a filler file (a real ENOSPC for every file in it). Where it
 // may not, the process's file-size limit stands in (setrlimit RLIMIT_FSIZE): no file may grow,
 // and a write that would grow one fails as on a full disk (EFBIG).
+#include <fcntl.h>
 #include <signal.h>
 #include <sys/mount.h>
 #include <sys/resource.h>
 #include <unistd.h>
 
 #include <filesystem>
-#include <fstream>
 #include <string>
 
 namespace testutil {
@@ -34,11 +34,14 @@ public:
 
     void fill() {
         if (_mounted) {
-            // Appends: a second call takes whatever space was given back since the first.
-            std::ofstream filler(_dir / "filler", std::ios::binary | std::ios::app);
-            const std::string block(4096, 'f');
-            while (filler.write(block.data(), block.size())) {
-            }
+            // Appends, to the last byte: a second call takes whatever space was given back since
+            // the first.
+            const int fd = ::open((_dir / "filler").c_str(), O_WRONLY | O_CREAT | O_APPEND, 0644);
+            const std::string block(65536, 'f');
+            for (std::size_t size = block.size(); fd >= 0 && size > 0; size /= 2)
+                while (::write(fd, block.data(), size) == static_cast<ssize_t>(size)) {
+                }
+            if (fd >= 0) ::close(fd);
             return;
         }
         ::signal(SIGXFSZ, SIG_IGN);

@@ -517,9 +517,12 @@ TEST_F(StoreJournal, AFullDiskIsSaidOnceAndEverythingKeptGoesInOnceThereIsSpace)
             sqlite3_wal_checkpoint_v2(db, nullptr, SQLITE_CHECKPOINT_TRUNCATE, nullptr, nullptr);
             sqlite3_close(db);
         }
-        full.fill();
         for (int i = 0; i < 30; ++i) {
-            prefs.addInt("con_key", 10);
+            // Short of space, the store writes in the room its log gives back: the filler takes
+            // that too, as another program filling the disk would, and the record grows.
+            full.fill();
+            prefs.update(
+                {{Kind::Add, "con_key", 10}, {Kind::Append, "PlayedData", std::string(1000, '|')}});
             clock += 0.1;
             prefs.retry();
         }

@@ -120,6 +120,67 @@ TEST(LoopbackPush, AFloodOfDroppedDatagramsIsCountedInALineASecond) {
     EXPECT_GE(dropLines.lines, 1);
 }
 
+// A flood of valid messages from two senders: at most MessagesPerSecond a second are raised (each
+// writes its line, as the game does); the rest are dropped, counted and reported in a line a
+// second, so the log stays small whatever the flood.
+TEST(LoopbackPush, AFloodOfMessagesIsHeldToTheLimitAndTheRestCounted) {
+    std::atomic<int> raised{0}, lines{0};
+    const int listener =
+        engine::Log::addListener([&](engine::LogLevel, std::string_view) { ++lines; });
+    DropLines dropLines;
+    std::atomic<long> sent{0};
+    int dropped = 0, throttled = 0;
+    double seconds = 0;
+    {
+        LoopbackPushService push;
+        ASSERT_TRUE(push.waitListening());
+        push.subscribeMessage([&](const std::string&, const PushMessage& m) {
+            ++raised;
+            engine::MainThreadQueue::shared().post(
+                [from = m.from] { engine::Log::info("Received a new message from: " + from); });
+        });
+        std::atomic<bool> flooding{true};
+        const auto sender = [&, port = push.port()] {
+            const int fd = ::socket(AF_INET, SOCK_DGRAM, 0);
+            sockaddr_in to{};
+            to.sin_family = AF_INET;
+            to.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
+            to.sin_port = htons(std::uint16_t(port));
+            const std::string text = R"({"from": "campaign-7", "message_id": "m", "data": {}})";
+            while (flooding)
+                if (::sendto(fd, text.data(), text.size(), 0, reinterpret_cast<sockaddr*>(&to),
+                             sizeof to) > 0)
+                    ++sent;
+            ::close(fd);
+        };
+        const auto start = std::chrono::steady_clock::now();
+        std::thread a(sender), b(sender);
+        cloudtest::pumpUntil([] { return false; }, 2);  // frames drain the queue meanwhile
+        flooding = false;
+        a.join();
+        b.join();
+        // What the socket still holds is read and counted too.
+        for (int last = -1; last != push.dropped();) {
+            last = push.dropped();
+            cloudtest::pumpUntil([] { return false; }, 0.2);
+        }
+        seconds = std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
+        dropped = push.dropped();
+        throttled = push.throttled();
+    }  // the client's last report is posted as it ends
+    cloudtest::pumpUntil([&] { return dropLines.total == dropped; }, 5);
+    engine::Log::removeListener(listener);
+    const int limit = LoopbackPushService::MessagesPerSecond;
+    ASSERT_GT(sent, 20 * limit * seconds) << "a flood, far beyond the limit";
+    EXPECT_LE(raised, limit * (seconds + 1)) << "raised within the limit";
+    EXPECT_GE(raised, limit) << "the first burst is raised";
+    EXPECT_EQ(throttled, dropped) << "every datagram was a message";
+    EXPECT_GT(throttled, 10 * limit);
+    EXPECT_EQ(dropLines.total, dropped) << "every dropped message is counted in the log";
+    EXPECT_LE(dropLines.lines, int(seconds) + 2) << "in a line a second at most";
+    EXPECT_LE(lines, raised + int(seconds) + 4) << "the log stays bounded";
+}
+
 // What the game hears through PushService::current(): the client's token and messages, each
 // handler run on the main thread at a drain of the main-thread queue; a handler unsubscribed
 // while its delivery waits in the queue does not run.

@@ -13,6 +13,7 @@
 #include <sys/wait.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <atomic>
 #include <chrono>
 #include <cstdlib>
@@ -239,7 +240,8 @@ TEST_F(StoreFaults, NothingAcknowledgedIsLost) {
         KilledAfterAWin,
         EndsWhileLocked,
         DiskFillsUp,
-        FullAtStart
+        FullAtStart,
+        SmallDisk
     };
     struct Case {
         const char* name;
@@ -251,11 +253,13 @@ TEST_F(StoreFaults, NothingAcknowledgedIsLost) {
         {"ends while another program holds the store", Fault::EndsWhileLocked},
         {"the disk fills up during play", Fault::DiskFillsUp},
         {"the disk is full from the start", Fault::FullAtStart},
+        {"a new store on a disk with 192 KB free", Fault::SmallDisk},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
-        testutil::FullDisk full(disk, 256 * 1024);
-        seed();
+        const bool small = c.fault == Fault::SmallDisk;
+        testutil::FullDisk full(disk, (small ? 192 : 256) * 1024);
+        if (!small) seed();
         std::unique_ptr<testutil::SqliteLockHolder> rival;
         if (c.fault == Fault::KilledWhileLocked || c.fault == Fault::EndsWhileLocked) {
             rival = std::make_unique<testutil::SqliteLockHolder>(
@@ -277,6 +281,21 @@ TEST_F(StoreFaults, NothingAcknowledgedIsLost) {
                 ASSERT_TRUE(game.waitFor(won(6)));
                 game.kill();
                 break;
+            case Fault::SmallDisk: {
+                // The log must not take the room the store's file needs to take it in.
+                ASSERT_TRUE(game.waitFor(won(8))) << "every win is stored (" << full.how() << ")\n"
+                                                  << game.story();
+                game.kill();
+                const auto trace = game.trace();
+                EXPECT_EQ(std::count_if(trace.begin(), trace.end(),
+                                        [](const json& l) {
+                                            return l.value("kind", "") == "prefs" &&
+                                                   l.value("name", "") == "unsaved";
+                                        }),
+                          0)
+                    << game.story();
+                break;
+            }
             case Fault::EndsWhileLocked:
                 EXPECT_EQ(game.wait(), 0) << "the progress is on disk, in the journal";
                 EXPECT_NE(log().find("go into the store at the next start"), std::string::npos)
@@ -489,4 +508,62 @@ TEST_F(StoreFaults, ASecondGameOnTheSameStoreIsRefusedAndTheFirstLosesNothing) {
     EXPECT_EQ(other.wait(), 0);
 }
 
+// Something in the lock file's place that cannot be locked: the game and every command that
+// changes the store refuse to run without the lock and say why, and nothing is made where a link
+// points.
+TEST_F(StoreFaults, ALockThatCannotBeTakenRefusesTheGameAndChanges) {
+    const fs::path lock = store + ".lock", outside = dir / "outside";
+    fs::create_directories(outside);
+    struct Case {
+        const char* name;
+        std::function<void()> make;
+        const char* why;
+    };
+    const Case cases[] = {
+        {"a folder", [&] { fs::create_directory(lock); }, "is a folder"},
+        {"a dangling symbolic link",
+         [&] { fs::create_symlink(outside / "made-by-the-lock", lock); }, "is a symbolic link"},
+        {"a symbolic link to a file",
+         [&] {
+             std::ofstream(outside / "other-file") << "keep";
+             fs::create_symlink(outside / "other-file", lock);
+         },
+         "is a symbolic link"},
+        {"a FIFO", [&] { ASSERT_EQ(::mkfifo(lock.c_str(), 0644), 0); }, "is not a regular file"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        seed();
+        c.make();
+        const fs::path logFile = dir / "game.log";
+        Game game({"--frames", "60", "--prefs", store, "--log", logFile.string()}, dir / "stderr");
+        EXPECT_EQ(game.wait(), 1) << "no game without the lock";
+        std::ifstream errIn(dir / "stderr"), logIn(logFile);
+        const std::string err(std::istreambuf_iterator<char>(errIn), {}),
+            logged(std::istreambuf_iterator<char>(logIn), {});
+        for (const std::string& text : {err, logged}) {
+            EXPECT_NE(text.find("cannot lock the store"), std::string::npos) << text;
+            EXPECT_NE(text.find(c.why), std::string::npos) << text;
+        }
+        for (const std::vector<std::string>& args :
+             {std::vector<std::string>{"set", "level", "1"}, {"reset"}}) {
+            SCOPED_TRACE(args[0]);
+            const auto [status, prefsErr] = prefsCommand(args, store, dir / "prefs-err");
+            EXPECT_EQ(status, 1);
+            EXPECT_NE(prefsErr.find("cannot lock the store"), std::string::npos) << prefsErr;
+            EXPECT_NE(prefsErr.find(c.why), std::string::npos) << prefsErr;
+            EXPECT_NE(prefsErr.find("nothing was written"), std::string::npos) << prefsErr;
+        }
+        EXPECT_EQ(engine::PreferenceStore(store).getInt("level"), 5) << "the store is untouched";
+        EXPECT_FALSE(fs::exists(outside / "made-by-the-lock")) << "a link is never followed";
+        if (fs::exists(outside / "other-file")) {
+            std::ifstream in(outside / "other-file");
+            EXPECT_EQ(std::string(std::istreambuf_iterator<char>(in), {}), "keep");
+        }
+        std::error_code ignored;
+        for (const auto& e : fs::directory_iterator(disk)) fs::remove_all(e.path(), ignored);
+    }
+    EXPECT_EQ(prefsCommand({"set", "level", "1"}, store, dir / "prefs-err").first, 0)
+        << "once it is a lock file again, the store can be changed";
+}
 }  // namespace
