@@ -300,13 +300,10 @@ void bandedBallIcon(engine::Scene& s, engine::Transform* parent, engine::Color, 
 }
 
 // A ball with speed lines behind it: motion.
+// Reduced motion: a ball at rest on the ground, no speed lines (those read as "motion on").
 void motionIcon(engine::Scene& s, engine::Transform* parent, engine::Color, bool) {
-    ui::circle(ui::node(s, "ball", parent, {{0.5f, 0.5f}, {40, 0}, {110, 110}}), c::white);
-    const float lines[][2] = {{34, 74}, {-2, 100}, {-38, 74}};  // y, length
-    for (const auto& l : lines)
-        ui::rounded(
-            ui::node(s, "speed line", parent, {{0.5f, 0.5f}, {-40 - l[1] / 2, l[0]}, {l[1], 16}}),
-            c::white, 8);
+    ui::circle(ui::node(s, "ball", parent, {{0.5f, 0.5f}, {0, 14}, {110, 110}}), c::white);
+    ui::rounded(ui::node(s, "ground", parent, {{0.5f, 0.5f}, {0, -56}, {150, 16}}), c::white, 8);
 }
 
 // One switch of the settings card: a round face, yellow with its icon while on, grey with its

@@ -138,14 +138,17 @@ GameObject* buildHole(engine::Scene& s) {
     if (Velmora_GameConfig::Mode == Velmora_GameMode::Bonus) {
         // On the black bonus floor the grey rim is faint: a gold ring, unlit so that it glows,
         // lies over it and shows where the hole is at a glance.
-        GameObject* ring = object(s, "bonus ring", &hole->transform(), {0, 0.0025f, 0},
-                                  {2 * G::holeRadius, 1, 2 * G::holeRadius});
         static const auto gold = [] {
             auto m = engine::Material::create({1, 0.8f, 0.1f, 1}, "bonus ring");
             m->lit = false;
             return m;
         }();
-        draw(*ring, a.holeRim, gold);
+        // Two rims' width: one alone is a hairline at the camera's distance.
+        for (float grow : {1.0f, 1.07f}) {
+            GameObject* ring = object(s, "bonus ring", &hole->transform(), {0, 0.0025f, 0},
+                                      {2 * G::holeRadius * grow, 1, 2 * G::holeRadius * grow});
+            draw(*ring, a.holeRim, gold);
+        }
     }
     // A thin dark lip round the opening outlines the hole where the hole colour matches the
     // platform (normal mode) and while the cut-out moves off it during a slide.

@@ -1,8 +1,8 @@
 #include "game/ui/clock_warning.h"
 
 #include <cctype>
-#include <cstdlib>
 #include <cmath>
+#include <cstdlib>
 #include <string>
 
 #include "engine/core/game_object.h"

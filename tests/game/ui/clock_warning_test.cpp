@@ -14,7 +14,8 @@ namespace {
 TEST(ClockWarningTest, TheLastSecondsShowRedAndPulseAndTheClockComesBackAfter) {
     testutil::EngineContext ctx;
     engine::GameObject* clock = ctx.scene().createObject("clock");
-    auto* label = ctx.scene().createObject("time", &clock->transform())->addComponent<engine::Label>();
+    auto* label =
+        ctx.scene().createObject("time", &clock->transform())->addComponent<engine::Label>();
     const engine::Color ink{0.1f, 0.1f, 0.2f, 1};
     label->setColor(ink);
     label->text = "30<size=40>.00</size>";
