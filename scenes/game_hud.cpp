@@ -33,6 +33,7 @@
 #include "game/ui/back_button_controller.h"
 #include "game/ui/click_listener.h"
 #include "game/ui/clock.h"
+#include "game/ui/clock_warning.h"
 #include "game/ui/coin_master.h"
 #include "game/ui/interface_controller.h"
 #include "game/ui/progress_bar.h"
@@ -183,7 +184,15 @@ void buildMenuButtons(engine::Scene& s, engine::Transform* t, const hud::Systems
                                       if (ui) ui->ONShop();
                                       if (clicks) clicks->onShopClicked();
                                   }));
-    iconIn(s, &shop->transform(), engine::Icon::Cart, c::ink, {0, -2}, 88);
+    iconIn(s, &shop->transform(), engine::Icon::Cart, c::ink, {0, 14}, 76);
+    // The balance under the cart, so the player sees how close the next theme is.
+    GameObject* balance =
+        ui::node(s, "balance", &shop->transform(), {{0.5f, 0}, {0, 6}, {128, 46}});
+    ui::rounded(balance, c::yellow, 23)->raycastTarget = false;
+    iconIn(s, &balance->transform(), engine::Icon::Coin, c::on(c::yellow), {-40, 0}, 32);
+    sys.coins->menuCoinText =
+        ui::text(ui::node(s, "coins", &balance->transform(), {{0.5f, 0.5f}, {14, 1}, {84, 42}}),
+                 "0", 32, c::on(c::yellow), true);
 
     GameObject* more = ui::button(s, "more games", t, place(-780), c::white, 42, tapped([ui] {
                                       if (ui) ui->ShowCrosspromo();
@@ -260,6 +269,7 @@ void buildBonusParts(engine::Scene& s, engine::Transform* t, const hud::Systems&
     GameObject* timeObject =
         ui::node(s, "time", &clock->transform(), {{0.5f, 0.5f}, {34, 4}, {260, 110}});
     auto* time = ui::text(timeObject, "30<size=40>.00</size>", 76, c::ink);
+    clock->addComponent<Velmora_ClockWarning>()->time = time;
     if (game)
         game->timeText = time;
     else

@@ -26,6 +26,7 @@
 #include "game/ui/interface_controller.h"
 #include "game/ui/pause_card.h"
 #include "game/ui/tap_guard.h"
+#include "game/ui/win_card.h"
 #include "scenes/game_hud_parts.h"
 #include "scenes/interface_style.h"
 
@@ -139,22 +140,33 @@ GameObject* closeButton(engine::Scene& s, engine::Transform* cardTransform, cons
 
 void buildWinPopup(engine::Scene& s, engine::Transform* canvas, const Systems& sys) {
     GameObject* root = popupRoot(s, canvas, "win popup");
-    GameObject* box = card(s, popupHolder(root), 860, 820);
+    GameObject* box = card(s, popupHolder(root), 860, 940);
     engine::Transform* t = &box->transform();
-    GameObject* badge = ui::node(s, "badge", t, {{0.5f, 1}, {0, 0}, {250, 250}});
+    // The badge sits inside the card: one that stood over its edge let the hole show beside it.
+    GameObject* badge = ui::node(s, "badge", t, {{0.5f, 0.5f}, {0, 315}, {190, 190}});
     ui::circle(badge, c::yellow);
-    iconAt(s, &badge->transform(), engine::Icon::Check, c::white, {0, 0}, 150);
-    title(s, t, "title", "GREAT!", 150, c::pink, 120);
-    iconAt(s, t, engine::Icon::Star, c::yellow, {-220, -30}, 180);
-    iconAt(s, t, engine::Icon::Star, c::yellow, {0, 10}, 230);
-    iconAt(s, t, engine::Icon::Star, c::yellow, {220, -30}, 180);
+    iconAt(s, &badge->transform(), engine::Icon::Check, c::white, {0, 0}, 115);
+    // The level, the title and the stars are the chain's own (the win card component).
+    auto* cardText = s.createObject("win card")->addComponent<Velmora_WinCard>();
+    cardText->level = ui::text(ui::node(s, "level", t, {{0.5f, 0.5f}, {0, 170}, {700, 80}}),
+                               "LEVEL 1", 60, c::mist);
+    cardText->title =
+        title(s, t, "title", "PERFECT!", 75, c::pink, 115)->getComponent<engine::Label>();
+    const Vec2 starAt[] = {{-215, -105}, {0, -75}, {215, -105}};
+    const float starSize[] = {170, 215, 170};
+    for (int i = 0; i < 3; ++i)
+        cardText->stars[std::size_t(i)] =
+            iconAt(s, t, engine::Icon::Star, c::yellow, starAt[i], starSize[i])
+                ->getComponent<engine::Image>();
+    cardText->earned = c::yellow;
+    cardText->missed = {0.85f, 0.87f, 0.91f, 1};
     engine::Ref<Velmora_InterfaceController> ui = sys.ui;
-    pillButton(s, "next", t, {0, -260}, c::yellow, "NEXT", engine::Icon::Arrow, [ui] {
+    pillButton(s, "next", t, {0, -320}, c::yellow, "NEXT", engine::Icon::Arrow, [ui] {
         if (ui) ui->Next();
     })->addComponent<Velmora_BackPress>();
     // Confetti pops from the badge as the card scales in.
     GameObject* confetti =
-        ui::node(s, "confetti burst", popupHolder(root), {{0.5f, 0.5f}, {0, 410}, {10, 10}});
+        ui::node(s, "confetti burst", popupHolder(root), {{0.5f, 0.5f}, {0, 315}, {10, 10}});
     root->getComponent<Velmora_PopIn>()->burst = confetti->addComponent<Velmora_Burst>();
     sys.ui->gameWinPopup = root;
 }
@@ -319,13 +331,10 @@ void bandedBallIcon(engine::Scene& s, engine::Transform* parent, engine::Color, 
 }
 
 // A ball with speed lines behind it: motion.
+// Reduced motion: a ball at rest on the ground, no speed lines (those read as "motion on").
 void motionIcon(engine::Scene& s, engine::Transform* parent, engine::Color, bool) {
-    ui::circle(ui::node(s, "ball", parent, {{0.5f, 0.5f}, {40, 0}, {110, 110}}), c::white);
-    const float lines[][2] = {{34, 74}, {-2, 100}, {-38, 74}};  // y, length
-    for (const auto& l : lines)
-        ui::rounded(
-            ui::node(s, "speed line", parent, {{0.5f, 0.5f}, {-40 - l[1] / 2, l[0]}, {l[1], 16}}),
-            c::white, 8);
+    ui::circle(ui::node(s, "ball", parent, {{0.5f, 0.5f}, {0, 14}, {110, 110}}), c::white);
+    ui::rounded(ui::node(s, "ground", parent, {{0.5f, 0.5f}, {0, -56}, {150, 16}}), c::white, 8);
 }
 
 // One switch of the settings card: a round face, yellow with its icon while on, grey with its
@@ -429,7 +438,8 @@ void buildSettingsPanel(engine::Scene& s, engine::Transform* canvas, const Syste
              "RATE US", 58, c::white);
 
     GameObject* idObject = ui::node(s, "id", t, {{0.5f, 0}, {0, 85}, {760, 100}});
-    auto* id = ui::text(idObject, "", 32, c::mist, false);
+    // Small type: the whole identifier (32 characters) fits the card's width on one line.
+    auto* id = ui::text(idObject, "", 26, c::mist, false);
     id->lineSpacing = 1.2f;
 
     auto* menuPtr = sys.settings;

@@ -13,6 +13,7 @@
 #include "game/services/star_selector.h"
 #include "scenes/game_hud_parts.h"
 #include "scenes/interface_style.h"
+#include "scenes/logo.h"
 
 namespace scenes::hud {
 namespace {
@@ -24,10 +25,10 @@ using engine::Vec2;
 using ui::Place;
 
 GameObject* heading(engine::Scene& s, engine::Transform* t, const char* text, const char* sub) {
+    // The splash's logo on a white disc, so the card reads as the game's own.
     GameObject* badge = ui::node(s, "badge", t, {{0.5f, 1}, {0, 0}, {230, 230}});
-    ui::circle(badge, c::pink);
-    ui::icon(ui::node(s, "icon", &badge->transform(), {{0.5f, 0.5f}, {0, 0}, {130, 130}}),
-             engine::Icon::Heart, c::white);
+    ui::circle(badge, c::white);
+    buildLogo(s, &badge->transform(), {0, 0}, 230);
     ui::text(ui::node(s, "title", t, {{0.5f, 0.5f}, {0, 220}, {800, 120}}), text, 84, c::pink);
     ui::text(ui::node(s, "subtitle", t, {{0.5f, 0.5f}, {0, 130}, {760, 80}}), sub, 46, c::mist,
              false);

@@ -31,7 +31,6 @@ using engine::Transform;
 using engine::Vec2;
 
 constexpr Color green{0.22f, 0.78f, 0.42f, 1};
-constexpr Color notEnoughRed{0.90f, 0.24f, 0.30f, 1};
 constexpr Color rowFace{0.95f, 0.96f, 0.99f, 1};
 // The badge of a price the player cannot pay: a faded coin that reads at once against the full one.
 constexpr Color coinGrey{0.17f, 0.18f, 0.26f, 0.3f};
@@ -169,13 +168,6 @@ void buildItem(engine::Scene& s, Transform* list, int theme, float y) {
     engine::Label* second =
         ui::text(ui::node(s, "price", &confirm->transform(), {{0.5f, 0.5f}, {22, -28}, {110, 56}}),
                  "", 40, c::white, true, engine::TextAlignment::MiddleLeft);
-
-    // A price the player cannot pay says so under the theme's name for a moment.
-    GameObject* note = ui::node(s, "not enough coins", t, {{0.5f, 0.5f}, {-48, -66}, {330, 56}});
-    ui::rounded(note, notEnoughRed, 28)->raycastTarget = false;
-    ui::text(ui::stretched(s, "caption", &note->transform()), "NOT ENOUGH COINS", 25, c::white);
-    note->setActive(false);
-    item->notEnough = note;
 
     // At load the marker shows the stored theme; later only theme events move it.
     selected->setActive(Velmora_ThemeController::GetTheme() == item->velmoraTheme);

@@ -18,6 +18,7 @@
 #include "game/common/layers.h"
 #include "game/common/object_color.h"
 #include "game/core/animation_controller.h"
+#include "game/core/game_config.h"
 #include "game/core/game_controller.h"
 #include "game/core/game_data.h"
 #include "game/core/level.h"
@@ -134,6 +135,21 @@ GameObject* buildHole(engine::Scene& s) {
     // colours cycle) it is what shows the hole on the black platform.
     draw(*rim, a.holeRim, a.slots[int(Velmora_ObjectColor::HoleColor)]);
     rim->addComponent<Velmora_ColoredObject>()->color = Velmora_ObjectColor::HoleColor;
+    if (Velmora_GameConfig::Mode == Velmora_GameMode::Bonus) {
+        // On the black bonus floor the grey rim is faint: a gold ring, unlit so that it glows,
+        // lies over it and shows where the hole is at a glance.
+        static const auto gold = [] {
+            auto m = engine::Material::create({1, 0.8f, 0.1f, 1}, "bonus ring");
+            m->lit = false;
+            return m;
+        }();
+        // Two rims' width: one alone is a hairline at the camera's distance.
+        for (float grow : {1.0f, 1.07f}) {
+            GameObject* ring = object(s, "bonus ring", &hole->transform(), {0, 0.0025f, 0},
+                                      {2 * G::holeRadius * grow, 1, 2 * G::holeRadius * grow});
+            draw(*ring, a.holeRim, gold);
+        }
+    }
     // A thin dark lip round the opening outlines the hole where the hole colour matches the
     // platform (normal mode) and while the cut-out moves off it during a slide.
     GameObject* lip = object(s, "lip", &hole->transform(), {0, 0.003f, 0},

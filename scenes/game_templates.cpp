@@ -21,6 +21,7 @@
 #include "game/core/level_space.h"
 #include "game/core/platform.h"
 #include "game/themes/colored_object.h"
+#include "game/themes/rotate.h"
 #include "scenes/game_assets.h"
 #include "scenes/theme_scenery.h"
 
@@ -127,6 +128,8 @@ engine::Template makeCoin() {
         body(*disc, 0.1f);
         disc->addComponent<Velmora_ColoredObject>()->color = Velmora_ObjectColor::KillColor;
         disc->setLayer(int(Velmora_Layers::KillBrick));
+        // Bonus coins spin and bob until the hole takes them (it removes the motion).
+        disc->addComponent<Velmora_Rotate>();
         root.setLayer(int(Velmora_Layers::SaveBrick));
     });
 }

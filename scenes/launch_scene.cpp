@@ -16,6 +16,7 @@
 #include "game/themes/nimb_canvas_scaler.h"
 #include "game/ui/scene_transmission.h"
 #include "scenes/interface_style.h"
+#include "scenes/logo.h"
 
 namespace scenes {
 namespace {
@@ -60,19 +61,7 @@ void buildLaunch(engine::Scene& s) {
     safe->addComponent<Velmora_NimbCanvasScaler>();
     engine::Transform* t = &safe->transform();
 
-    // The logo: the dark hole with a white cube tipping into it and a pink one beside it.
-    engine::GameObject* logo = ui::node(s, "logo", t, {{0.5f, 0.5f}, {0, 250}, {520, 520}});
-    ui::circle(ui::node(s, "glow", &logo->transform(), {{0.5f, 0.5f}, {0, 0}, {520, 520}}),
-               {1, 1, 1, 0.35f});
-    ui::circle(ui::node(s, "platform", &logo->transform(), {{0.5f, 0.5f}, {0, 0}, {440, 440}}),
-               c::yellow);
-    ui::circle(ui::node(s, "hole", &logo->transform(), {{0.5f, 0.5f}, {0, -30}, {260, 260}}),
-               {0.13f, 0.13f, 0.16f, 1});
-    engine::GameObject* cube =
-        ui::node(s, "cube", &logo->transform(), {{0.5f, 0.5f}, {-40, 60}, {130, 130}});
-    ui::rounded(cube, c::white, 22);
-    ui::rounded(ui::node(s, "pink cube", &logo->transform(), {{0.5f, 0.5f}, {120, 130}, {90, 90}}),
-                c::pink, 18);
+    engine::GameObject* cube = buildLogo(s, t, {0, 250}, 520).cube;
 
     engine::GameObject* title = ui::node(s, "title", t, {{0.5f, 0.5f}, {0, -120}, {1000, 220}});
     ui::text(

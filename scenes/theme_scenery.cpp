@@ -101,7 +101,7 @@ ThemeScenery buildThemeScenery(engine::Scene& s) {
     // sand, and asphalt.
     GameObject* ground = s.createObject("ground");
     ground->addComponent<Velmora_ThemedObject>();
-    const std::array<Color, 5> grounds{Color{0, 0, 0}, Color{0, 0, 0}, Color{1, 0.78f, 0.88f},
+    const std::array<Color, 5> grounds{Color{0, 0, 0}, Color{0, 0, 0}, Color{1, 0.72f, 0.85f},
                                        Color{0.94f, 0.83f, 0.62f}, Color{0.5f, 0.53f, 0.58f}};
     const int shown = sceneryTheme();
     for (int i = 0; i < Velmora_ThemeController::ThemeCount; ++i) {

@@ -31,7 +31,11 @@ void Audio::playMusic(const SoundClip& clip, float fade) {
     AudioMixer* m = mixer();
     if (!m) return;
     m->playMusic(clip, fade);
-    if (Trace::enabled()) Trace::emit("audio", clip.name, {{"pitch", 1}, {"music", true}});
+    // "music" says whether the loop is heard: a loop started with the music switched off plays on
+    // a silent bus, so that switching it on brings it in at its place.
+    if (Trace::enabled())
+        Trace::emit("audio", clip.name,
+                    {{"pitch", 1}, {"music", m->busTarget(AudioBus::Music) > 0}});
 }
 
 void Audio::stopMusic(float fade) {

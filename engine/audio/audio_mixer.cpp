@@ -58,6 +58,7 @@ bool AudioMixer::stopMusic(float fade) {
 }
 
 bool AudioMixer::setBusGain(AudioBus bus, float gain, float fade) {
+    _busTarget[static_cast<int>(bus)] = gain;
     return post({Op::BusGain, bus, nullptr, gain, fade});
 }
 

@@ -34,6 +34,8 @@ public:
     bool stopMusic(float fade = 1);
     /// Moves a bus's gain to `gain` over `fade` seconds.
     bool setBusGain(AudioBus bus, float gain, float fade = 0.05f);
+    /// Main thread: the gain the bus was last told to move to (1 until told).
+    float busTarget(AudioBus bus) const { return _busTarget[static_cast<int>(bus)]; }
     /// Lowers the music to `gain` at once (a short slope), holds it `seconds`, then lets it back.
     bool duckMusic(float gain, float seconds);
     /// While paused the output is silent, effects are dropped and the music keeps its place.
@@ -89,7 +91,8 @@ private:
     };
 
     bool post(const Command& c);
-    unsigned _pauseReasons = 0;  // main thread
+    unsigned _pauseReasons = 0;             // main thread
+    std::array<float, 2> _busTarget{1, 1};  // main thread
     void apply(const Command& c);
     void startVoice(const SoundClip& clip, float pitch, float volume);
     void startMusic(const SoundClip& clip, float fade);

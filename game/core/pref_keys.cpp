@@ -49,8 +49,8 @@ constexpr Velmora_PrefKeys::Key kKeys[] = {
     {"CustomColor", I, "admin menu: 1 uses the colours below instead of the palette's"},
     {"PlatformColor", S, "admin menu: platform colour, hex RRGGBB or RRGGBBAA"},
     {"PipeColor", S, "admin menu: pipe colour, hex"},
-    {"EnemyColor", S, "admin menu: Kill objects' colour, hex"},
-    {"FriendColor", S, "admin menu: Save objects' colour, hex"},
+    {"EnemyColor", S, "admin menu: Save objects' colour (what to avoid), hex"},
+    {"FriendColor", S, "admin menu: Kill objects' colour (what to swallow), hex"},
     {"CameraColor", S, "admin menu: background colour, hex"},
 };
 

@@ -28,8 +28,11 @@ public:
     /// Store string holding the application key of the mediation service.
     static constexpr const char* AppKeySetting = "ads_app_key";
     static constexpr const char* DefaultAppKey = "velmora-test-1d5c";
-    /// The interval before the cloud value arrives, seconds.
-    static constexpr float DefaultInterval = 30;
+    /// The interval before the cloud value arrives, seconds. Two minutes, like the shipped cloud
+    /// value: a player meets about one interstitial per two or three chains of a first session
+    /// (at 60 s a first-time player met five in nine minutes and found it too many), and none
+    /// before two minutes of play.
+    static constexpr float DefaultInterval = 120;
 
     enum class Format { Interstitial, RewardedVideo };
 

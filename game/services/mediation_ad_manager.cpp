@@ -232,6 +232,9 @@ void MediationAdManager::RewardedVideoAdEndedEvent() {
 }
 
 void MediationAdManager::RewardedVideoAdRewardedEvent(const AdPlacement& placement) {
+    // A player who just watched a whole video has had the ad break: the interstitial pause
+    // starts again from here, before the reward's own steps (a won chain's NEXT) could ask.
+    if (AdManager* f = front()) f->ResetTimer();
     RewardNow();
     RewardType.clear();
     log(fmt::format("RewardedVideoAdRewardedEvent {} {}", placement.rewardAmount,

@@ -195,6 +195,22 @@ Buffer tick() {
     return b;
 }
 
+// "Uh-uh": two short low notes, the second lower, soft enough to repeat on every refused tap.
+Buffer deny() {
+    Buffer b = Buffer::ofSeconds(0.26);
+    for (int i = 0; i < 2; ++i)
+        S::addTone(b, {.at = 0.13 * i,
+                       .length = 0.11,
+                       .freq = i ? 230.0 : 290.0,
+                       .amp = 1,
+                       .attack = 0.004,
+                       .decay = 0.05,
+                       .third = 0.25});
+    S::lowPass(b, 2500);
+    S::normalize(b, 0.3f);
+    return b;
+}
+
 // The music: eight bars in C major, I - vi - IV - V, two bars a chord, at Tempo. Both loops share
 // the pad and the chords; the play loop adds a moving arpeggio, a soft bass and a shaker.
 constexpr double kBeat = 60.0 / Velmora_SoundBank::Tempo;
@@ -284,7 +300,8 @@ struct Bank {
                                                                {N::Coins, coins},
                                                                {N::Buy, buy},
                                                                {N::Tap, tap},
-                                                               {N::Tick, tick}})
+                                                               {N::Tick, tick},
+                                                               {N::Deny, deny}})
             steps.push_back([this, effect] { put(effect.first, effect.second()); });
         for (int c = 0; c < 4; ++c) steps.push_back([this, c] { padChord(pad, c); });
         steps.push_back([this] {
@@ -374,6 +391,8 @@ const char* Velmora_SoundBank::Name(Velmora_SoundName name) {
             return "tap";
         case Velmora_SoundName::Tick:
             return "tick";
+        case Velmora_SoundName::Deny:
+            return "deny";
         case Velmora_SoundName::MenuMusic:
             return "music.menu";
         case Velmora_SoundName::PlayMusic:

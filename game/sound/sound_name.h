@@ -12,6 +12,7 @@ enum class Velmora_SoundName : int {
     Buy,    ///< a theme bought
     Tap,    ///< a button pressed
     Tick,   ///< a second of the bonus clock's last five
+    Deny,   ///< a price the player cannot pay
     MenuMusic,
     PlayMusic,
     Count

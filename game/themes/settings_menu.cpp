@@ -15,7 +15,7 @@ void Velmora_SettingsMenu::SwitchGraphics::show(bool isOn) const {
 }
 
 std::string Velmora_SettingsMenu::idText(const std::string& version, const std::string& deviceId) {
-    return "V " + version + "\n" + deviceId.substr(0, ShortIdLength);
+    return "V " + version + "\n" + deviceId;
 }
 
 void Velmora_SettingsMenu::awake() {

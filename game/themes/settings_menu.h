@@ -17,10 +17,6 @@ class Label;
 class Velmora_SettingsMenu : public engine::Component {
 public:
     static inline engine::Single<Velmora_SettingsMenu> Instance;
-    /// Characters of the device identifier the card shows: enough to tell devices apart when a
-    /// player reports a problem.
-    static constexpr std::size_t ShortIdLength = 8;
-
     /// The graphics of one switch: `on` shown while it is on, `off` and the strike-through `line`
     /// while it is off.
     struct SwitchGraphics {
@@ -35,7 +31,8 @@ public:
     engine::Ref<engine::GameObject> hapticOff, vibrationLine;
     SwitchGraphics shapeCue, reduceMotion;
 
-    /// The id label's text: "V <version>" over the first ShortIdLength characters of the id.
+    /// The id label's text: "V <version>" over the device identifier as the platform reports it,
+    /// whole, so that a player who reports a problem can read out the id support looks up.
     static std::string idText(const std::string& version, const std::string& deviceId);
 
     /// Bound to the switch: flips the stored state.

@@ -45,7 +45,6 @@ void Velmora_ShopItem::start() {
     if (secondPrice) secondPrice->text = text;
     if (auto* rect = buy ? buy->getComponent<engine::RectTransform>() : nullptr)
         _buyHome = rect->anchoredPosition;
-    if (notEnough) notEnough->setActive(false);
     _themes = Velmora_ThemeController::Instance;
     if (Velmora_ThemeController* t = _themes.get())
         t->onThemeChanged.add(this, &Velmora_ShopItem::handleThemeChanged);
@@ -102,7 +101,7 @@ void Velmora_ShopItem::onConfirmClick() {
     }
     // The balance may have changed since the price tap (another theme bought meanwhile), and
     // the payment is refused when the balance does not cover it, so a tampered count can never
-    // be driven below zero; a refused payment buys nothing and says why. The coins and the
+    // be driven below zero; a refused payment buys nothing and shakes. The coins and the
     // ownership are one write: a crash between them can neither take the coins without the
     // theme nor give the theme for nothing.
     if (!Velmora_CoinMaster::PayFor(price, statusKey(velmoraTheme))) {
@@ -135,10 +134,9 @@ void Velmora_ShopItem::refuse() {
                         {{"theme", Velmora_ThemeController::themeName(velmoraTheme)},
                          {"price", price},
                          {"balance", Velmora_CoinMaster::GetCoin()}});
+    Velmora_Sound::Play(Velmora_SoundName::Deny);
     stopRoutine(_shake);
-    stopRoutine(_note);
     _shake = startRoutine(shakePrice());
-    _note = startRoutine(showNote());
 }
 
 engine::Routine Velmora_ShopItem::shakePrice() {
@@ -155,14 +153,6 @@ engine::Routine Velmora_ShopItem::shakePrice() {
         co_await engine::nextFrame();
     }
     if (keep) keep->anchoredPosition = home;
-}
-
-engine::Routine Velmora_ShopItem::showNote() {
-    engine::Ref<engine::GameObject> note = notEnough;
-    if (!note) co_return;
-    note->setActive(true);
-    co_await engine::realSeconds(NoteTime);
-    if (note) note->setActive(false);
 }
 
 void Velmora_ShopItem::handleThemeChanged(int t) {

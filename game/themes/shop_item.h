@@ -4,7 +4,7 @@
 /// under the theme's name followed by "status" (1 = owned); the default theme is always owned.
 /// Only one item of the shop awaits confirmation at a time, a confirm tap that comes too soon
 /// after the price tap (the second tap of a double tap) is ignored, and a price the player cannot
-/// pay shakes and shows a short "not enough coins" note on the card.
+/// pay shakes with a low "uh-uh", with no message.
 #include <string>
 
 #include "engine/core/component.h"
@@ -23,10 +23,10 @@ class Velmora_ThemeController;
 class Velmora_ShopItem : public engine::Component {
 public:
     static constexpr int Price = 800;
-    /// A confirm tap this soon after the price tap (real seconds) is the same double tap.
-    static constexpr float ConfirmDelay = 0.4f;
-    /// How long the "not enough coins" note and the price shake last (real seconds).
-    static constexpr float NoteTime = 1.5f;
+    /// A confirm tap this soon after the price tap (real seconds) is the second tap of the same
+    /// double tap: phones count two taps within 0.3 s as one double tap. Any later tap buys.
+    static constexpr float ConfirmDelay = 0.3f;
+    /// How long the price shakes when it cannot be paid (real seconds).
     static constexpr float ShakeTime = 0.4f;
 
     // Set in the scene.
@@ -34,8 +34,6 @@ public:
     engine::Ref<engine::GameObject> confirm, buy, selected;
     engine::Ref<engine::Label> priceText, secondPrice;
     engine::Ref<engine::Image> coinBG;
-    /// The card's "not enough coins" note; optional.
-    engine::Ref<engine::GameObject> notEnough;
 
     /// Fixed on the item, not a scene setting.
     const int price = Price;
@@ -61,11 +59,10 @@ private:
     void setBuy();
     void refuse();
     engine::Routine shakePrice();
-    engine::Routine showNote();
 
     double _confirmShownAt = 0;
     engine::Vec2 _buyHome{0, 0};
-    engine::RoutineHandle _shake, _note;
+    engine::RoutineHandle _shake;
 
     engine::Ref<Velmora_ThemeController> _themes;
 };

@@ -7,6 +7,7 @@
 
 #include "engine/core/game_object.h"
 #include "engine/core/log.h"
+#include "engine/core/time.h"
 #include "engine/core/trace.h"
 #include "engine/prefs/preferences.h"
 #include "engine/ui/label.h"
@@ -20,6 +21,8 @@ void Velmora_CoinMaster::awake() {
 }
 
 void Velmora_CoinMaster::start() {
+    _menuInSight = true;
+    showBalance();
     auto* g = Velmora_GameController::instance.get();
     if (!g) {
         engine::Log::warning("coins: no game controller to listen to");
@@ -27,6 +30,7 @@ void Velmora_CoinMaster::start() {
     }
     g->onNewGame.add(this, &Velmora_CoinMaster::handleNewGame);
     g->onGameWin.add(this, &Velmora_CoinMaster::handleGameWin);
+    g->onGameStarted.add(this, &Velmora_CoinMaster::handleGameStarted);
     g->onGameOver.add(this, &Velmora_CoinMaster::handleGameOver);
     g->onBonusEnd.add(this, &Velmora_CoinMaster::handleBonusOver);
     _subscribed = true;
@@ -36,6 +40,7 @@ void Velmora_CoinMaster::onDestroy() {
     if (auto* g = Velmora_GameController::instance.get(); g && _subscribed) {
         g->onNewGame.remove(this, &Velmora_CoinMaster::handleNewGame);
         g->onGameWin.remove(this, &Velmora_CoinMaster::handleGameWin);
+        g->onGameStarted.remove(this, &Velmora_CoinMaster::handleGameStarted);
         g->onGameOver.remove(this, &Velmora_CoinMaster::handleGameOver);
         g->onBonusEnd.remove(this, &Velmora_CoinMaster::handleBonusOver);
         stopCounting();
@@ -93,6 +98,46 @@ void Velmora_CoinMaster::refreshShop() {
 
 void Velmora_CoinMaster::updateCoin() {
     setCounter(shopCoinText.get(), GetCoin());
+    showBalance();
+}
+
+// Coins that came in out of sight (a bonus banked during play) count up on the menu of the next
+// scene, where the player sees them arrive; spending shows at once.
+void Velmora_CoinMaster::showBalance() {
+    engine::Label* label = menuCoinText.get();
+    if (!label) return;
+    const int balance = GetCoin();
+    if (_menuInSight && ShownBalance >= 0 && balance > ShownBalance) {
+        if (!_count) _count = startRoutine(countBalance(ShownBalance, balance));
+        return;
+    }
+    stopRoutine(_count);
+    setCounter(label, balance);
+    if (_menuInSight || ShownBalance < 0) ShownBalance = balance;
+}
+
+engine::Routine Velmora_CoinMaster::countBalance(int from, int to) {
+    engine::Ref<engine::Label> label = menuCoinText;
+    setCounter(label.get(), from);
+    co_await engine::realSeconds(CountDelay);
+    Velmora_Sound::Play(Velmora_SoundName::Coins);
+    for (float t = 0; t < CountTime && label; t += engine::Time::unscaledDeltaTime()) {
+        setCounter(label.get(), from + int(double(to - from) * t / CountTime));
+        co_await engine::nextFrame();
+    }
+    _count = {};
+    const int balance = GetCoin();  // coins may have come or gone meanwhile
+    setCounter(label.get(), balance);
+    if (_menuInSight) ShownBalance = balance;
+}
+
+void Velmora_CoinMaster::handleGameStarted() {
+    if (_count) {  // the count was seen under way: it ends at once, as seen
+        stopRoutine(_count);
+        ShownBalance = GetCoin();
+        setCounter(menuCoinText.get(), ShownBalance);
+    }
+    _menuInSight = false;
 }
 
 void Velmora_CoinMaster::setCounter(engine::Label* label, int value) {

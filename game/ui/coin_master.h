@@ -8,6 +8,7 @@
 
 #include "engine/core/component.h"
 #include "engine/core/object.h"
+#include "engine/core/routine.h"
 #include "engine/core/single.h"
 #include "engine/prefs/preference_journal.h"
 
@@ -30,6 +31,14 @@ public:
     engine::Ref<engine::Label> totalBonusCoinText;
     /// The balance shown in the shop.
     engine::Ref<engine::Label> shopCoinText;
+    /// The balance on the menu (the shop button), where a player sees how close the next theme
+    /// is; it counts up to a balance that grew since it last showed, a banked bonus among them.
+    engine::Ref<engine::Label> menuCoinText;
+    /// The balance the menu label last showed in sight (before play starts), kept across scene
+    /// loads (-1: none yet).
+    static inline int ShownBalance = -1;
+    /// Real seconds before the menu label starts counting, and how long the count takes.
+    static constexpr float CountDelay = 0.6f, CountTime = 1.2f;
 
     static int GetCoin();
     /// Adds to the stored balance, held within the int range.
@@ -56,12 +65,18 @@ private:
     static void refreshShop();
     void handleNewGame(Velmora_Level* velmoraLevel);
     void handleGameWin();
+    void handleGameStarted();
     void handleObjectFallen(engine::GameObject* obj);
     void handleGameOver();
     void handleBonusOver();
     void stopCounting();
     void setCounter(engine::Label* label, int value);
+    /// Shows the balance on the menu label, counting up from what it showed last.
+    void showBalance();
+    engine::Routine countBalance(int from, int to);
 
     int _bonusCoin = 0;
     bool _subscribed = false;
+    engine::RoutineHandle _count;
+    bool _menuInSight = false;  // from the scene's first frame until play starts
 };

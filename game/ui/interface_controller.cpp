@@ -44,7 +44,7 @@ void show(const engine::Ref<engine::GameObject>& obj, bool on) {
 
 void Velmora_InterfaceController::awake() {
     Instance = this;
-    show(noAdButton, Velmora_PrefsManager::GetAdStatus());
+    show(noAdButton, NoAdsOnSale && Velmora_PrefsManager::GetAdStatus());
 }
 
 void Velmora_InterfaceController::onDestroy() {

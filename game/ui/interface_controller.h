@@ -20,6 +20,9 @@ public:
     static inline engine::Single<Velmora_InterfaceController> Instance;
     /// How far (canvas units, to the right) a menu button slides when play starts.
     static constexpr float AnimDistance = 400;
+    /// Whether ad-free play can be bought in this build. Until it can, the no-ads button stays
+    /// hidden: a button that can only say "not sold" is a dead end.
+    static constexpr bool NoAdsOnSale = false;
 
     engine::Ref<engine::GameObject> settingsButton, MoreGame, noAdButton, shopButton;
     engine::Ref<engine::GameObject> skipButton;

@@ -6,8 +6,8 @@ namespace scenes::scenery {
 
 namespace {
 
-constexpr Color marble{0.97f, 0.93f, 0.84f};
-constexpr Color stoneShade{0.86f, 0.78f, 0.64f};
+constexpr Color marble{0.9f, 0.8f, 0.6f};
+constexpr Color stoneShade{0.8f, 0.7f, 0.55f};
 
 void column(GameObject& parent, Vec3 at, float height, bool broken = false) {
     GameObject* c = piece(parent, "column", at);

@@ -11,19 +11,21 @@ namespace scenes::scenery {
 
 namespace {
 
-constexpr std::array<Color, 5> sweets{Color{1, 0.35f, 0.6f}, Color{0.45f, 0.8f, 1},
+constexpr std::array<Color, 5> sweets{Color{1, 0.5f, 0.2f}, Color{0.45f, 0.8f, 1},
                                       Color{1, 0.86f, 0.3f}, Color{0.6f, 0.9f, 0.5f},
                                       Color{0.8f, 0.55f, 1}};
+// Off the objects' white and pink: a mint in place of white, a true red in place of pink.
+constexpr Color mint{0.62f, 0.86f, 0.72f};
+constexpr Color caneRed{0.9f, 0.15f, 0.1f};
 
 engine::Template lollipop() {
     static const engine::Template t("lollipop", [](GameObject& root) {
-        part(root, Mesh::cylinder(), {1, 1, 1}, {0, 0.5f, 0}, {0.06f, 1.0f, 0.06f});
+        part(root, Mesh::cylinder(), {0.88f, 0.78f, 0.58f}, {0, 0.5f, 0}, {0.06f, 1.0f, 0.06f});
         const Color c = sweets[std::size_t(engine::Random::range(0, 5))];
         GameObject* head = piece(root, "candy", {0, 1.15f, 0}, Vec3(1), {-20, 0, 0});
-        // A disc with a white swirl dot: two layers, not three, keep the overdraw down.
+        // A disc with a mint swirl dot: two layers, not three, keep the overdraw down.
         part(*head, Mesh::cylinder(), c, Vec3(0), {0.62f, 0.08f, 0.62f}, {90, 0, 0});
-        part(*head, Mesh::cylinder(), {1, 1, 1}, {0, 0, -0.01f}, {0.26f, 0.085f, 0.26f},
-             {90, 0, 0});
+        part(*head, Mesh::cylinder(), mint, {0, 0, -0.01f}, {0.26f, 0.085f, 0.26f}, {90, 0, 0});
     });
     return t;
 }
@@ -31,9 +33,9 @@ engine::Template lollipop() {
 engine::Template cane() {
     static const engine::Template t("candy cane", [](GameObject& root) {
         for (int i = 0; i < 5; ++i)
-            part(root, Mesh::cylinder(), i % 2 ? Color{1, 1, 1} : Color{0.95f, 0.2f, 0.3f},
-                 {0, 0.128f + 0.256f * float(i), 0}, {0.12f, 0.256f, 0.12f});
-        part(root, meshes().torus, {0.95f, 0.2f, 0.3f}, {0.13f, 1.3f, 0}, Vec3(0.3f), {90, 0, 0});
+            part(root, Mesh::cylinder(), i % 2 ? mint : caneRed, {0, 0.128f + 0.256f * float(i), 0},
+                 {0.12f, 0.256f, 0.12f});
+        part(root, meshes().torus, caneRed, {0.13f, 1.3f, 0}, Vec3(0.3f), {90, 0, 0});
     });
     return t;
 }
@@ -65,7 +67,7 @@ engine::Template gumdrop() {
 engine::Template cupcake() {
     static const engine::Template t("cupcake", [](GameObject& root) {
         part(root, Mesh::cylinder(), {0.95f, 0.6f, 0.75f}, {0, 0.14f, 0}, {0.36f, 0.28f, 0.36f});
-        part(root, Mesh::sphere(), {1, 0.97f, 0.93f}, {0, 0.34f, 0}, {0.42f, 0.3f, 0.42f});
+        part(root, Mesh::sphere(), {0.55f, 0.33f, 0.22f}, {0, 0.34f, 0}, {0.42f, 0.3f, 0.42f});
         part(root, Mesh::sphere(), {0.95f, 0.15f, 0.25f}, {0, 0.5f, 0}, Vec3(0.1f));
     });
     return t;

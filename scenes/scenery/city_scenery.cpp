@@ -10,14 +10,14 @@ namespace scenes::scenery {
 
 namespace {
 
-constexpr std::array<Color, 5> facades{Color{0.55f, 0.68f, 0.88f}, Color{0.85f, 0.82f, 0.78f},
-                                       Color{0.95f, 0.72f, 0.45f}, Color{0.7f, 0.78f, 0.86f},
+constexpr std::array<Color, 5> facades{Color{0.55f, 0.68f, 0.88f}, Color{0.85f, 0.74f, 0.6f},
+                                       Color{0.95f, 0.72f, 0.45f}, Color{0.62f, 0.72f, 0.85f},
                                        Color{0.62f, 0.58f, 0.75f}};
 
 engine::Template car() {
     static const engine::Template t("car", [](GameObject& root) {
         const std::array<Color, 4> paints{Color{1, 0.82f, 0.1f}, Color{0.9f, 0.2f, 0.25f},
-                                          Color{0.2f, 0.5f, 0.95f}, Color{0.95f, 0.95f, 0.95f}};
+                                          Color{0.2f, 0.5f, 0.95f}, Color{0.55f, 0.8f, 0.75f}};
         const Color body = paints[std::size_t(engine::Random::range(0, 4))];
         part(root, Mesh::cube(), body, {0, 0.12f, 0}, {0.36f, 0.14f, 0.8f});
         part(root, Mesh::cube(), body * 0.92f, {0, 0.24f, -0.04f}, {0.32f, 0.12f, 0.42f});
@@ -41,7 +41,7 @@ void building(GameObject& parent, Vec3 at, Vec3 size, Color c, bool tower) {
              {0.02f, 0.18f, size.z * 0.8f});
     part(*b, Mesh::cube(), c * 0.85f, {0, size.y + 0.05f, 0}, {size.x * 0.9f, 0.1f, size.z * 0.9f});
     if (tower) {
-        part(*b, Mesh::cylinder(), {0.85f, 0.85f, 0.9f}, {0, size.y + 0.5f, 0},
+        part(*b, Mesh::cylinder(), {0.66f, 0.68f, 0.76f}, {0, size.y + 0.5f, 0},
              {0.08f, 1.0f, 0.08f});
         part(*b, Mesh::sphere(), {1, 0.3f, 0.3f}, {0, size.y + 1.05f, 0}, Vec3(0.14f), Vec3(0),
              false);
@@ -59,7 +59,7 @@ void cityBackground(GameObject& v) {
         part(v, Mesh::plane(), {0.25f, 0.27f, 0.32f}, {side * 1.1f, GroundY + 0.01f, 3},
              {1.3f, 1, Flight}, Vec3(0), false);
         for (int i = 0; i < 7; ++i)
-            part(v, Mesh::plane(), {0.92f, 0.92f, 0.82f},
+            part(v, Mesh::plane(), {0.95f, 0.8f, 0.3f},
                  {side * 1.1f, GroundY + 0.02f, -3.5f + 2.0f * float(i)}, {0.06f, 1, 0.8f}, Vec3(0),
                  false);
         for (int i = 0; i < 3; ++i) {
@@ -86,7 +86,7 @@ void cityBackground(GameObject& v) {
     variants(v, "towers", 3, [](GameObject& g, int k2) {
         const float side = k2 == 1 ? 1.0f : -1.0f;
         building(g, {side * 3.6f, GroundY, 8.0f}, {1.6f, 3.6f, 1.6f}, {0.45f, 0.6f, 0.82f}, true);
-        building(g, {-side * 3.4f, GroundY, 11.0f}, {1.5f, 3.2f, 1.5f}, {0.75f, 0.78f, 0.86f},
+        building(g, {-side * 3.4f, GroundY, 11.0f}, {1.5f, 3.2f, 1.5f}, {0.62f, 0.68f, 0.82f},
                  true);
     });
     // Little trees along the kerbs.

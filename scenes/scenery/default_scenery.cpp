@@ -5,6 +5,7 @@
 #include "engine/core/random.h"
 #include "engine/render/mesh.h"
 #include "game/themes/randomizer.h"
+#include "game/themes/rotate.h"
 #include "scenes/scenery/scenery_parts.h"
 
 namespace scenes::scenery {
@@ -13,10 +14,10 @@ namespace {
 
 void cloud(GameObject& parent, Vec3 at, float size) {
     GameObject* c = piece(parent, "cloud", at, Vec3(size));
-    const Color white{1, 1, 1};
-    part(*c, Mesh::sphere(), white, {-0.55f, 0, 0}, {0.9f, 0.55f, 0.8f}, Vec3(0), false);
-    part(*c, Mesh::sphere(), white, {0, 0.18f, 0}, {1.3f, 0.8f, 1.0f}, Vec3(0), false);
-    part(*c, Mesh::sphere(), white, {0.55f, 0, 0.05f}, {0.9f, 0.55f, 0.8f}, Vec3(0), false);
+    const Color cream{1, 0.85f, 0.65f};  // warm clouds: white is the objects' colour
+    part(*c, Mesh::sphere(), cream, {-0.55f, 0, 0}, {0.9f, 0.55f, 0.8f}, Vec3(0), false);
+    part(*c, Mesh::sphere(), cream, {0, 0.18f, 0}, {1.3f, 0.8f, 1.0f}, Vec3(0), false);
+    part(*c, Mesh::sphere(), cream, {0.55f, 0, 0.05f}, {0.9f, 0.55f, 0.8f}, Vec3(0), false);
 }
 
 void island(GameObject& parent, Vec3 at, float size) {
@@ -38,7 +39,7 @@ engine::Template islet() {
         part(root, Mesh::sphere(), {0.75f, 0.55f, 0.35f}, {0, -0.18f, 0}, {0.98f, 0.45f, 0.98f});
         part(root, Mesh::cylinder(), {0.55f, 0.38f, 0.22f}, {0.1f, 0.2f, 0}, {0.07f, 0.35f, 0.07f});
         part(root, Mesh::sphere(), {0.25f, 0.62f, 0.35f}, {0.1f, 0.48f, 0}, {0.34f, 0.38f, 0.34f});
-        part(root, Mesh::sphere(), {0.98f, 0.45f, 0.55f}, {-0.25f, 0.1f, 0.2f}, Vec3(0.14f));
+        part(root, Mesh::sphere(), {1, 0.6f, 0.3f}, {-0.25f, 0.1f, 0.2f}, Vec3(0.14f));
     });
     return t;
 }
@@ -64,11 +65,12 @@ void defaultBackground(GameObject& v) {
 
 engine::Template balloon() {
     static const engine::Template t("balloon", [](GameObject& root) {
-        const std::array<Color, 3> tones{Color{1, 0.35f, 0.45f}, Color{0.45f, 0.75f, 1},
+        const std::array<Color, 3> tones{Color{1, 0.5f, 0.2f}, Color{0.45f, 0.75f, 1},
                                          Color{1, 0.85f, 0.3f}};
         const Color c = tones[std::size_t(engine::Random::range(0, 3))];
         part(root, Mesh::sphere(), c, {0, 0.35f, 0}, {0.5f, 0.6f, 0.5f});
         part(root, Mesh::cube(), {0.6f, 0.45f, 0.3f}, {0, -0.05f, 0}, Vec3(0.12f));
+        root.addComponent<Velmora_Rotate>();  // balloons turn and bob in the breeze
     });
     return t;
 }

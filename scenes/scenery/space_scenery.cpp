@@ -4,6 +4,7 @@
 
 #include "engine/render/mesh.h"
 #include "game/themes/meteor.h"
+#include "game/themes/rotate.h"
 #include "scenes/scenery/scenery_parts.h"
 
 namespace scenes::scenery {
@@ -19,7 +20,7 @@ void spaceBackground(GameObject& v) {
     for (int i = 0; i < 70; ++i) {
         const Vec3 at{-6 + 12 * next(), -4 - 10 * next(), -2 + Flight * next()};
         const float s = 0.05f + 0.09f * next();
-        const Color c = i % 5 == 0 ? Color{1, 0.85f, 0.6f} : Color{0.9f, 0.92f, 1};
+        const Color c = i % 5 == 0 ? Color{1, 0.85f, 0.6f} : Color{0.7f, 0.8f, 1};
         part(v, Mesh::cube(), c, at, Vec3(s), {45, 45 * next(), 0}, false);
     }
     variants(v, "planets", 3, [](GameObject& g, int k) {
@@ -35,8 +36,8 @@ void spaceBackground(GameObject& v) {
         part(g, meshes().planet, {0.58f, 0.6f, 0.95f}, {-side * 2.4f, -6.0f, 9.0f}, Vec3(1.7f));
         part(g, meshes().planet, {0.5f, 0.52f, 0.85f}, {-side * 2.3f, -5.65f, 9.1f},
              {1.72f, 0.2f, 1.72f});
-        part(g, Mesh::sphere(), {0.85f, 0.85f, 0.9f}, {-side * 1.5f, -4.6f, 7.6f}, Vec3(0.45f));
-        part(g, meshes().planet, {0.95f, 0.35f, 0.4f}, {side * 2.0f, -3.5f, 2.0f}, Vec3(1.1f));
+        part(g, Mesh::sphere(), {0.78f, 0.68f, 0.55f}, {-side * 1.5f, -4.6f, 7.6f}, Vec3(0.45f));
+        part(g, meshes().planet, {0.9f, 0.3f, 0.2f}, {side * 2.0f, -3.5f, 2.0f}, Vec3(1.1f));
     });
     const Vec3 rocks[] = {{-1.9f, -1.6f, 1},   {1.7f, -2.2f, 4.5f}, {-1.6f, -2.8f, 7.5f},
                           {1.5f, -1.2f, 9.5f}, {-2.2f, -3.6f, 4},   {2.2f, -1.8f, -1}};
@@ -59,10 +60,11 @@ namespace {
 
 engine::Template satellite() {
     static const engine::Template t("satellite", [](GameObject& root) {
-        part(root, Mesh::cylinder(), {0.85f, 0.85f, 0.9f}, Vec3(0), {0.22f, 0.32f, 0.22f});
+        part(root, Mesh::cylinder(), {0.66f, 0.68f, 0.76f}, Vec3(0), {0.22f, 0.32f, 0.22f});
         for (float x : {-0.38f, 0.38f})
             part(root, Mesh::cube(), {0.25f, 0.4f, 0.85f}, {x, 0, 0}, {0.46f, 0.02f, 0.2f});
-        part(root, Mesh::sphere(), {0.9f, 0.9f, 0.9f}, {0, 0.2f, 0}, {0.16f, 0.12f, 0.16f});
+        part(root, Mesh::sphere(), {0.95f, 0.75f, 0.3f}, {0, 0.2f, 0}, {0.16f, 0.12f, 0.16f});
+        root.addComponent<Velmora_Rotate>();  // satellites turn and bob in orbit
     });
     return t;
 }

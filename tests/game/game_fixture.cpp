@@ -44,6 +44,7 @@ void resetLaunchState() {
     Velmora_GameConfig::CSV.clear();
     Velmora_GameController::count = 0;
     Velmora_CoinMaster::LastCoins = 0;
+    Velmora_CoinMaster::ShownBalance = -1;
     Velmora_Constants::BonusTime = 30;
     Velmora_GameData::DATA.clear();
     Velmora_GameData::BONUSDATA.clear();

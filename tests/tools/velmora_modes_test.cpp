@@ -333,7 +333,7 @@ TEST_F(VelmoraModes, AScriptedRunBuysAThemeThatTheNextRunKeeps) {
     const fs::path input = dir / "buy.txt", first = dir / "first.jsonl",
                    second = dir / "second.jsonl";
     ASSERT_EQ(run({"prefs", "set", "con_key", "900", "--prefs", prefs}).status, 0);
-    std::ofstream(input) << "300 down 970 1720\n302 up\n"   // the shop button
+    std::ofstream(input) << "300 down 970 1880\n302 up\n"   // the shop button
                             "360 down 814 1237\n362 up\n"   // Space's price
                             "400 down 814 1237\n402 up\n"   // confirm
                             "460 down 988 1880\n462 up\n";  // close

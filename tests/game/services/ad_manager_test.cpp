@@ -185,6 +185,21 @@ TEST_F(AdManagerTest, ContinueRewardContinuesTheLostLevelOnlyWhenTheVideoPays) {
     EXPECT_EQ(wins, 1) << "a second rewarded event without a new request pays nothing";
 }
 
+TEST_F(AdManagerTest, AWatchedRewardedVideoStartsANewInterstitialPause) {
+    front->setInterval(30);
+    ctx.simulate(31);
+    ASSERT_TRUE(front->canshowInter);
+    front->Reward("levelskip");
+    services.ads.onRewardedVideoAdClosed();
+    EXPECT_TRUE(front->canshowInter) << "a video closed unwatched is no ad break";
+    front->Reward("levelskip");
+    services.ads.earn();
+    EXPECT_FALSE(front->canshowInter);
+    EXPECT_FLOAT_EQ(front->timer, 30);
+    front->Inter();
+    EXPECT_EQ(services.ads.interstitials, 0) << "no interstitial straight after the video";
+}
+
 TEST_F(AdManagerTest, SkipRewardSkipsTheLevel) {
     ctx.scene().createObject("clicks")->addComponent<Velmora_ClickListener>();
     ctx.frame();  // the listener's start: it hears the front's rewards

@@ -206,3 +206,30 @@ TEST(SoundRunTest, ThePopClimbsWhileSwallowsComeCloseAndFallsBackAfterAPause) {
 }
 
 }  // namespace
+
+// The trace's music lines tell whether the loop is heard, as the music switch says.
+TEST(SoundTraceTest, MusicLinesFollowTheMusicSwitch) {
+    for (int music : {0, 1}) {
+        const auto path = std::filesystem::temp_directory_path() /
+                          ("velmora-music-trace-" + std::to_string(::getpid()) + ".jsonl");
+        {
+            gametest::GameContext run;
+            engine::Prefs::setInt("music", music);
+            ASSERT_TRUE(engine::Trace::open(path.string()));
+            run.writeLevel("column", kColumn);
+            run.play("column");
+            run.engine.simulate(1);
+            ASSERT_TRUE(engine::Trace::close());
+        }
+        int lines = 0;
+        std::ifstream in(path);
+        for (std::string line; std::getline(in, line);) {
+            const auto j = nlohmann::json::parse(line);
+            if (j["kind"] != "audio" || !j["data"].contains("music")) continue;
+            ++lines;
+            EXPECT_EQ(j["data"]["music"].get<bool>(), music == 1) << line;
+        }
+        std::filesystem::remove(path);
+        EXPECT_GT(lines, 0) << "the game scene starts a loop (music " << music << ")";
+    }
+}

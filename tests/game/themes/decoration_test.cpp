@@ -7,12 +7,16 @@
 
 #include "engine/core/random.h"
 #include "engine/core/scene.h"
+#include "engine/prefs/preferences.h"
 #include "engine/render/particle_system.h"
+#include "game/core/coin.h"
+#include "game/core/game_config.h"
 #include "game/game_fixture.h"
 #include "game/hole/pool.h"
 #include "game/hole/pool_controller.h"
 #include "game/themes/meteor.h"
 #include "game/themes/randomizer.h"
+#include "game/themes/rotate.h"
 #include "game/themes/sparkler.h"
 #include "game/themes/theme_spawner.h"
 #include "game/themes/variant.h"
@@ -195,6 +199,44 @@ TEST(Sparkler, AnExhaustedPoolCutsTheBurstShort) {
     EXPECT_EQ(rig.out(), 4);
     rig.ctx.simulate(1.1);
     EXPECT_GE(rig.sparkler->sparkle(), 1);
+}
+
+}  // namespace
+
+namespace {
+
+// The turning, bobbing motion is worn by the bonus coins and by props of the scenery: each moves
+// once the scene runs.
+TEST(Rotate, BonusCoinsAndThemePropsSpinAndBob) {
+    struct Case {
+        const char* name;
+        Velmora_GameMode mode;
+        int theme;
+    } cases[] = {{"bonus coins", Velmora_GameMode::Bonus, 0},
+                 {"default scenery", Velmora_GameMode::Normal, 0},
+                 {"space scenery", Velmora_GameMode::Normal, 1}};
+    for (const Case& c : cases) {
+        gametest::resetLaunchState();
+        gametest::GameContext game;
+        Velmora_GameConfig::Mode = c.mode;
+        engine::Prefs::setInt("theme_key", c.theme);
+        // A bonus chain plays the bonus levels of the catalogue.
+        for (const char* name : {"a", "b1", "b2", "b3"})
+            game.writeLevel(name, "B,0.4@0.4@0.4,0@0.2@2,0,0;C,0.45@0.12@0.45,1@0.06@1,0,2;");
+        game.play("a");
+        std::vector<std::pair<Velmora_Rotate*, Vec3>> moving;
+        for (auto* r : game.engine.scene().findObjectsOfType<Velmora_Rotate>()) {
+            const engine::Transform* up = r->transform().parent();
+            const bool onCoin = up && up->gameObject().getComponent<Velmora_Coin>();
+            if (onCoin == (c.mode == Velmora_GameMode::Bonus))
+                moving.emplace_back(r, r->transform().position());
+        }
+        ASSERT_FALSE(moving.empty()) << c.name;
+        game.engine.simulate(0.5);
+        for (auto& [r, before] : moving)
+            EXPECT_GT(glm::length(r->transform().position() - before), 0.001f)
+                << c.name << ": " << r->gameObject().name;
+    }
 }
 
 }  // namespace

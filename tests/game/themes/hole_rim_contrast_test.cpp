@@ -79,8 +79,10 @@ TEST_P(HoleRimContrastTest, TheHoleEdgeReadsAgainstThePlatform) {
     float best = 0;
     for (float f = 0.85f; f <= 1.12f; f += 0.01f)
         best = std::max(best, contrast(pixel(f * r), beside));
-    EXPECT_GE(best, 3.0f) << "platform (" << beside.r << ", " << beside.g << ", " << beside.b
-                          << ")";
+    // On the black bonus floor the hole must stand out at a glance, not merely be there.
+    const float needed = mode == Velmora_GameMode::Bonus ? 7.0f : 3.0f;
+    EXPECT_GE(best, needed) << "platform (" << beside.r << ", " << beside.g << ", " << beside.b
+                            << ")";
 }
 
 INSTANTIATE_TEST_SUITE_P(Modes, HoleRimContrastTest,

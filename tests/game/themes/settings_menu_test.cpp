@@ -80,11 +80,11 @@ TEST_F(SettingsMenuTest, StoredOffIsShownOffWithoutVibration) {
     EXPECT_TRUE(haptics.played.empty());
 }
 
-TEST_F(SettingsMenuTest, IdentifierLabelShowsTheVersionOverAShortDeviceId) {
+TEST_F(SettingsMenuTest, IdentifierLabelShowsTheVersionOverTheWholeDeviceId) {
     create();
     const std::string id = engine::Application::deviceId();
     ASSERT_EQ(id.size(), 32u);
-    EXPECT_EQ(menu->id->text, "V " + engine::Application::version() + "\n" + id.substr(0, 8));
+    EXPECT_EQ(menu->id->text, "V " + engine::Application::version() + "\n" + id);
     EXPECT_FALSE(menu->id->richText) << "shown as it stands, never read as markup";
     EXPECT_EQ(Velmora_SettingsMenu::idText("2.3.4", "abc"), "V 2.3.4\nabc");
 }

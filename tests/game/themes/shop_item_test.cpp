@@ -1,15 +1,19 @@
 #include "game/themes/shop_item.h"
 
 #include <gtest/gtest.h>
+#include <unistd.h>
 
 #include <algorithm>
 #include <array>
 #include <cmath>
+#include <filesystem>
+#include <fstream>
 #include <initializer_list>
 #include <utility>
 #include <vector>
 
 #include "engine/core/log.h"
+#include "engine/core/trace.h"
 #include "engine/prefs/preferences.h"
 #include "engine/ui/image.h"
 #include "engine/ui/label.h"
@@ -63,7 +67,6 @@ struct ShopRig {
                 item.priceText = part("price", true)->addComponent<engine::Label>();
                 item.secondPrice = part("second price", true)->addComponent<engine::Label>();
                 item.coinBG = part("coin", true)->addComponent<engine::Image>();
-                item.notEnough = part("not enough coins", true);
             });
         }
         ctx.frame();
@@ -203,10 +206,11 @@ TEST(ShopItem, ConfirmNeedsADeliberateSecondTapOnlyOneWaitsAndTheBalanceIsChecke
         int coinsAtConfirm;  // the balance when confirm is tapped (spent elsewhere meanwhile)
         bool bought;
     };
-    for (const Case& c :
-         {Case{"double tap", 2000, 0.12, 2000, false},
-          Case{"just too soon", 2000, 0.35, 2000, false}, Case{"deliberate", 2000, 0.5, 2000, true},
-          Case{"spent meanwhile", 900, 0.5, 100, false}}) {
+    for (const Case& c : {Case{"double tap", 2000, 0.12, 2000, false},
+                          Case{"slow double tap", 2000, 0.25, 2000, false},
+                          Case{"quick but deliberate", 2000, 0.35, 2000, true},
+                          Case{"deliberate", 2000, 0.5, 2000, true},
+                          Case{"spent meanwhile", 900, 0.5, 100, false}}) {
         SCOPED_TRACE(c.what);
         ShopRig rig(c.coins);
         Velmora_ShopItem& candy = rig.item(T::Candy);
@@ -221,7 +225,6 @@ TEST(ShopItem, ConfirmNeedsADeliberateSecondTapOnlyOneWaitsAndTheBalanceIsChecke
         EXPECT_EQ(ShopRig::on(candy.confirm), !c.bought && !refused)
             << "a too-soon tap keeps waiting";
         EXPECT_EQ(ShopRig::on(candy.buy), refused);
-        EXPECT_EQ(ShopRig::on(candy.notEnough), refused);
     }
 }
 
@@ -243,11 +246,13 @@ TEST(ShopItem, APriceTapSendsAnyOtherWaitingItemBackToItsPrice) {
     EXPECT_FALSE(ShopRig::on(space.confirm));
 }
 
-TEST(ShopItem, ATooDearPriceShakesAndShowsTheNoteForAMoment) {
+TEST(ShopItem, ATooDearPriceShakesWithASoundAndNoMessage) {
+    const auto path = std::filesystem::temp_directory_path() /
+                      ("velmora-shop-deny-" + std::to_string(::getpid()) + ".jsonl");
     ShopRig rig(799);
     Velmora_ShopItem& space = rig.item(T::Space);
     auto* rect = space.buy->getComponent<engine::RectTransform>();
-    EXPECT_FALSE(ShopRig::on(space.notEnough));
+    ASSERT_TRUE(engine::Trace::open(path.string()));
     space.onBuyClick();
     float widest = 0;
     for (int i = 0; i < 20; ++i) {
@@ -255,14 +260,21 @@ TEST(ShopItem, ATooDearPriceShakesAndShowsTheNoteForAMoment) {
         widest = std::max(widest, std::abs(rect->anchoredPosition.x - 275));
     }
     EXPECT_GT(widest, 5.0f) << "the price button shakes";
-    EXPECT_TRUE(ShopRig::on(space.notEnough));
     rig.ctx.simulate(1.6);
-    EXPECT_FALSE(ShopRig::on(space.notEnough));
     EXPECT_FLOAT_EQ(rect->anchoredPosition.x, 275) << "the shake ends where it started";
     space.onBuyClick();
     space.onBuyClick();  // a second tap restarts the shake from home, it never drifts
     rig.ctx.simulate(1.6);
     EXPECT_FLOAT_EQ(rect->anchoredPosition.x, 275);
+    ASSERT_TRUE(engine::Trace::close());
+    int denied = 0;
+    std::ifstream in(path);
+    for (std::string line; std::getline(in, line);)
+        if (line.find("\"kind\":\"audio\"") != std::string::npos &&
+            line.find("\"name\":\"deny\"") != std::string::npos)
+            ++denied;
+    std::filesystem::remove(path);
+    EXPECT_EQ(denied, 3) << "each refused tap sounds";
 }
 
 TEST(ShopItem, AStoredThemeOutsideTheFiveCanBeRepairedBySelectingAnOwnedOne) {

@@ -20,6 +20,7 @@
 #include "engine/ui/toggle.h"
 #include "game/core/game_config.h"
 #include "game/core/game_data.h"
+#include "game/core/pref_keys.h"
 #include "game/core/prefs_manager.h"
 #include "game/game_fixture.h"
 #include "game/motion/color_manager.h"
@@ -241,6 +242,29 @@ TEST_F(AdminMenuTest, CustomColoursReplaceThePaletteWhileOnAndTheThemeReturnsWhe
     customSwitch()->setIsOn(false);
     EXPECT_EQ(engine::Prefs::getInt("CustomColor"), 0);
     EXPECT_EQ(slot(Velmora_ObjectColor::KillColor), themeKill);
+}
+
+// `velmora prefs keys` names, for each colour key, the kind of object that the colour paints.
+TEST_F(AdminMenuTest, TheColourKeysAreDescribedByTheObjectsTheyPaint) {
+    engine::Prefs::setString("FriendColor", "ff0000");
+    engine::Prefs::setString("EnemyColor", "00ff00");
+    buildMenu(true);
+    openPopup();
+    customSwitch()->setIsOn(true);
+    const struct {
+        const char* key;
+        Velmora_ObjectColor slot;
+        const char* kind;
+    } cases[] = {{"FriendColor", Velmora_ObjectColor::KillColor, "Kill objects"},
+                 {"EnemyColor", Velmora_ObjectColor::SaveColor, "Save objects"}};
+    for (const auto& c : cases) {
+        EXPECT_EQ(slot(c.slot), Velmora_ColorManager::Color(engine::Prefs::getString(c.key)))
+            << c.key;
+        std::string meaning;
+        for (const auto& k : Velmora_PrefKeys::all())
+            if (k.name == c.key) meaning = std::string(k.meaning);
+        EXPECT_NE(meaning.find(c.kind), std::string::npos) << c.key << ": " << meaning;
+    }
 }
 
 TEST_F(AdminMenuTest, AColourThatIsNotSixOrEightHexDigitsIsRefusedAndThePaletteKept) {

@@ -3,10 +3,15 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <string>
+#include <vector>
+
 #include "engine/core/log.h"
 #include "engine/core/scene.h"
 #include "engine/prefs/preferences.h"
 #include "engine/ui/label.h"
+#include "game/core/game_config.h"
 #include "game/game_fixture.h"
 
 namespace {
@@ -28,6 +33,7 @@ protected:
         coins->bonusCoinText = label("counter", panel);
         coins->totalBonusCoinText = label("total", host);
         coins->shopCoinText = label("shop", host);
+        coins->menuCoinText = label("menu", host);
         host->setActive(true);
         ctx.frame();
     }
@@ -148,6 +154,42 @@ TEST_F(CoinMasterTest, NormalPlayPaysNothingAndHidesTheCounter) {
     EXPECT_EQ(coins->pendingBonusCoins(), 0);
     game->onBonusEnd.invoke();
     EXPECT_EQ(CM::GetCoin(), 0);
+}
+
+}  // namespace
+
+namespace {
+
+// The balance on the menu: shown as it stands at first, and counted up on the next menu after
+// coins came in out of sight (a bonus banked during play).
+TEST_F(CoinMasterTest, TheMenuBalanceCountsUpToCoinsBankedOutOfSight) {
+    engine::Prefs::setInt(CM::CoinKey, 100);
+    build();
+    EXPECT_EQ(coins->menuCoinText->text, "100") << "a first showing does not count";
+
+    Velmora_GameConfig::Mode = Velmora_GameMode::Bonus;
+    game->onNewGame.invoke(nullptr);
+    game->onGameStarted.invoke();
+    falls(40);
+    game->onBonusEnd.invoke();
+    EXPECT_EQ(CM::GetCoin(), 140);
+
+    // The next scene's menu: it starts from what the player saw and climbs to the balance.
+    ctx.scene().destroy(&coins->gameObject());
+    ctx.frame();
+    build();
+    std::vector<int> shown;
+    for (int i = 0; i < 150; ++i) {
+        shown.push_back(std::stoi(coins->menuCoinText->text));
+        ctx.frame();
+    }
+    EXPECT_EQ(shown.front(), 100);
+    EXPECT_EQ(shown.back(), 140);
+    EXPECT_TRUE(std::is_sorted(shown.begin(), shown.end())) << "it only climbs";
+    EXPECT_GT(std::count_if(shown.begin(), shown.end(), [](int v) { return v > 100 && v < 140; }),
+              10)
+        << "it counts, it does not jump";
+    EXPECT_EQ(CM::ShownBalance, 140);
 }
 
 }  // namespace

@@ -100,7 +100,8 @@ TEST_P(GameHudTest, EveryReferenceIsWired) {
 
 TEST_P(GameHudTest, MenuButtonsLieInTheSafeAreaAndTakeTheirTaps) {
     for (engine::Button* b : buttons()) expectTappable(b, safeBox());
-    EXPECT_GE(buttons().size(), 5u);
+    EXPECT_GE(buttons().size(), 4u)
+        << "settings, shop, more games and skip (no-ads is not on sale)";
 }
 
 TEST_P(GameHudTest, MenuButtonsLeaveTheScreenWhenPlayStarts) {

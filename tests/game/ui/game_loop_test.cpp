@@ -279,8 +279,6 @@ TEST_F(GameLoopTest, ButtonsThatCannotDoTheirJobNowSaySoInAToast) {
         const char* toast;
     };
     const std::vector<Case> cases{
-        {"no ads", false, [this] { return ui().noAdButton.get(); },
-         "Ad-free play is not sold in this build yet"},
         {"skip without a video", false, [this] { return ui().skipButton.get(); },
          "No video available right now"},
         {"continue without a video", true, [this] { return ui().CountButton.get(); },

@@ -97,14 +97,14 @@ TEST(InterfaceMenuTest, MenuStateFollowsModeAdsAndShop) {
         Velmora_GameMode mode;
         int ads;
         bool shopActive;
-        bool banner, skip, shop, noAd;
+        bool banner, skip, shop, noAd;  // no-ads stays hidden while it is not on sale
         float moreGamesY;  // the last button moves up into any slot left empty above it
     };
     const Case cases[] = {
-        {Velmora_GameMode::Normal, 1, true, false, true, true, true, -750},
-        {Velmora_GameMode::Bonus, 1, true, true, false, false, true, -600},
+        {Velmora_GameMode::Normal, 1, true, false, true, true, false, -600},
+        {Velmora_GameMode::Bonus, 1, true, true, false, false, false, -450},
         {Velmora_GameMode::Normal, 0, true, false, true, true, false, -600},
-        {Velmora_GameMode::Normal, 1, false, false, true, false, true, -600},
+        {Velmora_GameMode::Normal, 1, false, false, true, false, false, -450},
         {Velmora_GameMode::Bonus, 0, true, true, false, false, false, -450},
     };
     for (const Case& c : cases) {
