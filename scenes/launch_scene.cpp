@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <cmath>
 
+#include "engine/app/application.h"
 #include "engine/core/game_object.h"
 #include "engine/core/scene.h"
 #include "engine/core/time.h"
@@ -34,7 +35,9 @@ public:
 
 protected:
     void update() override {
-        if (engine::Time::frameCount() > 2) Velmora_SoundBank::Prepare();
+        // Their making shares the machine with these frames: the render scale ignores them.
+        if (engine::Time::frameCount() > 2 && Velmora_SoundBank::Prepare())
+            engine::Application::markStartupWork();
         const float t = engine::Time::time() / Velmora_SceneTransmission::SplashTime;
         if (bar) bar->fillAmount = std::clamp(t, 0.0f, 1.0f);
         if (cube) {

@@ -23,6 +23,7 @@ struct AppState {
     int targetFrameRate = -1;
     int vSyncCount = 1;
     float renderScale = 0;
+    bool startupWork = false;
     bool quit = false;
     std::string deviceIdPath;
     std::string deviceId;
@@ -113,6 +114,13 @@ void Application::setRenderScale(float scale) {
         scale = 0;
     }
     app().renderScale = scale;
+}
+
+void Application::markStartupWork() {
+    app().startupWork = true;
+}
+bool Application::takeStartupWork() {
+    return std::exchange(app().startupWork, false);
 }
 
 bool Application::openURL(const std::string& url) {

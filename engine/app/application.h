@@ -34,6 +34,12 @@ public:
     /// interface is always drawn at the screen's own resolution.
     static float renderScale();
     static void setRenderScale(float scale);
+    /// Marks the frame under way as carrying start-up work (the sounds being made, say): the
+    /// automatic render scale does not learn from it, so a launch does not read as a slow
+    /// machine.
+    static void markStartupWork();
+    /// Whether the frame under way was marked, clearing the mark (the platform, as it paces).
+    static bool takeStartupWork();
     /// Opens an address in the system browser; false when the platform cannot.
     static bool openURL(const std::string& url);
     /// Writes the next rendered frame to a PNG file; false when nothing can be drawn.

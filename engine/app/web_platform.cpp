@@ -385,7 +385,8 @@ void WebPlatform::waitForLastFrame() {
 }
 
 void WebPlatform::measureFrame(int targetFrameRate) {
-    if (Application::renderScale() != 0 || _frameStart <= 0) return;
+    if (Application::takeStartupWork() || Application::renderScale() != 0 || _frameStart <= 0)
+        return;
     const double busy = emscripten_get_now() - _frameStart;
     const double budget = 1000.0 / double(targetFrameRate > 0 ? targetFrameRate : 60);
     if (_scaler.frame(busy, budget))

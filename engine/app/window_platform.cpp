@@ -433,7 +433,8 @@ void WindowPlatform::pace(int targetFrameRate, int vSyncCount) {
     const auto now = std::chrono::steady_clock::now();
     // The automatic render scale learns from the frame's work, the wait excluded; with vertical
     // sync the swap waits for the display, so the work cannot be told apart and it holds still.
-    if (Application::renderScale() == 0 && !_options.hidden && !vsync) {
+    const bool startup = Application::takeStartupWork();
+    if (Application::renderScale() == 0 && !_options.hidden && !vsync && !startup) {
         const double busy = std::chrono::duration<double, std::milli>(now - _frameStart).count();
         const double budget = 1000.0 / double(targetFrameRate > 0 ? targetFrameRate : 60);
         if (_scaler.frame(busy, budget))

@@ -203,6 +203,35 @@ void AudioMixer::mix(float* out, int frames, float* effectsStem, float* musicSte
         }
         done += n;
     }
+    countActive();
+}
+
+void AudioMixer::skip(int frames) {
+    Command c;
+    while (_commands.pop(c)) apply(c);
+    if (frames <= 0) return;
+    if (!_paused) {
+        for (Voice& v : _voices)
+            if (v.clip && (v.position += v.step * frames) >= double(v.clip->samples.size()))
+                v.clip = nullptr;
+        for (MusicVoice& v : _music) {
+            if (!v.clip) continue;
+            const double end = double(v.clip->samples.size());
+            v.position = std::fmod(v.position + v.step * frames, end);
+            if (v.fade != v.fadeTarget)
+                v.fade = std::clamp(v.fade + v.fadeStep * float(frames), 0.0f, 1.0f);
+            if (v.fadeTarget == 0 && v.fade == 0) v.clip = nullptr;
+        }
+    }
+    if (_duckHold > 0 && (_duckHold -= frames) <= 0) _duck.to(1, kDuckRelease, _rate);
+    _effectsGain.skip(frames);
+    _musicGain.skip(frames);
+    _duck.skip(frames);
+    _envelope *= std::pow(_release, float(frames));  // silent, as far as anyone heard
+    countActive();
+}
+
+void AudioMixer::countActive() {
     int active = 0;
     for (const Voice& v : _voices) active += v.clip != nullptr;
     for (const MusicVoice& v : _music) active += v.clip != nullptr;

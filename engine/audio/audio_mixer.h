@@ -47,6 +47,9 @@ public:
     /// Audio thread: applies the waiting commands, then writes `frames` samples of the mix to
     /// `out`, and of each bus (before the limiter) to the stems when they are given.
     void mix(float* out, int frames, float* effectsStem = nullptr, float* musicStem = nullptr);
+    /// Audio thread: as mix() when nobody listens (a headless run that keeps nothing): the
+    /// commands applied, voices, fades and gains moved on by `frames`, no sample made.
+    void skip(int frames);
 
     // Any thread.
     /// Effect and music voices started since the mixer was made.
@@ -80,6 +83,13 @@ private:
     };
     struct Ramp {
         float value = 1, target = 1, step = 0;
+        float skip(int n) {
+            if (value != target) {
+                value += step * float(n);
+                if ((step > 0 && value >= target) || (step < 0 && value <= target)) value = target;
+            }
+            return value;
+        }
         float next() {
             if (value != target) {
                 value += step;
@@ -97,6 +107,7 @@ private:
     void startVoice(const SoundClip& clip, float pitch, float volume);
     void startMusic(const SoundClip& clip, float fade);
     void fadeMusicOut(MusicVoice& v, float fade);
+    void countActive();
 
     AudioCommandQueue<Command, 512> _commands;
     int _rate = 48000;

@@ -103,6 +103,10 @@ void CaptureAudioDevice::mixSeconds(double seconds) {
 }
 
 void CaptureAudioDevice::mixFrames(long long frames) {
+    if (!_keep && !_wav) {  // nobody listens: the voices move on, no sample is made
+        for (; frames > 0; frames -= kBlock) _mixer.skip(int(std::min<long long>(frames, kBlock)));
+        return;
+    }
     std::array<float, kBlock> out, fx, mu;
     std::array<std::int16_t, kBlock> pcm;
     while (frames > 0) {

@@ -5,8 +5,11 @@
 #include <array>
 #include <chrono>
 #include <cmath>
+#include <condition_variable>
 #include <functional>
 #include <initializer_list>
+#include <mutex>
+#include <thread>
 #include <utility>
 #include <vector>
 
@@ -344,8 +347,14 @@ struct Bank {
         steps.clear();
         steps.shrink_to_fit();
         done = 0;
-        engine::Log::info(fmt::format("sounds: {} made in {:.0f} ms", clips.size(), ms));
         return false;
+    }
+    // Said once, on the main thread (the log's listeners, the trace among them, live there).
+    bool said = false;
+    void say() {
+        if (said) return;
+        said = true;
+        engine::Log::info(fmt::format("sounds: {} made in {:.0f} ms", clips.size(), ms));
     }
 };
 
@@ -355,18 +364,64 @@ Bank& bank() {
     return *b;
 }
 
+#ifndef __EMSCRIPTEN__
+// Beside a thread, the clips are made by one worker while the launch runs, so no frame of the
+// main thread carries them; the page has no threads and makes them a step a frame.
+struct Maker {
+    std::mutex mutex;
+    std::condition_variable made;
+    bool started = false, done = false;
+};
+
+Maker& maker() {
+    static Maker* m = new Maker();
+    return *m;
+}
+
+void startMaking() {
+    Maker& m = maker();
+    std::lock_guard lock(m.mutex);
+    if (m.started) return;
+    m.started = true;
+    std::thread([&m] {
+        while (bank().step()) {
+        }
+        std::lock_guard done(m.mutex);
+        m.done = true;
+        m.made.notify_all();
+    }).detach();  // its state is never destroyed, so it may outlive main
+}
+#endif
+
 }  // namespace
 
 const engine::SoundClip& Velmora_SoundBank::Get(Velmora_SoundName name) {
     Bank& b = bank();
+#ifdef __EMSCRIPTEN__
     while (b.step()) {
     }
+#else
+    startMaking();
+    Maker& m = maker();
+    std::unique_lock lock(m.mutex);
+    m.made.wait(lock, [&m] { return m.done; });
+#endif
+    b.say();
     const auto i = std::size_t(name) < b.clips.size() ? std::size_t(name) : 0;
     return b.clips[i];
 }
 
 bool Velmora_SoundBank::Prepare() {
-    return bank().step();
+#ifdef __EMSCRIPTEN__
+    const bool more = bank().step();
+#else
+    startMaking();
+    std::unique_lock lock(maker().mutex);
+    const bool more = !maker().done;
+    lock.unlock();
+#endif
+    if (!more) bank().say();
+    return more;
 }
 
 const char* Velmora_SoundBank::Name(Velmora_SoundName name) {

@@ -6,10 +6,11 @@
 
 class Velmora_SoundBank {
 public:
-    /// Makes whatever clips are not made yet (about 150 ms for all of them here), then the clip.
+    /// The clip, once every clip is made (about 150 ms for all of them here; waits for them).
     static const engine::SoundClip& Get(Velmora_SoundName name);
-    /// Makes a little more (one clip, or a part of a music loop); false once all are made. The
-    /// launch splash calls it once a frame.
+    /// Gets the clips made: on a worker thread started by the first call, or in the browser a
+    /// little more each call (one clip, or a part of a music loop); false once all are made.
+    /// The launch splash calls it once a frame.
     static bool Prepare();
     static const char* Name(Velmora_SoundName name);
     /// Beats per minute and length of the music loops (both the same, so they crossfade in step).

@@ -110,7 +110,10 @@ bool Velmora_OverlayDismiss::feed(engine::InputState& input, Velmora_Finger& fin
         if (_pressed > kPressAgain) _pressed = -1;
         return true;
     }
-    const auto target = screenMayBeHeld() ? findClose() : std::nullopt;
+    // Both are questions only; the close buttons are looked for first, because the hit test
+    // of the screen's middle walks every interface and nearly every frame has no button.
+    auto target = findClose();
+    if (target && !screenMayBeHeld()) target.reset();
     if (!target) {
         _seen = 0;
         return false;

@@ -195,3 +195,35 @@ TEST_F(AudioMixerTest, AFullCommandRingLosesCommandsAndCountsThem) {
 }
 
 }  // namespace
+
+// A capture that keeps nothing skips the mixing, but the voices, fades and the duck move on as
+// if it had mixed: from where listening starts, both mixers sound the same.
+TEST(AudioMixerSkip, VoicesFadesAndTheDuckMoveOnUnheardAsIfMixed) {
+    SoundClip ramp{"ramp", kRate, {}};
+    for (int i = 0; i < kRate; ++i) ramp.samples.push_back(float(i) / kRate * 0.5f);
+    const SoundClip shortHit = level(0.2f, 0.3, "hit"), longHit = level(0.1f, 2, "long");
+    AudioMixer heard, unheard;
+    CaptureAudioDevice all{heard, 0}, later{unheard, 0};
+    all.keep();
+    for (AudioMixer* m : {&heard, &unheard}) {
+        m->playMusic(ramp, 0.4f);
+        m->play(shortHit);
+        m->play(longHit, 1.5f);
+        m->duckMusic(0.5f, 0.6f);
+    }
+    for (double t = 1.0 / 60; t < 1.2; t += 1.0 / 60) {  // frames of a headless run
+        all.advanceTo(t);
+        later.advanceTo(t);
+    }
+    EXPECT_EQ(unheard.activeVoices(), heard.activeVoices());
+    EXPECT_EQ(unheard.activeVoices(), 2) << "the short hit ended unheard, the long one plays on";
+    later.keep();
+    const std::size_t from = all.samples().size();
+    all.mixSeconds(0.5);
+    later.mixSeconds(0.5);
+    ASSERT_EQ(later.music().size(), all.samples().size() - from);
+    for (std::size_t i = 0; i < later.music().size(); i += 997) {
+        EXPECT_NEAR(later.music()[i], all.music()[from + i], 1e-3f) << i;
+        EXPECT_NEAR(later.effects()[i], all.effects()[from + i], 1e-3f) << i;
+    }
+}

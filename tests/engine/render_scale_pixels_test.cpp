@@ -265,8 +265,8 @@ TEST_F(RenderScaleTest, AScreenDimGivesThePixelsOfTheDimBlendedOverTheFrame) {
     }
 }
 
-// Counted fragments: the opaque panel shows once (the world under it is neither drawn nor
-// stretched), and below full scale the upscale fills every other pixel exactly once.
+// Counted fragments: the world is not drawn under the opaque panel, and below full scale the
+// upscale fills every pixel exactly once (one quad: under the panel too, which then covers it).
 TEST_F(RenderScaleTest, FragmentsAreCountedPassByPassAndNothingIsDrawnUnderTheOpaquePanel) {
     RenderStats::countFragments = true;
     const FramePixels full = drawAt(1);
@@ -279,8 +279,10 @@ TEST_F(RenderScaleTest, FragmentsAreCountedPassByPassAndNothingIsDrawnUnderTheOp
     const double panelArea = double(panel.x1 - panel.x0 + 1) * (panel.y1 - panel.y0 + 1);
     for (const RenderStats* s : {&atFull, &atHalf}) {
         ASSERT_EQ(s->fragmentMap.size(), std::size_t(kW) * kH);
-        // Inside the panel, away from its text: the panel's one fragment and nothing else.
-        EXPECT_FLOAT_EQ(s->fragmentMap[std::size_t(panel.y0 + 4) * kW + panel.x0 + 4], 1.0f);
+        // Inside the panel, away from its text: the panel's one fragment, and below full scale
+        // the stretch's; nothing of the 3D pass.
+        EXPECT_FLOAT_EQ(s->fragmentMap[std::size_t(panel.y0 + 4) * kW + panel.x0 + 4],
+                        s->renderScale < 1 ? 2.0f : 1.0f);
         EXPECT_GT(s->fragments.scene, 0.3 * pixels * s->renderScale * s->renderScale);
         EXPECT_GT(s->fragments.shadow, 0);
         EXPECT_GE(s->fragments.interface, panelArea);
@@ -288,7 +290,7 @@ TEST_F(RenderScaleTest, FragmentsAreCountedPassByPassAndNothingIsDrawnUnderTheOp
         EXPECT_LT(s->overdraw(), 3);
     }
     EXPECT_EQ(atFull.fragments.upscale, 0);
-    EXPECT_EQ(atHalf.fragments.upscale, pixels - panelArea);
+    EXPECT_EQ(atHalf.fragments.upscale, pixels);
     // The 3D pass at half the size shades about a quarter of the fragments.
     EXPECT_NEAR(atHalf.fragments.scene / atFull.fragments.scene, 0.25, 0.06);
 }

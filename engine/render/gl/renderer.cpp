@@ -42,7 +42,7 @@ Renderer::~Renderer() {
     glDeleteRenderbuffers(1, &_sceneDepth);
     glDeleteRenderbuffers(1, &_shadowCount);
     glDeleteProgram(_upscaleProgram);
-    for (Rects* r : {&_cover, &_pieces}) {
+    for (Rects* r : {&_cover, &_screenQuad}) {
         glDeleteVertexArrays(1, &r->vao);
         glDeleteBuffers(1, &r->buffer);
     }

@@ -139,7 +139,7 @@ private:
     /// Where opaque panels cover the screen, nothing of the 3D pass is drawn: their rectangles
     /// (inset by the upscale filter's reach) go into the 3D target's depth as nearest of all.
     void coverOpaque(bool scaled, int width, int height);
-    /// The 3D target stretched over the screen, around the opaque panels.
+    /// The 3D target stretched over the whole screen.
     void upscale(int width, int height);
     void bindInstanceAttributes(std::size_t firstInstance);
     /// The offscreen target of the 3D pass at w x h, made or resized as needed; false (logged
@@ -213,8 +213,7 @@ private:
         /// Binds them, uploading `data` if it is new; the vertex count.
         GLsizei bind();
     };
-    Rects _cover, _pieces;          // the panels' depth cover; the upscale around them
-    std::vector<PixelRect> _holes;  // the panels the upscale goes around
+    Rects _cover, _screenQuad;  // the panels' depth cover; the upscale's quad
     int _sceneW = 0, _sceneH = 0;
     int _worldW = 0, _worldH = 0;  // the 3D pass's resolution this frame
     GLuint _shadowCount = 0;       // counting: the shadow map's colour target

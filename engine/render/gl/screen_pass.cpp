@@ -1,7 +1,6 @@
 // The screen pass of the renderer: the 3D target, drawn below full resolution, stretched over
-// the screen around the interface's opaque panels, whose rectangles first go into that target's
-// depth so that nothing of the 3D pass is drawn under them.
-#include <algorithm>
+// the screen in one quad; the interface's opaque panels first go into that target's depth so
+// that nothing of the 3D pass is drawn under them.
 #include <cmath>
 
 #include "engine/core/log.h"
@@ -25,7 +24,7 @@ void Renderer::initScreenPass() {
         glUseProgram(_upscaleProgram);
         glUniform1i(glGetUniformLocation(_upscaleProgram, "uScene"), 0);
     }
-    for (Rects* r : {&_cover, &_pieces}) {
+    for (Rects* r : {&_cover, &_screenQuad}) {
         glGenVertexArrays(1, &r->vao);
         glBindVertexArray(r->vao);
         glGenBuffers(1, &r->buffer);
@@ -116,25 +115,16 @@ void Renderer::upscale(int width, int height) {
     glInvalidateFramebuffer(GL_FRAMEBUFFER, 1, &depth);
     glBindFramebuffer(GL_FRAMEBUFFER, GLuint(_targetFramebuffer));
     glViewport(0, 0, width, height);
-    // Around the largest panels only: each one adds a few rectangles to fill.
-    constexpr std::size_t kMostHoles = 16;
-    _holes = _composer.opaque();
-    if (_holes.size() > kMostHoles) {
-        std::nth_element(
-            _holes.begin(), _holes.begin() + kMostHoles, _holes.end(),
-            [](const PixelRect& a, const PixelRect& b) { return a.area() > b.area(); });
-        _holes.resize(kMostHoles);
-    }
-    _pieces.data.clear();
-    for (const PixelRect& r : subtractRects({0, 0, width, height}, _holes, 256))
-        pushRect(_pieces.data, r, width, height, 0.0f);
-    if (_pieces.data.empty()) return;
+    // One quad over the whole screen: the panels' depth cover already kept the world off their
+    // texels, and the panels are drawn over it (cut around them, it was up to a few hundred
+    // triangles in pieces).
+    if (_screenQuad.data.empty()) pushRect(_screenQuad.data, {0, 0, 1, 1}, 1, 1, 0.0f);
     glDisable(GL_DEPTH_TEST);
     blend(Blend::Off);
     glDisable(GL_CULL_FACE);
     glDepthMask(GL_FALSE);
     glUseProgram(_upscaleProgram);
-    const GLsizei vertices = _pieces.bind();
+    const GLsizei vertices = _screenQuad.bind();
     glActiveTexture(GL_TEXTURE0);
     glBindTexture(GL_TEXTURE_2D, _sceneColor);
     glDrawArrays(GL_TRIANGLES, 0, vertices);

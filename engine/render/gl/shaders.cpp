@@ -49,7 +49,7 @@ void main() {
 )";
 
 // Flat, bright shading: ambient plus one directional light, attenuated on receivers by a
-// shadow map: one comparison, or with SOFT four spread over the softness radius.
+// shadow map: one comparison, or with SOFT four blended bilinearly over the softness width.
 const char* const kMeshFragment = R"(
 precision highp float;
 precision highp sampler2DShadow;
@@ -73,13 +73,19 @@ float shadowTerm() {
     if (p.x <= 0.0 || p.x >= 1.0 || p.y <= 0.0 || p.y >= 1.0 || p.z >= 1.0) return 1.0;
     float z = p.z - uShadowBias;
 #ifdef SOFT
-    // A rotated grid of four taps: edges in any direction get five shades.
+    // Four taps on a grid of the softness's spacing around the point, blended by where the
+    // point lies between them: the edge ramps smoothly over that width in any direction (a
+    // fixed pattern of taps gives a few hard steps, which read as dithering).
     vec2 o = uShadowOffset;
-    float s = texture(uShadowMap, vec3(p.xy + o * vec2(-0.25, -0.75), z));
-    s += texture(uShadowMap, vec3(p.xy + o * vec2(0.75, -0.25), z));
-    s += texture(uShadowMap, vec3(p.xy + o * vec2(0.25, 0.75), z));
-    s += texture(uShadowMap, vec3(p.xy + o * vec2(-0.75, 0.25), z));
-    return s * 0.25;
+    vec2 g = p.xy / o - 0.5;
+    vec2 cell = floor(g);
+    vec2 f = g - cell;
+    vec2 c = (cell + 0.5) * o;
+    float s00 = texture(uShadowMap, vec3(c, z));
+    float s10 = texture(uShadowMap, vec3(c + vec2(o.x, 0.0), z));
+    float s01 = texture(uShadowMap, vec3(c + vec2(0.0, o.y), z));
+    float s11 = texture(uShadowMap, vec3(c + o, z));
+    return mix(mix(s00, s10, f.x), mix(s01, s11, f.x), f.y);
 #else
     return texture(uShadowMap, vec3(p.xy, z));
 #endif
