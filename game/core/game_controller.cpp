@@ -56,16 +56,6 @@ std::vector<std::string> splitNames(const std::string& s) {
     }
 }
 
-bool isKill(int layer) {
-    return layer == int(Velmora_Layers::KillBrick) || layer == int(Velmora_Layers::KillFallen);
-}
-bool isSave(int layer) {
-    return layer == int(Velmora_Layers::SaveBrick) || layer == int(Velmora_Layers::SaveFallen);
-}
-bool bonusMode() {
-    return Velmora_GameConfig::Mode == Velmora_GameMode::Bonus;
-}
-
 void traceLevel(const char* name, Velmora_Level* level) {
     engine::Trace::emit("event", name,
                         {{"level", level ? level->index : -1},
@@ -289,7 +279,7 @@ void Velmora_GameController::objectFallen(engine::GameObject* obj) {
     velmoraLevel->brickFallen(obj->getComponent<Velmora_Brick>());
     const int layer = obj->layer();
     engine::Trace::emit("event", "objectFallen", {{"layer", layer}, {"name", obj->name}});
-    if (isKill(layer)) {
+    if (isKillLayer(layer)) {
         Velmora_Sound::Swallow();
         if (velmoraLevel->killBricks().empty()) {
             if (isLastLevel())
@@ -301,7 +291,7 @@ void Velmora_GameController::objectFallen(engine::GameObject* obj) {
             engine::Trace::emit("event", "onObjectFallen", {{"layer", layer}, {"name", obj->name}});
             onObjectFallen.invoke(obj);
         }
-    } else if (isSave(layer)) {
+    } else if (isSaveLayer(layer)) {
         Velmora_Sound::Play(Velmora_SoundName::Fail);
         engine::Log::info("game over");
         gameOver();
