@@ -64,8 +64,7 @@ void traceLevel(const char* name, Velmora_Level* level) {
 
 }  // namespace
 
-Velmora_GameController::Velmora_GameController()
-    : str(schedule(3, 198)), str4(schedule(4, 200)), str2(schedule(5, 200)) {}
+Velmora_GameController::Velmora_GameController() : str4(schedule(4, 200)) {}
 
 Velmora_GameController::~Velmora_GameController() = default;
 
@@ -234,7 +233,9 @@ void Velmora_GameController::startLevel() {
         if (p->balls) p->balls->setActive(true);
         if (p->coins) p->coins->setActive(true);
     }
-    Velmora_Moves::instance->executeWithDelay([this] { sendGameSignal(); });
+    Velmora_Moves::instance->executeWithDelay([self = engine::Ref<Velmora_GameController>(this)] {
+        if (self) self->sendGameSignal();
+    });
     velmoraLevel->index = Velmora_GameConfig::LevelIndex;
     velmoraLevel->enableLevel();
 }
@@ -245,7 +246,7 @@ void Velmora_GameController::sendGameSignal() {
         onNewGame.invoke(velmoraLevel);
     } else {
         engine::Log::info(
-            fmt::format("send game signal {}", onNextLevel.empty() ? "True" : "False"));
+            fmt::format("send game signal {}", onNextLevel.empty() ? "False" : "True"));
         traceLevel("onNextLevel", velmoraLevel);
         onNextLevel.invoke(velmoraLevel);
     }
@@ -320,9 +321,16 @@ void Velmora_GameController::levelWin() {
     if (_over) return;
     if (!bonusMode()) _over = true;
     ++Velmora_GameConfig::LevelIndex;
-    Velmora_Moves::instance->executeWithDelay([this] { startLevel(); });
+    engine::Ref<Velmora_GameController> self = this;
+    Velmora_Moves::instance->executeWithDelay([self] {
+        if (self) self->startLevel();
+    });
     if (detector) detector->onObjectTriggerEnter.clear();
-    Velmora_Moves::instance->executeWithDelay([this] { enableFall(); }, Velmora_Constants::flyTime);
+    Velmora_Moves::instance->executeWithDelay(
+        [self] {
+            if (self) self->enableFall();
+        },
+        Velmora_Constants::flyTime);
 }
 
 void Velmora_GameController::enableFall() {

@@ -56,7 +56,7 @@ public:
     std::vector<std::string> levelNames;
     Velmora_Level* velmoraLevel = nullptr;
 
-    const std::string str, str4, str2;  // bonus schedules: multiples of 3, 4 and 5
+    const std::string str4;  // the bonus schedule: multiples of 4
 
     Velmora_GameController();
     ~Velmora_GameController() override;
