@@ -82,7 +82,6 @@ public:
     void tickClock(float secondsLeft);
 
     bool over() const { return _over; }
-    const std::string& bonusLevelData() const { return _bonusLevelData; }
     Velmora_Pool* pool() const { return velmoraPool.get(); }
     /// The level at a chain position (modulo the chain's length), or null while its platform is
     /// not built (only the platforms around the level in play are).

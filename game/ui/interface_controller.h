@@ -35,8 +35,6 @@ public:
     bool _shopActive = true;
     engine::Ref<engine::GameObject> Countdawon, CountButton;
 
-    float totalTime() const { return _totalTime; }
-
     void hideButtons();
     void openSettings();
     void closeSettings();
