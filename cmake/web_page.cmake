@@ -1,6 +1,6 @@
 # The web page: velmora.html with its script, its wasm and its data file (the levels and the font,
 # preloaded while the page shows its progress bar), in <build>/site/.
-add_executable(velmora ${CMAKE_SOURCE_DIR}/app/web_main.cpp)
+velmora_port_program(velmora)
 target_link_libraries(velmora PRIVATE velmora_scenes)
 set_target_properties(velmora PROPERTIES SUFFIX ".html"
   RUNTIME_OUTPUT_DIRECTORY ${CMAKE_BINARY_DIR}/site)
@@ -10,13 +10,12 @@ target_link_options(velmora PRIVATE
   -sALLOW_MEMORY_GROWTH=1 -sINITIAL_MEMORY=67108864
   -sENVIRONMENT=web -sEXPORTED_RUNTIME_METHODS=FS -sMINIFY_HTML=0
   -lidbfs.js
-  "SHELL:--js-library ${CMAKE_SOURCE_DIR}/app/web_main.js"
   --shell-file ${shell}
   "SHELL:--preload-file ${CMAKE_SOURCE_DIR}/assets@/assets"
   "SHELL:--preload-file ${VELMORA_FONT_SOURCE}@${VELMORA_FONT_FILE}")
 # The page is linked again when its shell or its packed files change.
 file(GLOB_RECURSE packed CONFIGURE_DEPENDS ${CMAKE_SOURCE_DIR}/assets/*)
-set_property(TARGET velmora APPEND PROPERTY LINK_DEPENDS ${shell} ${CMAKE_SOURCE_DIR}/app/web_main.js ${packed})
+set_property(TARGET velmora APPEND PROPERTY LINK_DEPENDS ${shell} ${packed})
 # The installable app: its manifest, icons (scripts/make_app_icons.py) and service worker, with
 # the build's name written into the page and the worker.
 add_custom_command(TARGET velmora POST_BUILD

@@ -7,14 +7,9 @@
 #include <cerrno>
 #include <cstring>
 
-namespace {
+#include "engine/core/hex_digit.h"
 
-int hexDigit(char c) {
-    if (c >= '0' && c <= '9') return c - '0';
-    if (c >= 'a' && c <= 'f') return c - 'a' + 10;
-    if (c >= 'A' && c <= 'F') return c - 'A' + 10;
-    return -1;
-}
+namespace {
 
 HttpResult failure(HttpResult::Outcome outcome, std::string error) {
     HttpResult r;
@@ -39,8 +34,8 @@ std::string FileUrl::path(const std::string& url) {
             out += rest[i];
             continue;
         }
-        const int hi = i + 2 < rest.size() ? hexDigit(rest[i + 1]) : -1;
-        const int lo = hi >= 0 ? hexDigit(rest[i + 2]) : -1;
+        const int hi = i + 2 < rest.size() ? engine::hexDigit(rest[i + 1]) : -1;
+        const int lo = hi >= 0 ? engine::hexDigit(rest[i + 2]) : -1;
         if (lo < 0 || (hi == 0 && lo == 0)) return {};  // malformed, or a NUL cutting the path
         out += char(hi * 16 + lo);
         i += 2;

@@ -5,7 +5,7 @@
 /// sockets, and whether threads run beside the main one. The app going to the background and back
 /// arrives with the input (InputState::reportBackground), or through Engine::setPaused where the
 /// system tells it between frames (a hidden page). The desktop SDL port, the browser port and the
-/// headless port implement it; a new port is one more file beside them.
+/// headless port implement it; engine/app/port.h says what else a port supplies.
 ///
 /// Threads and the main-thread hand-over: whatever another thread produces reaches the main
 /// thread only through MainThreadQueue, which the engine drains once a frame before update. A

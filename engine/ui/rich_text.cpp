@@ -4,6 +4,8 @@
 #include <cctype>
 #include <charconv>
 
+#include "engine/core/hex_digit.h"
+
 namespace engine {
 
 std::u32string decodeUtf8(std::string_view s) {
@@ -58,13 +60,6 @@ std::string encodeUtf8(std::u32string_view text) {
 }
 
 namespace {
-
-int hexDigit(char c) {
-    if (c >= '0' && c <= '9') return c - '0';
-    if (c >= 'a' && c <= 'f') return c - 'a' + 10;
-    if (c >= 'A' && c <= 'F') return c - 'A' + 10;
-    return -1;
-}
 
 std::string lower(std::string_view s) {
     std::string out(s);

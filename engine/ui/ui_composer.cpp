@@ -88,29 +88,42 @@ void UiComposer::compose(std::vector<UiLayer>& layers, int screenW, int screenH)
     _opaque.clear();
     _occluders.clear();
     _folded = _cut = 0;
-    struct Ref {
-        UiLayer* layer;
-        std::size_t element;
-    };
-    std::vector<Ref> all;
+    std::vector<ElementAt> all;
     for (UiLayer& l : layers) {
         if (!l.mesh->elements.empty() && l.mesh->elements.back().indexCount == 0)
             l.mesh->elements.pop_back();
         for (std::size_t e = 0; e < l.mesh->elements.size(); ++e) all.push_back({&l, e});
     }
-    auto element = [&](const Ref& r) -> UiElement& { return r.layer->mesh->elements[r.element]; };
+    std::vector<bool> dropped(all.size(), false);
+    foldDims(all, dropped, screenW, screenH);
+    findOccluders(all, dropped, screenW, screenH);
+    if (!_occluders.empty()) {
+        cutHidden(layers, dropped);
+    } else {
+        for (std::size_t p = 0; p < all.size(); ++p)
+            if (dropped[p]) all[p].get().indexCount = 0;
+    }
+    // Elements left with nothing to draw (folded dims, hidden panels) leave the batching.
+    for (UiLayer& l : layers) {
+        auto& el = l.mesh->elements;
+        el.erase(std::remove_if(el.begin(), el.end(),
+                                [](const UiElement& e) { return e.indexCount == 0; }),
+                 el.end());
+    }
+}
 
-    // Dims: one plain quad of one translucent colour over the whole screen. Those under which
-    // nothing is textured (a texture's colours cannot be folded into a vertex colour) are folded:
-    // a colour c blended under a dim (colour d, alpha a) shows as c (1 - a) + d a, so drawing
-    // it already so, after the 3D world is shaded the same way, gives the same pixels.
+// Dims: one plain quad of one translucent colour over the whole screen. Those under which
+// nothing is textured (a texture's colours cannot be folded into a vertex colour) are folded:
+// a colour c blended under a dim (colour d, alpha a) shows as c (1 - a) + d a, so drawing
+// it already so, after the 3D world is shaded the same way, gives the same pixels.
+void UiComposer::foldDims(const std::vector<ElementAt>& all, std::vector<bool>& dropped,
+                          int screenW, int screenH) {
     std::size_t firstTexture = all.size();
     for (std::size_t p = 0; p < all.size() && firstTexture == all.size(); ++p)
-        if (element(all[p]).pass == UiPass::Texture) firstTexture = p;
-    std::vector<bool> dropped(all.size(), false);
+        if (all[p].get().pass == UiPass::Texture) firstTexture = p;
     ScreenFold f;
     for (std::size_t p = all.size(); p-- > 0;) {
-        UiElement& e = element(all[p]);
+        UiElement& e = all[p].get();
         UiMesh& m = *all[p].layer->mesh;
         const Vec2 ppu = all[p].layer->pixelsPerUnit;
         std::uint32_t v[4];
@@ -145,12 +158,15 @@ void UiComposer::compose(std::vector<UiLayer>& layers, int screenW, int screenH)
         }
     }
     _fold = f;
+}
 
-    // Opaque panels: quads with every corner at full alpha, plain or of a filled rounded shape
-    // (its inside: the cross between the corners and the box inset past the corner arcs, less
-    // the pixel the edge is smoothed over).
+// Opaque panels: quads with every corner at full alpha, plain or of a filled rounded shape
+// (its inside: the cross between the corners and the box inset past the corner arcs, less
+// the pixel the edge is smoothed over).
+void UiComposer::findOccluders(const std::vector<ElementAt>& all, const std::vector<bool>& dropped,
+                               int screenW, int screenH) {
     for (std::size_t p = 0; p < all.size(); ++p) {
-        const UiElement& e = element(all[p]);
+        const UiElement& e = all[p].get();
         const UiMesh& m = *all[p].layer->mesh;
         if (dropped[p] || (e.pass != UiPass::Solid && e.pass != UiPass::Shape)) continue;
         const Vec2 ppu = all[p].layer->pixelsPerUnit;
@@ -192,86 +208,76 @@ void UiComposer::compose(std::vector<UiLayer>& layers, int screenW, int screenH)
             box(-half + inset, half - inset);
         }
     }
+}
 
-    // What later opaque panels hide is cut away: quads hidden whole are dropped, large ones
-    // hidden in part keep only the pieces that show.
-    if (!_occluders.empty()) {
-        std::vector<PixelRect> holes;
-        std::vector<std::uint32_t> kept;
-        for (UiLayer& l : layers) {
-            UiMesh& m = *l.mesh;
-            kept.clear();
-            kept.reserve(m.indices.size());
-            const std::size_t first = std::size_t(&l - layers.data());
-            std::size_t base = 0;  // global order of this layer's first element
-            for (std::size_t k = 0; k < first; ++k) base += layers[k].mesh->elements.size();
-            for (std::size_t ei = 0; ei < m.elements.size(); ++ei) {
-                UiElement& e = m.elements[ei];
-                const std::size_t order = base + ei;
-                const std::size_t start = kept.size();
-                holes.clear();
-                if (!dropped[order])
-                    for (const Occluder& o : _occluders)
-                        if (o.order > order) holes.push_back(o.rect);
-                const std::size_t end = std::size_t(e.firstIndex) + e.indexCount;
-                for (std::size_t at = e.firstIndex; at < end && !dropped[order];) {
-                    std::uint32_t v[4];
-                    if (holes.empty() || !quadAt(m, at, end, v)) {
-                        const std::size_t n = holes.empty() ? end - at : 3;
-                        kept.insert(kept.end(), m.indices.begin() + long(at),
-                                    m.indices.begin() + long(at + n));
-                        at += n;
-                        continue;
-                    }
-                    at += 6;
-                    const Vec2 lo = m.vertices[v[0]].position, hi = m.vertices[v[2]].position;
-                    const Vec2 plo = lo * l.pixelsPerUnit, phi = hi * l.pixelsPerUnit;
-                    const PixelRect outer{int(std::floor(plo.x)), int(std::floor(plo.y)),
-                                          int(std::ceil(phi.x)), int(std::ceil(phi.y))};
-                    const bool big = (phi.x - plo.x) * (phi.y - plo.y) >= kMinSplit;
-                    const auto pieces = subtractRects(outer, holes, big ? 64 : 1);
-                    if (pieces.empty()) {
-                        ++_cut;
-                        continue;
-                    }
-                    if (pieces.size() == 1 && pieces[0] == outer) {
-                        kept.insert(kept.end(), {v[0], v[1], v[2], v[0], v[2], v[3]});
-                        continue;
-                    }
-                    ++_cut;
-                    for (const PixelRect& r : pieces) {
-                        const Vec2 qlo = glm::max(lo, Vec2(r.x0, r.y0) / l.pixelsPerUnit);
-                        const Vec2 qhi = glm::min(hi, Vec2(r.x1, r.y1) / l.pixelsPerUnit);
-                        if (qlo.x >= qhi.x || qlo.y >= qhi.y) continue;
-                        const std::uint32_t n = std::uint32_t(m.vertices.size());
-                        const UiVertex corners[4] = {
-                            vertexAt(m, v, qlo), vertexAt(m, v, {qhi.x, qlo.y}),
-                            vertexAt(m, v, qhi), vertexAt(m, v, {qlo.x, qhi.y})};
-                        m.vertices.insert(m.vertices.end(), corners, corners + 4);
-                        kept.insert(kept.end(), {n, n + 1, n + 2, n, n + 2, n + 3});
-                    }
+// What later opaque panels hide is cut away: quads hidden whole are dropped, large ones hidden in
+// part keep only the pieces that show.
+void UiComposer::cutHidden(std::vector<UiLayer>& layers, const std::vector<bool>& dropped) {
+    std::vector<PixelRect> holes;
+    std::vector<std::uint32_t> kept;
+    for (UiLayer& l : layers) {
+        UiMesh& m = *l.mesh;
+        kept.clear();
+        kept.reserve(m.indices.size());
+        const std::size_t first = std::size_t(&l - layers.data());
+        std::size_t base = 0;  // global order of this layer's first element
+        for (std::size_t k = 0; k < first; ++k) base += layers[k].mesh->elements.size();
+        for (std::size_t ei = 0; ei < m.elements.size(); ++ei) {
+            UiElement& e = m.elements[ei];
+            const std::size_t order = base + ei;
+            const std::size_t start = kept.size();
+            holes.clear();
+            if (!dropped[order])
+                for (const Occluder& o : _occluders)
+                    if (o.order > order) holes.push_back(o.rect);
+            const std::size_t end = std::size_t(e.firstIndex) + e.indexCount;
+            for (std::size_t at = e.firstIndex; at < end && !dropped[order];) {
+                std::uint32_t v[4];
+                if (holes.empty() || !quadAt(m, at, end, v)) {
+                    const std::size_t n = holes.empty() ? end - at : 3;
+                    kept.insert(kept.end(), m.indices.begin() + long(at),
+                                m.indices.begin() + long(at + n));
+                    at += n;
+                    continue;
                 }
-                e.firstIndex = std::uint32_t(start);
-                e.indexCount = std::uint32_t(kept.size() - start);
-                if (e.indexCount == 0) continue;
-                e.min = Vec2(1e30f), e.max = Vec2(-1e30f);
-                for (std::size_t i = start; i < kept.size(); ++i) {
-                    e.min = glm::min(e.min, m.vertices[kept[i]].position);
-                    e.max = glm::max(e.max, m.vertices[kept[i]].position);
+                at += 6;
+                const Vec2 lo = m.vertices[v[0]].position, hi = m.vertices[v[2]].position;
+                const Vec2 plo = lo * l.pixelsPerUnit, phi = hi * l.pixelsPerUnit;
+                const PixelRect outer{int(std::floor(plo.x)), int(std::floor(plo.y)),
+                                      int(std::ceil(phi.x)), int(std::ceil(phi.y))};
+                const bool big = (phi.x - plo.x) * (phi.y - plo.y) >= kMinSplit;
+                const auto pieces = subtractRects(outer, holes, big ? 64 : 1);
+                if (pieces.empty()) {
+                    ++_cut;
+                    continue;
+                }
+                if (pieces.size() == 1 && pieces[0] == outer) {
+                    kept.insert(kept.end(), {v[0], v[1], v[2], v[0], v[2], v[3]});
+                    continue;
+                }
+                ++_cut;
+                for (const PixelRect& r : pieces) {
+                    const Vec2 qlo = glm::max(lo, Vec2(r.x0, r.y0) / l.pixelsPerUnit);
+                    const Vec2 qhi = glm::min(hi, Vec2(r.x1, r.y1) / l.pixelsPerUnit);
+                    if (qlo.x >= qhi.x || qlo.y >= qhi.y) continue;
+                    const std::uint32_t n = std::uint32_t(m.vertices.size());
+                    const UiVertex corners[4] = {
+                        vertexAt(m, v, qlo), vertexAt(m, v, {qhi.x, qlo.y}), vertexAt(m, v, qhi),
+                        vertexAt(m, v, {qlo.x, qhi.y})};
+                    m.vertices.insert(m.vertices.end(), corners, corners + 4);
+                    kept.insert(kept.end(), {n, n + 1, n + 2, n, n + 2, n + 3});
                 }
             }
-            m.indices.swap(kept);
+            e.firstIndex = std::uint32_t(start);
+            e.indexCount = std::uint32_t(kept.size() - start);
+            if (e.indexCount == 0) continue;
+            e.min = Vec2(1e30f), e.max = Vec2(-1e30f);
+            for (std::size_t i = start; i < kept.size(); ++i) {
+                e.min = glm::min(e.min, m.vertices[kept[i]].position);
+                e.max = glm::max(e.max, m.vertices[kept[i]].position);
+            }
         }
-    } else {
-        for (std::size_t p = 0; p < all.size(); ++p)
-            if (dropped[p]) element(all[p]).indexCount = 0;
-    }
-    // Elements left with nothing to draw (folded dims, hidden panels) leave the batching.
-    for (UiLayer& l : layers) {
-        auto& el = l.mesh->elements;
-        el.erase(std::remove_if(el.begin(), el.end(),
-                                [](const UiElement& e) { return e.indexCount == 0; }),
-                 el.end());
+        m.indices.swap(kept);
     }
 }
 

@@ -53,6 +53,18 @@ public:
     int cutQuads() const { return _cut; }
 
 private:
+    /// One element of one layer, in the global drawing order.
+    struct ElementAt {
+        UiLayer* layer;
+        std::size_t element;
+        UiElement& get() const { return layer->mesh->elements[element]; }
+    };
+    void foldDims(const std::vector<ElementAt>& all, std::vector<bool>& dropped, int screenW,
+                  int screenH);
+    void findOccluders(const std::vector<ElementAt>& all, const std::vector<bool>& dropped,
+                       int screenW, int screenH);
+    void cutHidden(std::vector<UiLayer>& layers, const std::vector<bool>& dropped);
+
     struct Occluder {
         PixelRect rect;
         std::size_t order;  // of its element in the whole interface

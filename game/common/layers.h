@@ -20,3 +20,11 @@ enum class Velmora_Layers : int {
 std::optional<int> velmoraLayerFromName(std::string_view name);
 /// The name of a game layer, or an empty view for a number the game does not name.
 std::string_view velmoraLayerName(int layer);
+/// A kill object's layer, on the platform or released (KillBrick, KillFallen).
+inline bool isKillLayer(int layer) {
+    return layer == int(Velmora_Layers::KillBrick) || layer == int(Velmora_Layers::KillFallen);
+}
+/// A save object's layer, on the platform or released (SaveBrick, SaveFallen).
+inline bool isSaveLayer(int layer) {
+    return layer == int(Velmora_Layers::SaveBrick) || layer == int(Velmora_Layers::SaveFallen);
+}

@@ -18,3 +18,8 @@ public:
     /// When not empty, a ','-separated chain of level names played instead of the catalogue's.
     static inline std::string CSV;
 };
+
+/// Whether the play-through is a bonus chain.
+inline bool bonusMode() {
+    return Velmora_GameConfig::Mode == Velmora_GameMode::Bonus;
+}

@@ -56,16 +56,6 @@ std::vector<std::string> splitNames(const std::string& s) {
     }
 }
 
-bool isKill(int layer) {
-    return layer == int(Velmora_Layers::KillBrick) || layer == int(Velmora_Layers::KillFallen);
-}
-bool isSave(int layer) {
-    return layer == int(Velmora_Layers::SaveBrick) || layer == int(Velmora_Layers::SaveFallen);
-}
-bool bonusMode() {
-    return Velmora_GameConfig::Mode == Velmora_GameMode::Bonus;
-}
-
 void traceLevel(const char* name, Velmora_Level* level) {
     engine::Trace::emit("event", name,
                         {{"level", level ? level->index : -1},
@@ -74,8 +64,7 @@ void traceLevel(const char* name, Velmora_Level* level) {
 
 }  // namespace
 
-Velmora_GameController::Velmora_GameController()
-    : str(schedule(3, 198)), str4(schedule(4, 200)), str2(schedule(5, 200)) {}
+Velmora_GameController::Velmora_GameController() : str4(schedule(4, 200)) {}
 
 Velmora_GameController::~Velmora_GameController() = default;
 
@@ -244,7 +233,9 @@ void Velmora_GameController::startLevel() {
         if (p->balls) p->balls->setActive(true);
         if (p->coins) p->coins->setActive(true);
     }
-    Velmora_Moves::instance->executeWithDelay([this] { sendGameSignal(); });
+    Velmora_Moves::instance->executeWithDelay([self = engine::Ref<Velmora_GameController>(this)] {
+        if (self) self->sendGameSignal();
+    });
     velmoraLevel->index = Velmora_GameConfig::LevelIndex;
     velmoraLevel->enableLevel();
 }
@@ -255,7 +246,7 @@ void Velmora_GameController::sendGameSignal() {
         onNewGame.invoke(velmoraLevel);
     } else {
         engine::Log::info(
-            fmt::format("send game signal {}", onNextLevel.empty() ? "True" : "False"));
+            fmt::format("send game signal {}", onNextLevel.empty() ? "False" : "True"));
         traceLevel("onNextLevel", velmoraLevel);
         onNextLevel.invoke(velmoraLevel);
     }
@@ -289,7 +280,7 @@ void Velmora_GameController::objectFallen(engine::GameObject* obj) {
     velmoraLevel->brickFallen(obj->getComponent<Velmora_Brick>());
     const int layer = obj->layer();
     engine::Trace::emit("event", "objectFallen", {{"layer", layer}, {"name", obj->name}});
-    if (isKill(layer)) {
+    if (isKillLayer(layer)) {
         Velmora_Sound::Swallow();
         if (velmoraLevel->killBricks().empty()) {
             if (isLastLevel())
@@ -301,7 +292,7 @@ void Velmora_GameController::objectFallen(engine::GameObject* obj) {
             engine::Trace::emit("event", "onObjectFallen", {{"layer", layer}, {"name", obj->name}});
             onObjectFallen.invoke(obj);
         }
-    } else if (isSave(layer)) {
+    } else if (isSaveLayer(layer)) {
         Velmora_Sound::Play(Velmora_SoundName::Fail);
         engine::Log::info("game over");
         gameOver();
@@ -331,9 +322,16 @@ void Velmora_GameController::levelWin() {
     if (_over || _bonusOver) return;
     if (!bonusMode()) _over = true;
     ++Velmora_GameConfig::LevelIndex;
-    Velmora_Moves::instance->executeWithDelay([this] { startLevel(); });
+    engine::Ref<Velmora_GameController> self = this;
+    Velmora_Moves::instance->executeWithDelay([self] {
+        if (self) self->startLevel();
+    });
     if (detector) detector->onObjectTriggerEnter.clear();
-    Velmora_Moves::instance->executeWithDelay([this] { enableFall(); }, Velmora_Constants::flyTime);
+    Velmora_Moves::instance->executeWithDelay(
+        [self] {
+            if (self) self->enableFall();
+        },
+        Velmora_Constants::flyTime);
 }
 
 void Velmora_GameController::enableFall() {

@@ -56,7 +56,7 @@ public:
     std::vector<std::string> levelNames;
     Velmora_Level* velmoraLevel = nullptr;
 
-    const std::string str, str4, str2;  // bonus schedules: multiples of 3, 4 and 5
+    const std::string str4;  // the bonus schedule: multiples of 4
 
     Velmora_GameController();
     ~Velmora_GameController() override;
@@ -82,7 +82,6 @@ public:
     void tickClock(float secondsLeft);
 
     bool over() const { return _over; }
-    const std::string& bonusLevelData() const { return _bonusLevelData; }
     Velmora_Pool* pool() const { return velmoraPool.get(); }
     /// The level at a chain position (modulo the chain's length), or null while its platform is
     /// not built (only the platforms around the level in play are).

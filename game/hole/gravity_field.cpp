@@ -18,19 +18,6 @@
 
 namespace {
 
-bool isLayer(int layer, Velmora_Layers a, Velmora_Layers b) {
-    return layer == int(a) || layer == int(b);
-}
-bool isKill(int layer) {
-    return isLayer(layer, Velmora_Layers::KillBrick, Velmora_Layers::KillFallen);
-}
-bool isSave(int layer) {
-    return isLayer(layer, Velmora_Layers::SaveBrick, Velmora_Layers::SaveFallen);
-}
-bool bonusMode() {
-    return Velmora_GameConfig::Mode == Velmora_GameMode::Bonus;
-}
-
 engine::Rigidbody* bodyOf(engine::Collider& collider) {
     engine::GameObject& object = collider.gameObject();
     engine::Rigidbody* body = collider.rigidbody();
@@ -48,7 +35,7 @@ void Velmora_GravityField::onTriggerEnter(engine::Collider& other) {
     const int layer = object.layer();
     // Normal mode frees only Kill objects here: a Save object waits for the gravity detector,
     // so that brushing the rim with one does not lose the level.
-    const bool frees = bonusMode() ? isKill(layer) || isSave(layer) : isKill(layer);
+    const bool frees = bonusMode() ? isKillLayer(layer) || isSaveLayer(layer) : isKillLayer(layer);
     if (!frees) return;
     engine::Rigidbody* body = bodyOf(other);
     if (!body) return;
@@ -74,9 +61,9 @@ void Velmora_GravityField::onTriggerStay(engine::Collider& other) {
     engine::GameObject& object = other.gameObject();
     const int layer = object.layer();
     float multiplier = 0;
-    if (isKill(layer))
+    if (isKillLayer(layer))
         multiplier = 1;
-    else if (isSave(layer))
+    else if (isSaveLayer(layer))
         multiplier = bonusMode() ? BonusSaveMultiplier : SaveMultiplier;
     else
         return;

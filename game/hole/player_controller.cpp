@@ -31,10 +31,6 @@ namespace {
 constexpr float DragDepth = 7.49f;
 constexpr int FallenLayerStep = 3;
 
-bool bonusMode() {
-    return Velmora_GameConfig::Mode == Velmora_GameMode::Bonus;
-}
-
 bool isBrickLayer(int layer) {
     return layer == int(Velmora_Layers::KillBrick) || layer == int(Velmora_Layers::SaveBrick);
 }

@@ -5,6 +5,7 @@
 #include <algorithm>
 #include <stdexcept>
 
+#include "engine/core/hex_digit.h"
 #include "engine/core/random.h"
 #include "engine/core/time.h"
 #include "engine/ui/canvas_group.h"
@@ -13,20 +14,13 @@
 
 namespace {
 
-int hexDigit(char c) {
-    if (c >= '0' && c <= '9') return c - '0';
-    if (c >= 'a' && c <= 'f') return c - 'a' + 10;
-    if (c >= 'A' && c <= 'F') return c - 'A' + 10;
-    return -1;
-}
-
 // Two hex digits at `at`; the whole text is named in the error so a bad palette entry is found.
 int hexPair(std::string_view digits, std::size_t at, std::string_view original) {
     if (at + 2 > digits.size())
         throw std::invalid_argument(fmt::format(
             "Color(\"{}\"): hex colour needs two more digits at position {}", original, at));
-    const int hi = hexDigit(digits[at]);
-    const int lo = hexDigit(digits[at + 1]);
+    const int hi = engine::hexDigit(digits[at]);
+    const int lo = engine::hexDigit(digits[at + 1]);
     if (hi < 0 || lo < 0)
         throw std::invalid_argument(fmt::format("Color(\"{}\"): \"{}\" is not a hex number",
                                                 original, digits.substr(at, 2)));

@@ -22,9 +22,6 @@
 
 namespace {
 
-bool bonusMode() {
-    return Velmora_GameConfig::Mode == Velmora_GameMode::Bonus;
-}
 bool defaultTheme() {
     return velmoraCurrentTheme() == Velmora_Theme::Default;
 }

@@ -17,10 +17,6 @@
 
 namespace {
 
-bool bonusMode() {
-    return Velmora_GameConfig::Mode == Velmora_GameMode::Bonus;
-}
-
 // The colour wheel of the bonus levels: three sines a third of a turn apart.
 constexpr float GreenPhase = 2.0734513f;
 constexpr float BluePhase = 4.1469026f;

@@ -32,10 +32,6 @@
 
 namespace {
 
-bool bonusMode() {
-    return Velmora_GameConfig::Mode == Velmora_GameMode::Bonus;
-}
-
 void show(const engine::Ref<engine::GameObject>& obj, bool on) {
     if (obj) obj->setActive(on);
 }

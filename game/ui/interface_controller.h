@@ -38,8 +38,6 @@ public:
     bool _shopActive = true;
     engine::Ref<engine::GameObject> Countdawon, CountButton;
 
-    float totalTime() const { return _totalTime; }
-
     void hideButtons();
     /// The back key with no card of the shared popup up: an end card's safe button, else pause
     /// or resume.

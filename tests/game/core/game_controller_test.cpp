@@ -174,6 +174,20 @@ TEST_F(GameControllerTest, ClearingALevelMovesOnAndIgnoresFallsDuringTheFlight) 
     EXPECT_FALSE(c.detector->onObjectTriggerEnter.empty());
 }
 
+TEST_F(GameControllerTest, ALevelChangeDueAfterTheControllerIsGoneDoesNothing) {
+    auto& c = game.play("a,c");
+    listen(c);
+    game.engine.frame();  // the first level's signal
+    engine::Ref<Velmora_ObjectDetector> detector = c.detector;
+    fall(kill(c, 0));
+    fall(kill(c, 0));  // cleared: the next level starts in a frame, the falls count again later
+    c.scene().destroy(&c.gameObject());
+    game.engine.simulate(2.5);  // past the next level's start, its signal and the flight
+    EXPECT_EQ(events, (std::vector<std::string>{"new0"}));
+    ASSERT_TRUE(detector);
+    EXPECT_TRUE(detector->onObjectTriggerEnter.empty()) << "no handler of a controller gone";
+}
+
 TEST_F(GameControllerTest, WinningTheLastLevelStoresProgressAndSchedulesTheBonus) {
     engine::Prefs::setInt("level", 3);
     auto& c = game.play("a");

@@ -1,0 +1,87 @@
+# Ports of the platform seam (engine/app/port.h says what each supplies). A port is declared once:
+#
+#   velmora_add_port(<name> SOURCES <files> PROGRAM <files or globs> [JS_LIBRARIES <files>])
+#
+# SOURCES join the library of their folder (engine/ or platform/) in that port's build only;
+# PROGRAM makes the velmora program; JS_LIBRARIES are the browser's side, given to emscripten's
+# linker. Paths are relative to the source tree. VELMORA_PORT names the port of this build.
+
+function(velmora_add_port name)
+  cmake_parse_arguments(PARSE_ARGV 1 arg "" "" "SOURCES;PROGRAM;JS_LIBRARIES")
+  foreach(kind SOURCES PROGRAM JS_LIBRARIES)
+    set(files)
+    foreach(file IN LISTS arg_${kind})
+      list(APPEND files ${CMAKE_SOURCE_DIR}/${file})
+    endforeach()
+    set_property(GLOBAL PROPERTY VELMORA_PORT_${name}_${kind} ${files})
+    if(NOT kind STREQUAL "PROGRAM")
+      set_property(GLOBAL APPEND PROPERTY VELMORA_PORT_FILES ${files})
+    endif()
+  endforeach()
+  # A program given as one file belongs to its port alone; a glob (the desktop's app/*.cpp)
+  # takes what no other port claims.
+  foreach(file IN LISTS arg_PROGRAM)
+    if(NOT file MATCHES "[*?]")
+      set_property(GLOBAL APPEND PROPERTY VELMORA_PORT_FILES ${CMAKE_SOURCE_DIR}/${file})
+    endif()
+  endforeach()
+  set_property(GLOBAL APPEND PROPERTY VELMORA_PORTS ${name})
+endfunction()
+
+# The files of `port` of one kind (SOURCES, PROGRAM with its globs expanded, JS_LIBRARIES).
+function(velmora_port_files out port kind)
+  get_property(ports GLOBAL PROPERTY VELMORA_PORTS)
+  if(NOT port IN_LIST ports)
+    message(FATAL_ERROR "no port named '${port}' (declared: ${ports})")
+  endif()
+  get_property(files GLOBAL PROPERTY VELMORA_PORT_${port}_${kind})
+  set(found)
+  foreach(file IN LISTS files)
+    if(file MATCHES "[*?]")
+      file(GLOB globbed CONFIGURE_DEPENDS ${file})
+      list(APPEND found ${globbed})
+    else()
+      list(APPEND found ${file})
+    endif()
+  endforeach()
+  if(kind STREQUAL "PROGRAM")
+    velmora_drop_other_ports(found ${port})
+  endif()
+  set(${out} ${found} PARENT_SCOPE)
+endfunction()
+
+# Removes from the list `var` every file that a port other than `port` supplies.
+function(velmora_drop_other_ports var port)
+  get_property(claimed GLOBAL PROPERTY VELMORA_PORT_FILES)
+  velmora_port_own_files(own ${port})
+  set(kept)
+  foreach(file IN LISTS ${var})
+    if(file IN_LIST own OR NOT file IN_LIST claimed)
+      list(APPEND kept ${file})
+    endif()
+  endforeach()
+  set(${var} ${kept} PARENT_SCOPE)
+endfunction()
+
+function(velmora_port_own_files out port)
+  set(own)
+  foreach(kind SOURCES PROGRAM JS_LIBRARIES)
+    get_property(files GLOBAL PROPERTY VELMORA_PORT_${port}_${kind})
+    list(APPEND own ${files})
+  endforeach()
+  set(${out} ${own} PARENT_SCOPE)
+endfunction()
+
+# The program `target` of this build's port: its PROGRAM files, linked on `libraries`, with the
+# port's JavaScript libraries (relinked when one changes).
+function(velmora_port_program target)
+  velmora_port_files(program ${VELMORA_PORT} PROGRAM)
+  velmora_port_files(js ${VELMORA_PORT} JS_LIBRARIES)
+  add_executable(${target} ${program})
+  foreach(library IN LISTS js)
+    target_link_options(${target} PRIVATE "SHELL:--js-library ${library}")
+  endforeach()
+  if(js)
+    set_property(TARGET ${target} APPEND PROPERTY LINK_DEPENDS ${js})
+  endif()
+endfunction()

@@ -1,0 +1,13 @@
+#pragma once
+/// Hexadecimal digits, as colour texts (#RRGGBB) and escaped addresses (%2F) write them.
+namespace engine {
+
+/// The value of one hexadecimal digit of either case; -1 for any other character.
+constexpr int hexDigit(char c) {
+    if (c >= '0' && c <= '9') return c - '0';
+    if (c >= 'a' && c <= 'f') return c - 'a' + 10;
+    if (c >= 'A' && c <= 'F') return c - 'A' + 10;
+    return -1;
+}
+
+}  // namespace engine
