@@ -87,8 +87,14 @@ async function launch() {
   return chromium.launch({ executablePath: findChromium(), headless: true, args });
 }
 
-async function newPhone(browser, width = WIDTH, height = HEIGHT) {
-  return browser.newContext({ viewport: { width, height }, deviceScaleFactor: 1, hasTouch: true, isMobile: true });
+// A page's load (the game's download and compile) may take long on a busy machine: a navigation
+// waits for it up to two minutes.
+const NAVIGATION_MS = 120000;
+
+async function newPhone(browser, width = WIDTH, height = HEIGHT, options = {}) {
+  const context = await browser.newContext({ viewport: { width, height }, deviceScaleFactor: 1, hasTouch: true, isMobile: true, ...options });
+  context.setDefaultNavigationTimeout(NAVIGATION_MS);
+  return context;
 }
 
 // The game's trace (JSON lines the page writes when asked with ?trace).
@@ -364,7 +370,7 @@ async function runTest(base, dir) {
     await context.close();
 
     // A phone that asks for reduced motion: the game follows it while the player has not chosen.
-    const calm = await browser.newContext({ viewport: { width: WIDTH, height: HEIGHT }, deviceScaleFactor: 1, hasTouch: true, isMobile: true, reducedMotion: 'reduce' });
+    const calm = await newPhone(browser, WIDTH, HEIGHT, { reducedMotion: 'reduce' });
     const calmPage = await calm.newPage();
     await openGame(calmPage, base);
     const calmLine = await waitForTrace(calmPage, 'the options line', (e) => e.kind === 'log' && /^options:/.test(e.data));
@@ -415,6 +421,7 @@ async function launchProfile() {
     executablePath: findChromium(), headless: true, args,
     viewport: { width: WIDTH, height: HEIGHT }, deviceScaleFactor: 1, hasTouch: true, isMobile: true,
   });
+  context.setDefaultNavigationTimeout(NAVIGATION_MS);
   const close = async () => {
     await context.close();
     fs.rmSync(profile, { recursive: true, force: true });
