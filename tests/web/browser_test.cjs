@@ -595,9 +595,16 @@ async function runUpdateTest(base, server) {
       assert.equal((await trace(page)).filter(isScene('Launch')).length, 1, 'the game in play did not start again');
       assert.ok(waiting([...workers.versions.values()]), 'the new build still waits');
       await workers.detach();
-      // The next launch: the player closes the game and opens it again.
+      // The next launch: the player closes the game and opens it again, once the browser has let
+      // go of the closed tab (a launch before that is still the old build's client, and the new
+      // build would go on waiting).
+      const launch = await context.newPage();
+      const watcher = await watchWorkers(context, launch);
       await page.close();
-      page = await context.newPage();
+      await watcher.until('the closed tab is no client of the old build', (vs) =>
+        vs.every((v) => v.versionId !== first || !(v.controlledClients || []).length), 30000);
+      await watcher.detach();
+      page = launch;
       await page.goto(gameUrl(base));
       let now = null;
       for (const end = Date.now() + 90000; now !== renamed && Date.now() < end; await page.waitForTimeout(200))
