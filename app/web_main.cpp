@@ -2,11 +2,15 @@
 // frames to the browser's main-loop callback (never a loop of its own). The page's address may
 // ask for a trace (?trace: JSON lines in /tmp/trace.jsonl, read through Module.FS), each frame's
 // end and work time, the GPU's part included (?measure: Module.velmoraFrames.at / .ms), and frames
-// as fast as they can be made instead of at the display's refresh (?uncapped).
+// as fast as they can be made instead of at the display's refresh (?uncapped), and the seed of
+// the random numbers (?seed=7: every random choice of a run repeats, as with the headless --seed).
 #include <GLES3/gl3.h>
 #include <emscripten.h>
 
+#include <charconv>
+#include <cstdint>
 #include <memory>
+#include <string>
 
 #include "engine/app/application.h"
 #include "engine/app/web_platform.h"
@@ -20,6 +24,7 @@
 // The page's side, in web_main.js (given to the linker as a JavaScript library).
 extern "C" {
 int velmora_page_asks(const char* flag);
+void velmora_page_value(const char* name, char* out, int size);
 void velmora_page_started(int ok);
 void velmora_page_frame(double ms);
 }
@@ -35,6 +40,23 @@ std::unique_ptr<engine::Engine>& theEngine() {
 }
 
 bool measured = false;
+
+// ?seed=K as --seed K; anything but a whole number keeps the default, with a line saying so.
+std::uint64_t pageSeed() {
+    std::uint64_t seed = engine::Engine::Options{}.seed;
+    if (!velmora_page_asks("seed")) return seed;
+    char text[32] = {};
+    velmora_page_value("seed", text, sizeof text);
+    const std::string s = text;
+    std::uint64_t asked = 0;
+    const auto [end, ec] = std::from_chars(s.data(), s.data() + s.size(), asked);
+    if (s.empty() || ec != std::errc() || end != s.data() + s.size()) {
+        engine::Log::warning(
+            fmt::format("web: the page's seed '{}' is not a whole number; seed {}", s, seed));
+        return seed;
+    }
+    return asked;
+}
 
 void frame() {
     const double start = emscripten_get_now();
@@ -54,7 +76,8 @@ void start() {
     }
     auto& e = theEngine();
     e = std::make_unique<engine::Engine>(
-        std::move(platform), engine::Engine::Options{std::string(kStoreDir) + "/prefs.sqlite"});
+        std::move(platform),
+        engine::Engine::Options{std::string(kStoreDir) + "/prefs.sqlite", pageSeed()});
     // Every write is copied to IndexedDB at once, so a reload or a closed tab keeps it.
     e->prefs().setWriteListener(engine::persistWebStorage);
     Velmora_SaveNotice::watch(e->prefs());

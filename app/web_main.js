@@ -5,6 +5,11 @@ mergeInto(LibraryManager.library, {
     return new URLSearchParams(location.search).has(UTF8ToString(flag)) ? 1 : 0;
   },
 
+  // The value of the address's parameter `name`, cut to the buffer (empty when there is none).
+  velmora_page_value: function(name, out, size) {
+    stringToUTF8(new URLSearchParams(location.search).get(UTF8ToString(name)) || "", out, size);
+  },
+
   // The page's loading screen gives way to the canvas (or shows why the game cannot run).
   velmora_page_started: function(ok) {
     if (Module.velmoraStarted) Module.velmoraStarted(ok != 0);

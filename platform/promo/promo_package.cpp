@@ -79,6 +79,8 @@ void PromoPackage::newPromotion() {
     if (scheduled() || _shown) return;
     ensureCard();
     _showAt = engine::Time::realtimeSinceStartup() + showDelay;
+    // Whoever waits on the decision (a test, a player's report) knows one is coming.
+    engine::Trace::emit("promo", "due", {{"in", showDelay}});
 }
 
 void PromoPackage::showPromotionNow() {
@@ -122,6 +124,7 @@ void PromoPackage::show() {
         if (mayShow(r)) total += r.m_ChanceWeight;
     if (total <= 0) {
         engine::Log::info("cross-promotion: no promoted game to show");
+        engine::Trace::emit("promo", "none due");
         return;
     }
     float pick = engine::Random::range(0.0f, total);
@@ -140,6 +143,7 @@ void PromoPackage::show() {
 }
 
 void PromoPackage::closePromotion() {
+    if (!_shown && scheduled()) engine::Trace::emit("promo", "cancelled");
     _showAt.reset();
     if (OverlayQueue* q = OverlayQueue::existing()) q->cancel(OverlayQueue::Kind::Promotion);
     if (_shown) {

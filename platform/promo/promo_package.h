@@ -5,7 +5,8 @@
 /// loads and is created in the current scene on first need. A tap opens the game's store
 /// address only when it is http(s) or a store scheme, through the application's openURL (SDL,
 /// never a shell). A card that falls due while another screen is up (a hint, an advertisement,
-/// the review sheet) waits its turn in the overlay queue. Trace: "promo" shown / closed /
+/// the review sheet) waits its turn in the overlay queue. Trace: "promo" due (a showing was
+/// scheduled), then its outcome: shown, "none due" (no game to show) or cancelled; closed /
 /// opened / refresh. Main thread only.
 #include <memory>
 #include <optional>

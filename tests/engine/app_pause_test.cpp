@@ -4,6 +4,7 @@
 #include <unistd.h>
 
 #include <filesystem>
+#include <future>
 #include <thread>
 #include <vector>
 
@@ -117,13 +118,19 @@ TEST(AppPauseTest, PausingFlushesWritesKeptWhileAnotherConnectionHeldTheStore) {
     Prefs::setInt("level", 7);
     engine.frame();
     ASSERT_EQ(engine.prefs().pendingWrites(), 1u) << "held: the write is kept";
-    // The other connection lets go while the pause waits for it, before any later frame.
-    std::thread letGo([&] {
-        std::this_thread::sleep_for(std::chrono::milliseconds(60));
+    // The other connection lets go while the pause waits for it, before any later frame: once
+    // the pause has begun (its line comes just before the wait), not after a guessed time.
+    std::promise<void> pausing;
+    const int listener = Log::addListener([&](LogLevel, std::string_view line) {
+        if (line.rfind("app: paused", 0) == 0) pausing.set_value();
+    });
+    std::thread letGo([&, begun = pausing.get_future()] {
+        begun.wait();
         writer.release();
     });
     engine.setPaused(true);
     letGo.join();
+    Log::removeListener(listener);
     EXPECT_EQ(engine.prefs().pendingWrites(), 0u);
     EXPECT_EQ(PreferenceStore(path).getInt("level", 0), 7) << "on disk before the app may be ended";
     EXPECT_TRUE(log.contains("app: paused"));

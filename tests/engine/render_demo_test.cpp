@@ -21,6 +21,7 @@
 #include "engine/ui/canvas.h"
 #include "engine/ui/image.h"
 #include "engine/ui/label.h"
+#include "tests/engine/gl_display.h"
 
 using namespace engine;
 
@@ -219,7 +220,7 @@ TEST(RenderDemo, DrawsTheDemoSceneToAPng) {
     o.vsync = false;
     o.hidden = true;
     auto p = createWindowPlatform(o);
-    if (!p) GTEST_SKIP() << "no display or no OpenGL ES 3.0 context (run the tests under xvfb-run)";
+    VELMORA_NEEDS_DISPLAY(p != nullptr);
     Engine engine(std::move(p), Engine::Options{});
     buildDemo(engine.scene());
     engine.runFrames(20);  // the confetti spreads

@@ -19,6 +19,7 @@
 #include "engine/ui/canvas.h"
 #include "engine/ui/image.h"
 #include "engine/ui/label.h"
+#include "tests/engine/gl_display.h"
 
 using namespace engine;
 
@@ -48,8 +49,7 @@ protected:
         o.vsync = false;
         o.hidden = true;
         auto p = createWindowPlatform(o);
-        if (!p)
-            GTEST_SKIP() << "no display or no OpenGL ES 3.0 context (run the tests under xvfb-run)";
+        VELMORA_NEEDS_DISPLAY(p != nullptr);
         _platform = p.get();
         keepFramePixels(*p);
         engine = std::make_unique<Engine>(std::move(p), Engine::Options{});

@@ -9,6 +9,7 @@
 
 #include <filesystem>
 #include <fstream>
+#include <nlohmann/json.hpp>
 #include <thread>
 
 #include "engine/app/application.h"
@@ -19,6 +20,7 @@
 #include "engine/core/input.h"
 #include "engine/core/log.h"
 #include "engine/core/scene.h"
+#include "engine/core/trace.h"
 #include "engine/prefs/preferences.h"
 #include "engine/render/texture.h"
 #include "engine/ui/button.h"
@@ -181,6 +183,41 @@ TEST_F(PromoPackageTest, ClosingBeforeTheCardAppearsCancelsIt) {
     package.closePromotion();  // play started
     frames(int(package.showDelay * 60) + 10);
     EXPECT_EQ(package.showing(), nullptr);
+}
+
+// What waits on a showing (the browser test does) reads it from the trace: "due" when it is
+// scheduled, then one outcome.
+TEST_F(PromoPackageTest, EachScheduledShowingIsTracedWithItsOutcome) {
+    struct Case {
+        bool records;
+        bool closedEarly;
+        std::vector<std::string> traced;
+    };
+    const Case cases[] = {
+        {true, false, {"due", "shown"}},
+        {false, false, {"due", "none due"}},
+        {true, true, {"due", "cancelled"}},
+    };
+    const std::string path = ::testing::TempDir() + "promo_outcome_trace.jsonl";
+    for (const Case& c : cases) {
+        package.clearRecords();
+        if (c.records) package.addRecord(game("Tidal Tiles"), false);
+        ASSERT_TRUE(engine::Trace::open(path));
+        package.newPromotion();
+        if (c.closedEarly) package.closePromotion();
+        frames(int(package.showDelay * 60) + 10);
+        EXPECT_TRUE(engine::Trace::close());
+        std::vector<std::string> traced;
+        std::ifstream in(path);
+        for (std::string line; std::getline(in, line);) {
+            const auto e = nlohmann::json::parse(line);
+            if (e["kind"] == "promo" && e["name"] != "refresh") traced.push_back(e["name"]);
+        }
+        EXPECT_EQ(traced, c.traced)
+            << "records " << c.records << ", closed early " << c.closedEarly;
+        package.closePromotion();
+        frames(1);
+    }
 }
 
 TEST_F(PromoPackageTest, NeverPromotesThisAppOrAGameOfNoWeight) {

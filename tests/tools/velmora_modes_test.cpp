@@ -1,74 +1,25 @@
-// The game's own modes as people and CI run them: autoplay's report and exit status, the
-// autopilot's play-through into the store, the preview picture, and what the command line
-// refuses.
+// The game's own modes as people and CI run them, headless: autoplay's report and exit status,
+// the autopilot's play-through into the store, and what the command line refuses (the modes
+// that draw: velmora_window_modes_test.cpp).
 #include <gtest/gtest.h>
-#include <stb_image.h>
-#include <sys/wait.h>
 
 #include <algorithm>
-#include <array>
-#include <cstdio>
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
 #include <map>
 #include <nlohmann/json.hpp>
-#include <random>
-#include <sstream>
 #include <string>
 #include <vector>
+
+#include "tests/tools/velmora_run.h"
 
 namespace fs = std::filesystem;
 
 namespace {
 
-struct Outcome {
-    int status = -1;
-    std::string out, err;
-    std::vector<std::string> lines() const {
-        std::vector<std::string> v;
-        std::istringstream in(out);
-        for (std::string l; std::getline(in, l);) v.push_back(l);
-        return v;
-    }
-};
-
-class VelmoraModes : public testing::Test {
-protected:
-    fs::path dir;
-    void SetUp() override {
-        ASSERT_TRUE(fs::exists(program()))
-            << program() << " is missing: build the velmora target first";
-        dir = fs::temp_directory_path() /
-              ("velmora-modes-test-" + std::to_string(std::random_device()()));
-        fs::create_directories(dir);
-    }
-    void TearDown() override {
-        std::error_code ignored;
-        fs::remove_all(dir, ignored);
-    }
-    static fs::path program() { return fs::path(VELMORA_BINARY_DIR) / "velmora"; }
-
-    // Runs velmora with the arguments (each quoted for the shell), standard output and error apart.
-    // Its default store is the test's own: one game runs per store, and tests run side by side.
-    Outcome run(const std::vector<std::string>& args, const fs::path& prog = program()) const {
-        std::string command =
-            "XDG_DATA_HOME='" + (dir / "data").string() + "' '" + prog.string() + "'";
-        for (const std::string& a : args) command += " '" + a + "'";
-        command += " 2>'" + (dir / "stderr").string() + "'";
-        Outcome o;
-        FILE* pipe = popen(command.c_str(), "r");
-        if (!pipe) return o;
-        std::array<char, 4096> buffer{};
-        for (size_t n; (n = fread(buffer.data(), 1, buffer.size(), pipe)) > 0;)
-            o.out.append(buffer.data(), n);
-        const int status = pclose(pipe);
-        o.status = WIFEXITED(status) ? WEXITSTATUS(status) : -1;
-        std::ifstream err(dir / "stderr");
-        o.err.assign(std::istreambuf_iterator<char>(err), {});
-        return o;
-    }
-};
+using velmoratest::Outcome;
+using velmoratest::VelmoraModes;
 
 TEST_F(VelmoraModes, HelpNamesTheModes) {
     const Outcome help = run({"--help"});
@@ -261,71 +212,6 @@ TEST_F(VelmoraModes, TheAdminBuildJumpsToATypedLevel) {
     EXPECT_NE(run({"prefs", "get", "level", "--prefs", plain}).out, "11\n");
 }
 
-TEST_F(VelmoraModes, PreviewDrawsOneLevelOrASheetOfThem) {
-    if (!std::getenv("DISPLAY")) GTEST_SKIP() << "no display to draw in";
-    const fs::path one = dir / "one.png", sheet = dir / "sheet.png";
-    ASSERT_EQ(
-        run({"--preview", "37", "--screenshot", one.string(), "--width", "180", "--height", "390"})
-            .status,
-        0);
-    ASSERT_EQ(run({"--preview", "1", "2", "--screenshot", sheet.string(), "--width", "180",
-                   "--height", "390"})
-                  .status,
-              0);
-    // Width and height from the PNG header.
-    auto size = [](const fs::path& p) {
-        std::ifstream in(p, std::ios::binary);
-        std::array<unsigned char, 24> h{};
-        in.read(reinterpret_cast<char*>(h.data()), h.size());
-        auto be = [&](int at) {
-            return (h[at] << 24) | (h[at + 1] << 16) | (h[at + 2] << 8) | h[at + 3];
-        };
-        return std::pair(be(16), be(20));
-    };
-    EXPECT_EQ(size(one), std::pair(180, 390));
-    EXPECT_EQ(size(sheet), std::pair(2 * 180 + 3 * 16, 390 + 2 * 16))
-        << "side by side, with a gap round each";
-}
-
-// The five themes side by side: the scenery above the platform (under the caption, which names
-// the theme) differs plainly between every two of them.
-TEST_F(VelmoraModes, PreviewDrawsALevelInEachThemeAndTheThemesLookApart) {
-    if (!std::getenv("DISPLAY")) GTEST_SKIP() << "no display to draw in";
-    const fs::path sheet = dir / "themes.png";
-    const int w = 180, h = 390, gap = 16;
-    ASSERT_EQ(run({"--preview", "12", "--theme", "Default", "Space", "Candy", "Ancient", "City",
-                   "--screenshot", sheet.string(), "--width", std::to_string(w), "--height",
-                   std::to_string(h)})
-                  .status,
-              0);
-    int sw = 0, sh = 0, channels = 0;
-    unsigned char* px = stbi_load(sheet.c_str(), &sw, &sh, &channels, 3);
-    ASSERT_NE(px, nullptr);
-    ASSERT_EQ(sw, 5 * w + 6 * gap) << "the five themes in one row";
-    // The band between the caption and the platform's far end, in each panel.
-    auto at = [&](int panel, int x, int y) {
-        return &px[(std::size_t(gap + y) * std::size_t(sw) +
-                    std::size_t(gap + panel * (w + gap) + x)) *
-                   3];
-    };
-    const int top = h / 10, bottom = int(float(h) * 0.22f);
-    for (int a = 0; a < 5; ++a)
-        for (int b = a + 1; b < 5; ++b) {
-            double diff = 0;
-            for (int y = top; y < bottom; ++y)
-                for (int x = 0; x < w; ++x)
-                    for (int c = 0; c < 3; ++c)
-                        diff += std::abs(int(at(a, x, y)[c]) - int(at(b, x, y)[c]));
-            diff /= double((bottom - top) * w * 3);
-            EXPECT_GT(diff, 25) << "themes " << a << " and " << b << " look alike";
-        }
-    stbi_image_free(px);
-    EXPECT_NE(run({"--preview", "12", "--theme", "Volcano", "--screenshot", sheet.string()}).status,
-              0);
-    EXPECT_NE(run({"--autoplay", "12", "--theme", "Space"}).status, 0)
-        << "--theme goes with --preview";
-}
-
 // A scripted headless run buys and selects a theme through the shop's buttons (taps at their
 // pixels on the 1080 x 2340 virtual screen), and the next run starts in it.
 TEST_F(VelmoraModes, AScriptedRunBuysAThemeThatTheNextRunKeeps) {
@@ -368,32 +254,6 @@ TEST_F(VelmoraModes, AScriptedRunBuysAThemeThatTheNextRunKeeps) {
     EXPECT_NE(again[0].find("\"name\":\"Space\""), std::string::npos) << again[0];
 }
 
-// Watching plays the named levels one after another in one window (two tiny levels that the
-// autoplayer clears at once, from a private assets folder, so the test runs in seconds).
-TEST_F(VelmoraModes, WatchingPlaysEveryLevelInOneWindow) {
-    if (!std::getenv("DISPLAY")) GTEST_SKIP() << "no display to draw in";
-    fs::create_directories(dir / "assets" / "Levels");
-    for (const char* name : {"a", "b"})
-        std::ofstream(dir / "assets" / "Levels" / (std::string(name) + ".txt"))
-            << "S,0.4@0.4@0.4,0@0.2@-1.6,0,0;";
-    const fs::path trace = dir / "trace.jsonl";
-    ::setenv("VELMORA_ASSETS", (dir / "assets").c_str(), 1);
-    const Outcome o = run({"--autoplay", "a", "b", "--watch", "--width", "180", "--height", "390",
-                           "--trace", trace.string()});
-    ::unsetenv("VELMORA_ASSETS");
-    EXPECT_EQ(o.status, 0) << o.out << o.err;
-    const std::vector<std::string> lines = o.lines();
-    ASSERT_GE(lines.size(), 3u) << o.out;
-    EXPECT_EQ(lines[0].rfind("a won ", 0), 0u) << lines[0];
-    EXPECT_EQ(lines[1].rfind("b won ", 0), 0u) << lines[1];
-    int windows = 0;
-    std::ifstream in(trace);
-    for (std::string l; std::getline(in, l);)
-        if (l.find("\"window: ") != std::string::npos && l.find("video") != std::string::npos)
-            ++windows;
-    EXPECT_EQ(windows, 1) << "one window for both levels";
-}
-
 TEST_F(VelmoraModes, TheCommandLineRefusesWhatNoModeKnows) {
     struct Case {
         std::vector<std::string> args;
@@ -421,68 +281,28 @@ TEST_F(VelmoraModes, TheCommandLineRefusesWhatNoModeKnows) {
     }
 }
 
-// Output that does not reach its file fails the run with a line saying which, never exit 0.
+// Output that does not reach its file fails the run with a line saying which, never exit 0 (the
+// pictures' files: velmora_window_modes_test.cpp).
 TEST_F(VelmoraModes, OutputThatCannotBeWrittenFailsTheRun) {
     struct Case {
         std::vector<std::string> args;
         const char* message;
-        bool needsDisplay;
     };
     const std::string missing = (dir / "no-such-folder" / "out").string();
     const Case cases[] = {
         {{"--headless", "--frames", "3", "--log", "/dev/full"},
-         "log file '/dev/full' is incomplete",
-         false},
+         "log file '/dev/full' is incomplete"},
         {{"--headless", "--frames", "3", "--trace", "/dev/full"},
-         "trace file '/dev/full' is incomplete",
-         false},
-        {{"--headless", "--frames", "3", "--log", missing}, "cannot write the log file", false},
-        {{"--headless", "--frames", "3", "--trace", missing}, "cannot write the trace file", false},
-        {{"--autoplay", "1", "--log", "/dev/full"}, "log file '/dev/full' is incomplete", false},
-        {{"--preview", "1", "--screenshot", "/dev/full", "--width", "90", "--height", "195"},
-         "cannot write '/dev/full'",
-         true},
-        {{"--preview", "1", "--screenshot", missing, "--width", "90", "--height", "195"},
-         "cannot write",
-         true},
-        {{"--screenshot", "/dev/full", "--frames", "3", "--width", "90", "--height", "195"},
-         "the screenshot '/dev/full' was not written",
-         true},
+         "trace file '/dev/full' is incomplete"},
+        {{"--headless", "--frames", "3", "--log", missing}, "cannot write the log file"},
+        {{"--headless", "--frames", "3", "--trace", missing}, "cannot write the trace file"},
+        {{"--autoplay", "1", "--log", "/dev/full"}, "log file '/dev/full' is incomplete"},
     };
     for (const Case& c : cases) {
-        if (c.needsDisplay && !std::getenv("DISPLAY")) continue;
         const Outcome o = run(c.args);
         EXPECT_EQ(o.status, 1) << c.args[3] << " " << o.err;
         EXPECT_NE(o.err.find(c.message), std::string::npos) << c.args[3] << ": " << o.err;
     }
-}
-
-TEST_F(VelmoraModes, WithNoAudioDeviceTheWindowedGameStartsAndPlaysSilently) {
-    if (!std::getenv("DISPLAY")) GTEST_SKIP() << "no display to open the window on";
-    const std::string log = (dir / "log.txt").string(), trace = (dir / "trace.jsonl").string();
-    ::setenv("SDL_AUDIODRIVER", "no-such-driver", 1);
-    const Outcome o = run({"--frames", "240", "--width", "270", "--height", "585", "--prefs",
-                           (dir / "prefs.sqlite").string(), "--log", log, "--trace", trace});
-    ::unsetenv("SDL_AUDIODRIVER");
-    ASSERT_EQ(o.status, 0) << o.err;
-    std::ifstream in(log);
-    int soundLines = 0;
-    for (std::string line; std::getline(in, line);)
-        if (line.find("sound:") != std::string::npos) {
-            ++soundLines;
-            EXPECT_NE(line.find("no audio device"), std::string::npos) << line;
-        }
-    EXPECT_EQ(soundLines, 1) << "one line says the game plays silently";
-    // The game went on to its menu and asked for its music all the same.
-    std::ifstream events(trace);
-    bool menu = false, music = false;
-    for (std::string line; std::getline(events, line);) {
-        menu = menu || (line.find("\"scene\"") != std::string::npos &&
-                        line.find("\"Game\"") != std::string::npos);
-        music = music || line.find("\"music.menu\"") != std::string::npos;
-    }
-    EXPECT_TRUE(menu);
-    EXPECT_TRUE(music);
 }
 
 }  // namespace

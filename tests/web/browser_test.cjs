@@ -15,6 +15,8 @@
 // It then plays the installed app in a profile of its own (installable, offline, back, a hidden
 // bonus level), a new build served to it (it takes over on the next launch, not before), and a
 // browser without WebGL 2. VELMORA_WEB_ONLY=page|app|update|nowebgl runs one part.
+// Every step waits for the state it needs, read from the game's trace or the page (a pause of a
+// set time would race the game on a busy machine), and the page runs with a fixed seed.
 'use strict';
 const assert = require('node:assert/strict');
 const { execFileSync } = require('node:child_process');
@@ -85,8 +87,14 @@ async function launch() {
   return chromium.launch({ executablePath: findChromium(), headless: true, args });
 }
 
-async function newPhone(browser, width = WIDTH, height = HEIGHT) {
-  return browser.newContext({ viewport: { width, height }, deviceScaleFactor: 1, hasTouch: true, isMobile: true });
+// A page's load (the game's download and compile) may take long on a busy machine: a navigation
+// waits for it up to two minutes.
+const NAVIGATION_MS = 120000;
+
+async function newPhone(browser, width = WIDTH, height = HEIGHT, options = {}) {
+  const context = await browser.newContext({ viewport: { width, height }, deviceScaleFactor: 1, hasTouch: true, isMobile: true, ...options });
+  context.setDefaultNavigationTimeout(NAVIGATION_MS);
+  return context;
 }
 
 // The game's trace (JSON lines the page writes when asked with ?trace).
@@ -97,10 +105,10 @@ async function trace(page) {
   return text.split('\n').filter(Boolean).map((l) => JSON.parse(l));
 }
 
-async function waitForTrace(page, what, test, timeoutMs = 30000) {
+async function waitForTrace(page, what, test, timeoutMs = 30000, from = 0) {
   const end = Date.now() + timeoutMs;
   for (;;) {
-    const found = (await trace(page)).find(test);
+    const found = (await trace(page)).slice(from).find(test);
     if (found) return found;
     if (Date.now() > end) {
       const tail = (await trace(page)).slice(-15).map((e) => JSON.stringify(e)).join('\n');
@@ -112,6 +120,72 @@ async function waitForTrace(page, what, test, timeoutMs = 30000) {
 
 const isScene = (name) => (e) => e.kind === 'scene' && e.name === name;
 const newGame = (e) => e.kind === 'event' && e.name === 'onNewGame';
+const is = (kind, ...names) => (e) => e.kind === kind && names.includes(e.name);
+// Where the last entry that passes the test is in the trace (-1: none).
+const lastAt = (t, test) => t.reduce((at, e, i) => (test(e) ? i : at), -1);
+// The page's address: a trace, and the same random choices in every run.
+const SEED = 7;
+const gameUrl = (base, flags = '') => `${base}/velmora.html?trace&seed=${SEED}${flags}`;
+
+// What may cover the game, each traced when it is decided and again at its outcome: the scene's
+// rate-us decision (a review sheet to come), a scheduled promotion, an interstitial.
+function screens(t) {
+  const decision = lastAt(t, is('rateus', 'decision'));
+  const reviewEnds = (e) => (e.kind === 'log' && e.data === 'review flow ended') ||
+    (e.kind === 'ads' && e.name === 'review.requested' && e.data.error !== 0);
+  return {
+    reviewComing: decision >= 0 && t[decision].data.due && lastAt(t, reviewEnds) < decision,
+    reviewUp: lastAt(t, is('review', 'launch')) > lastAt(t, is('review', 'dismissed', 'submitted')),
+    promoComing: lastAt(t, is('promo', 'due')) > lastAt(t, is('promo', 'shown', 'none due', 'cancelled')),
+    promoUp: lastAt(t, is('promo', 'shown')) > lastAt(t, is('promo', 'closed')),
+    interUp: lastAt(t, is('ads', 'interstitial.show')) > lastAt(t, is('ads', 'interstitial.closed')),
+  };
+}
+
+// Waits until nothing covers the game and nothing is coming, sending away what comes up as a
+// player would: the back key closes the review sheet, a promotion's card and an advertisement.
+async function settleScreens(page, timeoutMs = 60000) {
+  const end = Date.now() + timeoutMs;
+  for (;;) {
+    const t = await trace(page);
+    const s = screens(t);
+    if (s.reviewUp || s.promoUp || s.interUp) {
+      const closes = s.reviewUp ? is('review', 'dismissed', 'submitted') : s.promoUp ? is('promo', 'closed') : is('ads', 'interstitial.closed');
+      await page.keyboard.press('Escape');
+      // An interstitial takes the back key only once it may be closed: pressed again until then.
+      await waitForTrace(page, 'what was up going', closes, s.interUp ? 1000 : 30000, t.length).catch((e) => { if (!s.interUp) throw e; });
+      continue;
+    }
+    if (!s.reviewComing && !s.promoComing) return;
+    if (Date.now() > end) throw new Error(`timed out waiting for the screens that cover the game: ${JSON.stringify(s)}`);
+    await page.waitForTimeout(100);
+  }
+}
+
+// Skips the level as a player does: once nothing covers the game and a rewarded video has
+// loaded, a tap on the skip button; the video pays, the player closes it, and the next chain
+// starts. Returns the next chain's onNewGame.
+async function skipLevel(page) {
+  await settleScreens(page);
+  await waitForTrace(page, 'a rewarded video to skip with', is('ads', 'rewarded.available'), 30000,
+    lastAt(await trace(page), is('ads', 'rewarded.show')) + 1);
+  const from = (await trace(page)).length;
+  await page.mouse.click(70, 150);
+  await waitForTrace(page, 'the skip button taking the tap', (e) => is('ui', 'press')(e) && e.data.button === 'skip', 10000, from);
+  await waitForTrace(page, 'the skip paid', is('ads', 'reward.paid'), 60000, from);
+  await page.keyboard.press('Escape');  // the watched video is closed
+  await waitForTrace(page, 'the watched video closing', is('ads', 'rewarded.closed'), 30000, from);
+  return waitForTrace(page, 'the next chain after the skip', newGame, 30000, from);
+}
+
+// The store's copy to IndexedDB runs after each write: every write made so far is kept once no
+// copy runs or waits.
+async function stored(page) {
+  await page.waitForFunction(() => Module.velmoraStorage && !Module.velmoraStorage.busy && !Module.velmoraStorage.again, null, { timeout: 30000 });
+}
+
+// The game's next frame has run (a finger's move is seen by the game before the next one).
+const nextFrame = (page) => page.evaluate(() => new Promise((done) => requestAnimationFrame(() => requestAnimationFrame(done))));
 
 async function openGame(page, base) {
   const errors = [];
@@ -120,7 +194,7 @@ async function openGame(page, base) {
     page.on('console', (m) => console.error('console:', m.text()));
     page.on('crash', () => console.error('the page crashed'));
   }
-  await page.goto(`${base}/velmora.html?trace`);
+  await page.goto(gameUrl(base));
   await page.waitForFunction(() => document.getElementById('loading').classList.contains('done'), null, { timeout: 60000 });
   assert.deepEqual(errors, [], 'the page raised no script errors');
   return errors;
@@ -134,7 +208,7 @@ async function touchDrag(page, from, to, steps) {
   for (let i = 1; i <= steps; ++i) {
     const t = i / steps;
     await cdp.send('Input.dispatchTouchEvent', { type: 'touchMove', touchPoints: point([from[0] + (to[0] - from[0]) * t, from[1] + (to[1] - from[1]) * t]) });
-    await page.waitForTimeout(16);
+    await nextFrame(page);
   }
   await cdp.send('Input.dispatchTouchEvent', { type: 'touchEnd', touchPoints: [] });
   await cdp.detach();
@@ -202,11 +276,13 @@ async function runTest(base, dir) {
     assert.deepEqual(canvas, [WIDTH, HEIGHT], 'the canvas fills the viewport at the device pixel ratio');
     // A new game soon shows a promotion of another game over the menu: close it as a player would
     // (its close button sits at the card's top right), then play.
-    const promo = await waitForTrace(page, 'a promotion', (e) => e.kind === 'promo' && e.name === 'shown', 10000).catch(() => null);
-    if (promo) {
+    await waitForTrace(page, 'the promotion decision of the first scene', is('promo', 'shown', 'none due', 'cancelled'));
+    if (screens(await trace(page)).promoUp) {
+      const from = (await trace(page)).length;
       await page.mouse.click(463, 296);
-      await waitForTrace(page, 'the promotion closing', (e) => e.kind === 'promo' && e.name === 'closed');
+      await waitForTrace(page, 'the promotion closing', is('promo', 'closed'), 30000, from);
     }
+    await settleScreens(page);
 
     // The hole starts in the lower third, a column of white balls straight above it.
     await touchDrag(page, [270, 780], [270, 560], 40);
@@ -241,10 +317,10 @@ async function runTest(base, dir) {
     assert.ok(share(img, [106, 48, 118, 62], yellow) > 0.5, 'the progress bar counts the swallowed object');
     assert.ok(share(img, [300, 48, 420, 62], white) > 0.5, 'the rest of the progress bar is still empty');
 
-    // Skip the level (the stand-in's rewarded video pays at once): the progress is stored.
-    await page.mouse.click(70, 150);
-    const next = await waitForTrace(page, 'the next chain after the skip', (e) => newGame(e) && e.data.name !== '1');
-    await page.waitForTimeout(300);  // the copy to IndexedDB runs after the write
+    // Skip the level (the stand-in's rewarded video pays): the progress is stored.
+    const next = await skipLevel(page);
+    assert.notEqual(next.data.name, '1', 'the skip moved on to the next chain');
+    await stored(page);
 
     await page.reload();
     await openGame(page, base);
@@ -262,18 +338,14 @@ async function runTest(base, dir) {
     const second = await context.newPage();
     const secondErrors = [];
     second.on('pageerror', (e) => secondErrors.push(String(e)));
-    await second.goto(`${base}/velmora.html?trace`);
+    await second.goto(gameUrl(base));
     await second.waitForFunction(() => /open in another tab/.test(document.getElementById('status').textContent), null, { timeout: 60000 });
     assert.ok(await second.evaluate(() => !document.getElementById('loading').classList.contains('done')), 'the second tab does not start the game');
     await second.screenshot({ path: path.join(path.dirname(dir), 'web-test-second-tab.png') });
-    // The first tab plays on: one more skip there, stored while the second tab waits. The
-    // reopened game may have shown a promotion meanwhile, which would take the tap.
-    await closePromotion(page);
-    const before = (await trace(page)).filter(newGame).length;
-    await page.mouse.click(70, 150);
-    const later = await waitForTrace(page, 'the chain after a skip in the first tab', (e) => newGame(e) && e.data.name !== next.data.name);
-    assert.ok((await trace(page)).filter(newGame).length > before);
-    await page.waitForTimeout(300);  // the copy to IndexedDB runs after the write
+    // The first tab plays on: one more skip there, stored while the second tab waits.
+    const later = await skipLevel(page);
+    assert.notEqual(later.data.name, next.data.name, 'the skip in the first tab moved on');
+    await stored(page);
     await page.close();
     await second.waitForFunction(() => document.getElementById('loading').classList.contains('done'), null, { timeout: 60000 });
     assert.deepEqual(secondErrors, [], 'the second tab raised no script errors');
@@ -298,7 +370,7 @@ async function runTest(base, dir) {
     await context.close();
 
     // A phone that asks for reduced motion: the game follows it while the player has not chosen.
-    const calm = await browser.newContext({ viewport: { width: WIDTH, height: HEIGHT }, deviceScaleFactor: 1, hasTouch: true, isMobile: true, reducedMotion: 'reduce' });
+    const calm = await newPhone(browser, WIDTH, HEIGHT, { reducedMotion: 'reduce' });
     const calmPage = await calm.newPage();
     await openGame(calmPage, base);
     const calmLine = await waitForTrace(calmPage, 'the options line', (e) => e.kind === 'log' && /^options:/.test(e.data));
@@ -349,6 +421,7 @@ async function launchProfile() {
     executablePath: findChromium(), headless: true, args,
     viewport: { width: WIDTH, height: HEIGHT }, deviceScaleFactor: 1, hasTouch: true, isMobile: true,
   });
+  context.setDefaultNavigationTimeout(NAVIGATION_MS);
   const close = async () => {
     await context.close();
     fs.rmSync(profile, { recursive: true, force: true });
@@ -368,23 +441,11 @@ async function offlineReady(page) {
 
 const build = (page) => page.evaluate(() => document.querySelector('meta[name=velmora-build]').content);
 
-// Closes the cross-promotion card when one is up, as a player would.
-async function closePromotion(page) {
-  const t = await trace(page);
-  const shown = t.filter((e) => e.kind === 'promo' && e.name === 'shown').length;
-  const closed = t.filter((e) => e.kind === 'promo' && e.name === 'closed').length;
-  if (shown > closed) {
-    await page.mouse.click(463, 296);
-    await waitForTrace(page, 'the promotion closing', (e) => e.kind === 'promo' && e.name === 'closed');
-  }
-}
-
 // Reaches the menu, then plays: a drag up from the hole swallows an object.
 async function playFirstObject(page) {
   await waitForTrace(page, 'the menu', isScene('Game'));
   await waitForTrace(page, 'the first level', newGame);
-  await waitForTrace(page, 'a promotion', (e) => e.kind === 'promo' && e.name === 'shown', 10000).catch(() => null);
-  await closePromotion(page);
+  await settleScreens(page);
   await touchDrag(page, [270, 780], [270, 560], 40);
   await waitForTrace(page, 'a swallowed object', (e) => e.name === 'onObjectFallen');
 }
@@ -434,35 +495,15 @@ async function runAppTest(base, server) {
     // chain is followed by a bonus chain; skipping chains (the stand-in's video pays) gets there.
     const isClock = (e) => e.kind === 'ui' && e.name === 'bonus.clock';
     const count = async (test) => (await trace(page)).filter(test).length;
-    const paid = (e) => e.kind === 'ads' && e.name === 'reward.paid';
-    const lastFrame = async (test) => ((await trace(page)).filter(test).pop() || { frame: 0 }).frame;
-    for (let skip = 0; skip < 6 && !(await count(isClock)); ++skip) {
-      // Whatever covers the game first: the rate-us sheet (back dismisses it), a promotion.
-      const review = (n) => (e) => e.kind === 'review' && e.name === n;
-      const since = await lastFrame(paid);
-      await waitForTrace(page, 'a rewarded video to skip with', (e) => e.kind === 'ads' && e.name === 'rewarded.available' && e.frame > since);
-      for (let look = 0; look < 3; ++look) {
-        await page.waitForTimeout(400);
-        if (await lastFrame(review('launch')) > await lastFrame(review('dismissed'))) {
-          await page.keyboard.press('Escape');
-          await waitForTrace(page, 'the review sheet going', (e) => review('dismissed')(e) && e.frame > since);
-        }
-        await closePromotion(page);
-      }
-      const games = await count(newGame);
-      await page.mouse.click(70, 150);
-      await waitForTrace(page, 'the skip paid', (e) => paid(e) && e.frame > since);
-      await page.keyboard.press('Escape');  // the watched video is closed
-      const end = Date.now() + 20000;
-      while (await count(newGame) <= games && Date.now() < end) await page.waitForTimeout(200);
-    }
-    await waitForTrace(page, 'a bonus level', isClock, 5000);
-    await closePromotion(page);
+    // Whatever covers the game first (the rate-us sheet, a promotion) is sent away by the skip.
+    // A bonus chain's levels are named b1 to b19.
+    for (let skip = 0; skip < 6 && !(await count(isClock)); ++skip)
+      if (/^b\d+$/.test((await skipLevel(page)).data.name)) break;
+    await waitForTrace(page, 'a bonus level', isClock);
+    await settleScreens(page);
     await touchDrag(page, [270, 780], [270, 700], 10);
-    await waitForTrace(page, 'the bonus clock running', (e) => isClock(e) && Number(e.data.seconds) <= 27, 15000);
+    await waitForTrace(page, 'the bonus clock running', (e) => isClock(e) && Number(e.data.seconds) <= 27);
     await cdp.send('Page.enable');
-    const clocks = (await trace(page)).filter(isClock);
-    const last = clocks[clocks.length - 1];
     // As a phone does when the player switches away: the page is hidden, then frozen.
     const visibility = (state) => page.evaluate((s) => {
       Object.defineProperty(document, 'visibilityState', { configurable: true, get: () => s });
@@ -471,18 +512,20 @@ async function runAppTest(base, server) {
     }, state);
     await cdp.send('Emulation.setFocusEmulationEnabled', { enabled: true });
     await visibility('hidden');
+    // The clock as the page went hidden (the game pauses at once: no tick can come after it).
+    const last = (await trace(page)).filter(isClock).pop();
     assert.equal(await page.evaluate(() => Module.velmoraLife.wake.lock), null, 'no wake lock while hidden');
     await cdp.send('Page.setWebLifecycleState', { state: 'frozen' });
     await new Promise((done) => setTimeout(done, 10000));
     await cdp.send('Page.setWebLifecycleState', { state: 'active' });
     await visibility('visible');
     await cdp.send('Emulation.setFocusEmulationEnabled', { enabled: false });
-    const veil = await waitForTrace(page, 'the veil after a long pause', (e) => e.kind === 'ui' && e.name === 'resume.veil' && e.data.shown, 5000);
+    const veil = await waitForTrace(page, 'the veil after a long pause', (e) => e.kind === 'ui' && e.name === 'resume.veil' && e.data.shown);
     assert.ok(veil.time - last.time < 1.5, `no game time passed while hidden (${last.time} s, then ${veil.time} s)`);
     const stillShown = (await trace(page)).filter(isClock).pop();
     assert.equal(stillShown.data.seconds, last.data.seconds, 'the clock shows the same time on return');
     await page.mouse.click(WIDTH / 2, HEIGHT / 2);
-    const next = await waitForTrace(page, 'the clock going on', (e) => isClock(e) && e.frame > stillShown.frame, 5000);
+    const next = await waitForTrace(page, 'the clock going on', (e) => isClock(e) && e.frame > stillShown.frame);
     assert.equal(Number(next.data.seconds), Number(last.data.seconds) - 1, 'it goes on from there, without a jump');
     await cdp.detach();
 
@@ -542,15 +585,27 @@ async function runUpdateTest(base, server) {
       const waiting = (vs) => vs.some((v) => v.versionId !== first && v.status === 'installed');
       await workers.until('the new build is fetched in the background and waits', waiting, 150000);
       if (process.env.VELMORA_WEB_VERBOSE) console.error(`update: the new build waits after ${at()}`);
-      await page.waitForTimeout(2000);
+      // The game plays on for a second's worth of its frames with the new build waiting.
+      await page.evaluate(() => new Promise((done) => {
+        let left = 60;
+        const frame = () => (--left > 0 ? requestAnimationFrame(frame) : done());
+        requestAnimationFrame(frame);
+      }));
       assert.equal(await build(page), old, 'and does not replace the game in play');
       assert.equal((await trace(page)).filter(isScene('Launch')).length, 1, 'the game in play did not start again');
       assert.ok(waiting([...workers.versions.values()]), 'the new build still waits');
       await workers.detach();
-      // The next launch: the player closes the game and opens it again.
+      // The next launch: the player closes the game and opens it again, once the browser has let
+      // go of the closed tab (a launch before that is still the old build's client, and the new
+      // build would go on waiting).
+      const launch = await context.newPage();
+      const watcher = await watchWorkers(context, launch);
       await page.close();
-      page = await context.newPage();
-      await page.goto(`${base}/velmora.html?trace`);
+      await watcher.until('the closed tab is no client of the old build', (vs) =>
+        vs.every((v) => v.versionId !== first || !(v.controlledClients || []).length), 30000);
+      await watcher.detach();
+      page = launch;
+      await page.goto(gameUrl(base));
       let now = null;
       for (const end = Date.now() + 90000; now !== renamed && Date.now() < end; await page.waitForTimeout(200))
         now = await build(page).catch(() => null);  // null while it starts again

@@ -19,6 +19,7 @@
 #include "game/hole/player_controller.h"
 #include "game/themes/color_palette.h"
 #include "scenes/game_assets.h"
+#include "tests/engine/gl_display.h"
 
 namespace {
 
@@ -47,8 +48,7 @@ protected:
         o.vsync = false;
         o.hidden = true;
         auto p = engine::createWindowPlatform(o);
-        if (!p)
-            GTEST_SKIP() << "no display or no OpenGL ES 3.0 context (run the tests under xvfb-run)";
+        VELMORA_NEEDS_DISPLAY(p != nullptr);
         platform = p.get();
         engine::keepFramePixels(*p);
         game = std::make_unique<gametest::GameContext>(std::move(p));

@@ -21,6 +21,7 @@
 #include "game/themes/color_palette.h"
 #include "game/themes/player_options.h"
 #include "game/themes/theme_controller.h"
+#include "tests/engine/gl_display.h"
 
 namespace {
 
@@ -49,8 +50,7 @@ protected:
         o.vsync = false;
         o.hidden = true;
         auto p = engine::createWindowPlatform(o);
-        if (!p)
-            GTEST_SKIP() << "no display or no OpenGL ES 3.0 context (run the tests under xvfb-run)";
+        VELMORA_NEEDS_DISPLAY(p != nullptr);
         platform = p.get();
         engine::keepFramePixels(*p);
         game = std::make_unique<gametest::GameContext>(std::move(p));
