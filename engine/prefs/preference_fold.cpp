@@ -31,11 +31,13 @@ void applyTo(std::optional<PreferenceFold::Value>& v, const PreferenceChange& c)
         case Kind::Raise:
             v = i ? std::max(*i, std::get<int>(c.value)) : std::get<int>(c.value);
             break;
-        case Kind::Append: {
-            const std::string* s = v ? std::get_if<std::string>(&*v) : nullptr;
-            v = (s ? *s : std::string()) + std::get<std::string>(c.value);
+        case Kind::Append:
+            // In place: a record appended to a million times is not copied a million times.
+            if (std::string* s = v ? std::get_if<std::string>(&*v) : nullptr)
+                *s += std::get<std::string>(c.value);
+            else
+                v = std::get<std::string>(c.value);
             break;
-        }
     }
 }
 

@@ -23,14 +23,26 @@ TEST(PreferenceFold, GivesWhatTheChangesMakeOneByOneFromAnyValue) {
             const int amount = amounts[random() % std::size(amounts)];
             // Mostly counters and progress, now and then a set, a deletion or a record.
             switch (random() % 10) {
-                case 0: changes.push_back({Kind::Set, "k", amount}); break;
-                case 1: changes.push_back({Kind::Set, "k", std::string("s")}); break;
-                case 2: changes.push_back({Kind::Delete, "k", 0}); break;
-                case 3: changes.push_back({Kind::Append, "k", std::string("x")}); break;
+                case 0:
+                    changes.push_back({Kind::Set, "k", amount});
+                    break;
+                case 1:
+                    changes.push_back({Kind::Set, "k", std::string("s")});
+                    break;
+                case 2:
+                    changes.push_back({Kind::Delete, "k", 0});
+                    break;
+                case 3:
+                    changes.push_back({Kind::Append, "k", std::string("x")});
+                    break;
                 case 4:
                 case 5:
-                case 6: changes.push_back({Kind::Add, "k", amount}); break;
-                default: changes.push_back({Kind::Raise, "k", amount}); break;
+                case 6:
+                    changes.push_back({Kind::Add, "k", amount});
+                    break;
+                default:
+                    changes.push_back({Kind::Raise, "k", amount});
+                    break;
             }
             fold.apply(changes.back());
         }

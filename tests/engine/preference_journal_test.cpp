@@ -435,10 +435,11 @@ TEST_F(StoreJournal, ABigLeftoverJournalReadWhileTheStoreIsBusyHoldsWhatEachKeyB
     {
         std::ofstream out(dir / "prefs.sqlite.pending-0000000000000001-1-1", std::ios::binary);
         for (int i = 1; i <= kLines; ++i)
-            out << line(fmt::format(R"({{"c":[["add","con_key",1],["raise","level",{}],)"
-                                    R"(["set","data-key","piece {}"]],"j":"00000000000000aa",)"
-                                    R"("o":1,"s":{}}})",
-                                    i, i, i));
+            out << line(
+                fmt::format(R"({{"c":[["add","con_key",1],["raise","level",{}],)"
+                            R"(["set","data-key","piece {}"],["append","PlayedData","|c"]],)"
+                            R"("j":"00000000000000aa","o":1,"s":{}}})",
+                            i, i, i));
     }
     testutil::SqliteLockHolder rival(path, "BEGIN IMMEDIATE;");
     ASSERT_TRUE(rival.held());
@@ -447,11 +448,13 @@ TEST_F(StoreJournal, ABigLeftoverJournalReadWhileTheStoreIsBusyHoldsWhatEachKeyB
     const std::size_t heapBefore = mallinfo2().uordblks;
     PreferenceStore store(path, quick);
     const std::size_t heapAfter = mallinfo2().uordblks;
-    // Every line held would be some 30 MB; what the keys become is a few hundred bytes.
-    EXPECT_LT(heapAfter - std::min(heapAfter, heapBefore), 2u << 20);
+    // Every line held would be some 40 MB; what the keys become is their values (the record of
+    // 200 KB, kept for each kind of value it might have been appended to).
+    EXPECT_LT(heapAfter - std::min(heapAfter, heapBefore), 4u << 20);
     EXPECT_EQ(store.getInt("con_key"), 10 + kLines);
     EXPECT_EQ(store.getInt("level"), kLines);
     EXPECT_EQ(store.getString("data-key"), fmt::format("piece {}", kLines));
+    EXPECT_EQ(pieces(store.getString("PlayedData")), kLines);
     EXPECT_EQ(store.pendingWrites(), static_cast<std::size_t>(kLines));
     store.addInt("con_key", 5);
     EXPECT_EQ(store.getInt("con_key"), 15 + kLines) << "the game's own writes go after them";
@@ -464,6 +467,7 @@ TEST_F(StoreJournal, ABigLeftoverJournalReadWhileTheStoreIsBusyHoldsWhatEachKeyB
     EXPECT_EQ(after.getInt("con_key"), 15 + kLines) << "written once";
     EXPECT_EQ(after.getInt("level"), kLines);
     EXPECT_EQ(after.getString("data-key"), fmt::format("piece {}", kLines));
+    EXPECT_EQ(pieces(after.getString("PlayedData")), kLines);
     EXPECT_EQ(integrity(), "ok");
 }
 
