@@ -1,14 +1,14 @@
 // Any text as a side journal left next to a store by an ended process (an older or newer version,
 // a half-written file, another tool), replayed the way the game meets it: first by a game that
-// finds the store busy (the journal is read into memory and played from, its own writes go to a
-// journal of its own), then read as `velmora prefs list` does, then replayed into the store by the
-// next start. The store must stay sound (PRAGMA integrity_check), what the game acknowledged must
-// be in it, no journal may be left to replay again, and a second start must change nothing.
-// A first byte below 0x20 is a mode: bit 0 puts a valid checksum before each line (so that the
-// lines reach the decoder), bit 1 leaves a copy of the journal under a second name, which must be
-// replayed once (when each line names its journal: a journal of the previous version has no
-// identity, and its copy is another journal). Seeded with journals written by the game
-// (fuzz/seeds/journal_replay).
+// finds the store busy (it plays from what the journal does to each key, and what it shows must be
+// what the store later makes of it; its own writes go to a journal of its own), then read as
+// `velmora prefs list` does, then replayed into the store by the next start. The store must stay
+// sound (PRAGMA integrity_check), what the game acknowledged must be in it, no journal may be left
+// to replay again, and a second start must change nothing. A first byte below 0x20 is a mode: bit 0
+// puts a valid checksum before each line (so that the lines reach the decoder), bit 1 leaves a copy
+// of the journal under a second name, which must be replayed once (when each line names its
+// journal: a journal of the previous version has no identity, and its copy is another journal).
+// Seeded with journals written by the game (fuzz/seeds/journal_replay).
 #include <fmt/format.h>
 #include <sqlite3.h>
 #include <unistd.h>
@@ -95,6 +95,7 @@ Entries replay(const fs::path& dir, const std::string& journal, bool copy) {
     for (int n = 1; n <= (copy ? 2 : 1); ++n)
         std::ofstream(fmt::format("{}.pending-0000000000000001-{}-1", path, n), std::ios::binary)
             << journal;
+    Entries shown;  // what the game played with while the store was busy
     {
         // Another program holds the store: the game plays from the journal and keeps its own.
         sqlite3* rival = nullptr;
@@ -105,7 +106,7 @@ Entries replay(const fs::path& dir, const std::string& journal, bool copy) {
         busy.closeWaitMs = 0;
         {
             PreferenceStore game(path, busy);
-            (void)entries(game);
+            shown = entries(game);
             (void)game.getInt("con_key");
             (void)game.getString("PlayedData");
             game.setInt("ack", 1);
@@ -134,6 +135,13 @@ Entries replay(const fs::path& dir, const std::string& journal, bool copy) {
         after = entries(next);
     }
     require(integrity(path) == "ok");
+    // What the game read of the journal while the store was busy is what the store made of it
+    // (the game's own writes aside).
+    const auto notOwn = [](Entries e) {
+        std::erase_if(e, [](const auto& entry) { return entry.first.starts_with("ack"); });
+        return e;
+    };
+    require(notOwn(shown) == notOwn(after));
     for (const auto& e : fs::directory_iterator(dir))
         require(e.path().filename().string().find(".pending-") == std::string::npos);
     require(entries(PreferenceStore(path)) == after);  // nothing is replayed twice

@@ -209,16 +209,22 @@ void PreferenceJournal::remove() {
     _size = 0;
 }
 
-PreferenceJournal::Listing PreferenceJournal::list(const std::string& storePath) {
+PreferenceJournal::Listing PreferenceJournal::list(const std::string& storePath, bool takeOver) {
+    // The small journals (thousands may be left, each of a line or two) are read whole here, up
+    // to this much in all; a larger one is opened again to be streamed.
+    constexpr std::size_t kHead = 4096, kKeptWhole = 8u << 20;
     Listing out;
+    std::size_t keptWhole = 0;
     const fs::path folder = folderOf(storePath);
     const std::string start = fs::path(storePath).filename().string() + ".pending-";
     std::error_code ec;
     for (fs::directory_iterator it(folder, ec), end; !ec && it != end; it.increment(ec)) {
         const std::string name = it->path().filename().string();
         if (!name.starts_with(start)) continue;
-        const int fd = ::open((folder / name).c_str(), kReadFlags);
-        if (fd < 0 || !regular(fd)) {
+        const std::string path = (folder / name).string();
+        const int fd = ::open(path.c_str(), kReadFlags);
+        struct stat st {};
+        if (fd < 0 || ::fstat(fd, &st) != 0 || !S_ISREG(st.st_mode)) {
             if (out.skipped++ == 0)
                 out.firstSkipped = fmt::format(
                     "'{}': {}", name, fd < 0 ? std::strerror(errno) : "not a regular file");
@@ -226,10 +232,17 @@ PreferenceJournal::Listing PreferenceJournal::list(const std::string& storePath)
             continue;
         }
         // The order is in every line: the first one tells it.
-        Listed listed{name, 0};
-        char head[4096];
+        Listed listed{name, 0, std::nullopt};
+        char head[kHead];
         const ssize_t n = ::pread(fd, head, sizeof head, 0);
+        // Held by a live store (its owner writes it into the store), or replayed and deleted by
+        // another store meanwhile. Once its owner has ended, nobody writes a journal again: the
+        // hold need not last until it is replayed, and a replay that finds it made already (the
+        // store records how far each journal went) makes nothing twice.
+        const bool live = takeOver && ::flock(fd, LOCK_EX | LOCK_NB) != 0;
+        const bool gone = takeOver && !live && !sameFile(fd, path);
         ::close(fd);
+        if (gone) continue;
         const std::string_view text(head, n > 0 ? static_cast<std::size_t>(n) : 0);
         if (const auto b = body(text.substr(0, text.find('\n')))) {
             const auto json = nlohmann::json::parse(*b, nullptr, false);
@@ -237,6 +250,12 @@ PreferenceJournal::Listing PreferenceJournal::list(const std::string& storePath)
                 listed.order = json["o"].get<std::uint64_t>();
         }
         out.lastOrder = std::max(out.lastOrder, listed.order);
+        if (live) continue;
+        if (n >= 0 && static_cast<off_t>(n) == st.st_size &&
+            st.st_size < static_cast<off_t>(kHead) && keptWhole + text.size() <= kKeptWhole) {
+            keptWhole += text.size();
+            listed.text.emplace(text);
+        }
         out.journals.push_back(std::move(listed));
     }
     std::sort(out.journals.begin(), out.journals.end(), [](const Listed& a, const Listed& b) {
@@ -248,7 +267,22 @@ PreferenceJournal::Listing PreferenceJournal::list(const std::string& storePath)
 PreferenceJournal::Reader::Reader(const std::string& storePath, const std::string& name,
                                   bool takeOver)
     : _name(name) {
-    const std::string path = (folderOf(storePath) / name).string();
+    openFile((folderOf(storePath) / name).string(), takeOver);
+}
+
+PreferenceJournal::Reader::Reader(const std::string& storePath, Listed& listed, bool takeOver)
+    : _name(listed.name) {
+    if (!listed.text) {
+        openFile((folderOf(storePath) / listed.name).string(), takeOver);
+        return;
+    }
+    _state = State::Open;
+    _buffer = std::move(*listed.text);
+    listed.text.reset();
+    _eof = true;
+}
+
+void PreferenceJournal::Reader::openFile(const std::string& path, bool takeOver) {
     _fd = ::open(path.c_str(), kReadFlags);
     if (_fd < 0) {
         _state = errno == ENOENT ? State::Gone : State::Failed;
@@ -312,19 +346,27 @@ void PreferenceJournal::removeFile(const std::string& storePath, const std::stri
     ::unlink((folderOf(storePath) / name).c_str());
 }
 
-bool PreferenceJournal::keepAside(const std::string& storePath, const std::string& name,
-                                  const std::vector<std::string>& lines) {
+bool PreferenceJournal::keepAside(const std::string& storePath, const std::string& name) {
     const std::string start = fs::path(storePath).filename().string() + ".pending-";
     const std::string aside = fs::path(storePath).filename().string() + ".skipped-" +
                               name.substr(std::min(start.size(), name.size()));
     const std::string path = (folderOf(storePath) / aside).string();
+    Reader reader(storePath, name, false);
+    if (reader.state() != Reader::State::Open) return false;
     // Written whole each time: a replay cut short and done again leaves the same file.
     const int fd =
         ::open(path.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_NOFOLLOW | O_CLOEXEC, 0644);
     if (fd < 0) return false;
-    std::string text;
-    for (const std::string& l : lines) text += l + "\n";
-    bool ok = ::write(fd, text.data(), text.size()) == static_cast<ssize_t>(text.size());
+    bool ok = true;
+    PreferenceBatch batch;
+    std::string raw, why;
+    for (auto line = reader.next(batch, raw, why);
+         ok && line != Reader::Line::End && line != Reader::Line::Damaged;
+         line = reader.next(batch, raw, why)) {
+        if (line != Reader::Line::Skipped) continue;
+        raw += '\n';
+        ok = ::write(fd, raw.data(), raw.size()) == static_cast<ssize_t>(raw.size());
+    }
     ok = ::fsync(fd) == 0 && ok;
     ::close(fd);
     return ok;

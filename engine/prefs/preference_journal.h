@@ -65,6 +65,8 @@ public:
     struct Listed {
         std::string name;
         std::uint64_t order = 0;  // 0: written by a version that kept no order (name order)
+        // A small journal is read whole while it is listed, so that it is opened only once.
+        std::optional<std::string> text;
     };
     struct Listing {
         std::vector<Listed> journals;  // in the writers' order
@@ -72,8 +74,9 @@ public:
         std::size_t skipped = 0;  // named like a journal, but not a regular file one can read
         std::string firstSkipped;
     };
-    /// The journals next to the store. Each is opened only long enough to read its first line.
-    static Listing list(const std::string& storePath);
+    /// The journals next to the store. Each is opened only long enough to read its first line
+    /// (the whole of a small one). With `takeOver`, a journal held by a live store is left out.
+    static Listing list(const std::string& storePath, bool takeOver);
 
     /// Reads one journal a line at a time: one handle, and never the whole file in memory.
     class Reader {
@@ -82,6 +85,8 @@ public:
         /// `takeOver` holds the file while it is read, and reports a journal held by a live store
         /// as Live (its owner writes it into the store).
         Reader(const std::string& storePath, const std::string& name, bool takeOver);
+        /// Reads the journal from what the listing read of it when that was the whole of it.
+        Reader(const std::string& storePath, Listed& listed, bool takeOver);
         ~Reader();
         Reader(const Reader&) = delete;
         Reader& operator=(const Reader&) = delete;
@@ -97,6 +102,7 @@ public:
         Line next(PreferenceBatch& batch, std::string& raw, std::string& why);
 
     private:
+        void openFile(const std::string& path, bool takeOver);
         bool nextLine(std::string& line);
         int _fd = -1;
         State _state = State::Failed;
@@ -107,10 +113,10 @@ public:
 
     /// Deletes a journal that is in the store.
     static void removeFile(const std::string& storePath, const std::string& name);
-    /// Keeps the lines of a journal that this version skipped in "<store>.skipped-...", for a
-    /// later version that knows them (none of them went into the store). False when not written.
-    static bool keepAside(const std::string& storePath, const std::string& name,
-                          const std::vector<std::string>& lines);
+    /// Keeps the lines of a journal that this version skips in "<store>.skipped-...", for a
+    /// later version that knows them (none of them went into the store): the journal is read
+    /// again for them. False when not written.
+    static bool keepAside(const std::string& storePath, const std::string& name);
     /// The folder and the prefix of the journals of a store.
     static std::string prefix(const std::string& storePath);
 

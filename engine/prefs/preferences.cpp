@@ -45,35 +45,6 @@ std::string fileUri(const std::string& path) {
     return uri + "?immutable=1";
 }
 
-int saturated(long long v) {
-    return static_cast<int>(std::clamp<long long>(v, INT_MIN, INT_MAX));
-}
-
-// The change as the store's SQL applies it, on a value in memory.
-void applyTo(std::optional<PreferenceStore::Value>& v, const PreferenceChange& c) {
-    const int* i = v ? std::get_if<int>(&*v) : nullptr;
-    switch (c.kind) {
-        case Kind::Set:
-            v = c.value;
-            break;
-        case Kind::Delete:
-        case Kind::Clear:
-            v.reset();
-            break;
-        case Kind::Add:
-            v = saturated(static_cast<long long>(i ? *i : 0) + std::get<int>(c.value));
-            break;
-        case Kind::Raise:
-            v = i ? std::max(*i, std::get<int>(c.value)) : std::get<int>(c.value);
-            break;
-        case Kind::Append: {
-            const std::string* s = v ? std::get_if<std::string>(&*v) : nullptr;
-            v = (s ? *s : std::string()) + std::get<std::string>(c.value);
-            break;
-        }
-    }
-}
-
 void applyTo(std::map<std::string, PreferenceStore::Value>& values, const PreferenceBatch& b) {
     for (const PreferenceChange& c : b.changes) {
         if (c.kind == Kind::Clear) {
@@ -394,7 +365,7 @@ void PreferenceStore::loadJournals() {
     // A store that writes takes over the journals of processes that ended; one that only reads
     // shows every journal, a live game's included.
     const bool takeOver = _options.access == Access::ReadWrite;
-    const auto listing = PreferenceJournal::list(_path);
+    auto listing = PreferenceJournal::list(_path, takeOver);
     _journal.setOrder(std::max(listing.lastOrder, listing.lastOrder + 1));
     Replayed told;
     bool done = false;
@@ -423,8 +394,8 @@ void PreferenceStore::loadJournals() {
                         _path, told.skipped, told.firstSkipped));
 }
 
-bool PreferenceStore::readJournals(const std::vector<PreferenceJournal::Listed>& journals,
-                                   bool intoStore, Replayed& told) {
+bool PreferenceStore::readJournals(std::vector<PreferenceJournal::Listed>& journals, bool intoStore,
+                                   Replayed& told) {
     const bool takeOver = _options.access == Access::ReadWrite;
     if (intoStore && exec("BEGIN IMMEDIATE;") != SQLITE_OK) return false;
     int rc = SQLITE_OK;
@@ -432,8 +403,8 @@ bool PreferenceStore::readJournals(const std::vector<PreferenceJournal::Listed>&
     std::vector<Adopted> adopted;
     PreferenceBatch batch;
     std::string raw, why;
-    for (const auto& listed : journals) {
-        PreferenceJournal::Reader reader(_path, listed.name, takeOver);
+    for (auto& listed : journals) {
+        PreferenceJournal::Reader reader(_path, listed, takeOver);
         using State = PreferenceJournal::Reader::State;
         if (reader.state() == State::Live || reader.state() == State::Gone) continue;
         if (reader.state() != State::Open) {
@@ -441,8 +412,8 @@ bool PreferenceStore::readJournals(const std::vector<PreferenceJournal::Listed>&
                 told.firstSkipped = fmt::format("'{}': {}", listed.name, reader.error());
             continue;
         }
-        Adopted journal{listed.name, {}};
-        std::size_t writes = 0;
+        Adopted journal{listed.name, false, intoStore};
+        std::size_t writes = 0, skipped = 0;
         std::string firstWhy;
         bool damaged = false;
         for (bool more = true; more && rc == SQLITE_OK;) {
@@ -451,16 +422,24 @@ bool PreferenceStore::readJournals(const std::vector<PreferenceJournal::Listed>&
                     ++writes;
                     if (!fresh(marks, batch)) break;
                     if (!intoStore) {
-                        _pending.push_back(std::move(batch));
-                        indexPending(_pending.size() - 1);
+                        // Only what the write does to each key is held: the file is read
+                        // again to write it.
+                        ++_leftoverWrites;
+                        for (const Change& c : batch.changes) {
+                            if (c.kind == Kind::Clear) {
+                                _leftoverKeys.clear();
+                                _leftoverClear = true;
+                            } else {
+                                _leftoverKeys[c.key].apply(c);
+                            }
+                        }
                         break;
                     }
                     for (const Change& c : batch.changes)
                         if (rc == SQLITE_OK) rc = applyChange(c);
                     break;
                 case PreferenceJournal::Reader::Line::Skipped:
-                    if (journal.skipped.empty()) firstWhy = why;
-                    journal.skipped.push_back(raw);
+                    if (skipped++ == 0) firstWhy = why;
                     break;
                 case PreferenceJournal::Reader::Line::Damaged:
                     damaged = true;
@@ -472,17 +451,18 @@ bool PreferenceStore::readJournals(const std::vector<PreferenceJournal::Listed>&
             }
         }
         if (rc != SQLITE_OK) break;
+        journal.skipped = skipped > 0;
         const bool named = told.named++ < Replayed::kNamed;
         if (damaged && named)
             told.lines.emplace_back(
                 true, fmt::format("preference journal '{}' ends in a damaged line; replaying "
                                   "what comes before it",
                                   listed.name));
-        if (!journal.skipped.empty() && named)
+        if (skipped > 0 && named)
             told.lines.emplace_back(
                 true, fmt::format("preference journal '{}': {} line(s) skipped, the first "
                                   "because {}; {}",
-                                  listed.name, journal.skipped.size(), firstWhy,
+                                  listed.name, skipped, firstWhy,
                                   takeOver ? "they are kept aside for a later version"
                                            : "the rest is read"));
         if (!takeOver) continue;
@@ -599,18 +579,18 @@ PreferenceStore::~PreferenceStore() {
 
 bool PreferenceStore::finish() {
     if (_finished) return unsavedWrites() == 0;
-    if (!_pending.empty()) flush(_options.closeWaitMs);
+    if (!idle()) flush(_options.closeWaitMs);
     _finished = true;
     const std::size_t lost = unsavedWrites();
     if (lost > 0 && _options.access == Access::ReadWrite && _options.journal)
         Log::error(
             fmt::format("preference store '{}': {} write(s) could not be saved anywhere ({})",
                         _path, lost, writeError()));
-    else if (!_pending.empty() && _options.journal && _options.access == Access::ReadWrite)
+    else if (!idle() && _options.journal && _options.access == Access::ReadWrite)
         Log::warning(
             fmt::format("preference store '{}': {} write(s) are kept in '{}'; they go "
                         "into the store at the next start",
-                        _path, _pending.size(), journalPath()));
+                        _path, pendingWrites(), journalPath()));
     closeDb();
     _adopted.clear();
     return lost == 0;
@@ -676,6 +656,8 @@ std::optional<PreferenceStore::Value> PreferenceStore::fileValue(const std::stri
 
 std::optional<PreferenceStore::Value> PreferenceStore::get(const std::string& key) const {
     std::optional<Value> base = fileValue(key);
+    if (_leftoverClear) base.reset();
+    if (const auto f = _leftoverKeys.find(key); f != _leftoverKeys.end()) base = f->second.on(base);
     if (_pendingClear) base.reset();
     const auto it = _pendingKeys.find(key);
     if (it == _pendingKeys.end()) return base;
@@ -731,7 +713,7 @@ void PreferenceStore::deleteAll() {
 
 void PreferenceStore::write(std::vector<Change> changes) {
     PreferenceBatch batch{"", ++_seq, std::move(changes)};
-    const bool free = _status == Status::Writable && _pending.empty();
+    const bool free = _status == Status::Writable && idle();
     if (free && !_lowSpace && littleSpaceLeft(_path)) {
         _lowSpace = true;
         keepLogShort(true);
@@ -823,24 +805,35 @@ void PreferenceStore::failed(int rc) {
 }
 
 bool PreferenceStore::attempt() {
-    if (_status != Status::Writable) return _pending.empty();
-    if (_pending.empty()) {
+    if (_status != Status::Writable) return idle();
+    const bool leftovers =
+        std::any_of(_adopted.begin(), _adopted.end(), [](const Adopted& a) { return !a.stored; });
+    if (_pending.empty() && !leftovers) {
         // Journals whose writes were all in the store already: only their files are left.
         forgetAdopted();
         return true;
     }
-    int rc = applyBatches(_pending);
+    int rc = applyBatches(_pending, leftovers);
     if (rc != SQLITE_OK && diskFull(rc, _failErrno)) {
         // A write-ahead log that filled the disk gives its space back once checkpointed.
         sqlite3_wal_checkpoint_v2(_db, nullptr, SQLITE_CHECKPOINT_TRUNCATE, nullptr, nullptr);
-        rc = applyBatches(_pending);
+        rc = applyBatches(_pending, leftovers);
     }
     if (rc != SQLITE_OK) {
         failed(rc);
         return false;
     }
-    const std::size_t saved = _pending.size();
-    for (const PreferenceBatch& b : _pending) applyTo(_known, b);
+    const std::size_t saved = pendingWrites();
+    if (leftovers) {
+        // The leftovers' effect is known from the file alone now.
+        bool ok = false;
+        for (auto& e : readAll(ok)) _known.insert_or_assign(std::move(e.key), std::move(e.value));
+        _leftoverKeys.clear();
+        _leftoverClear = false;
+        _leftoverWrites = 0;
+    } else {
+        for (const PreferenceBatch& b : _pending) applyTo(_known, b);
+    }
     clearPending();
     _journal.remove();
     forgetAdopted();
@@ -849,10 +842,35 @@ bool PreferenceStore::attempt() {
     return true;
 }
 
+int PreferenceStore::storeLeftovers(Marks& marks) {
+    int rc = SQLITE_OK;
+    PreferenceBatch batch;
+    std::string raw, why;
+    using Line = PreferenceJournal::Reader::Line;
+    for (Adopted& a : _adopted) {
+        if (a.stored) continue;
+        PreferenceJournal::Reader reader(_path, a.name, true);
+        using State = PreferenceJournal::Reader::State;
+        // Gone: another store wrote it meanwhile (its marks say so). Held or unreadable now: its
+        // file stays for the next start.
+        a.read = reader.state() == State::Open || reader.state() == State::Gone;
+        for (Line line = reader.next(batch, raw, why);
+             rc == SQLITE_OK && (line == Line::Batch || line == Line::Skipped);
+             line = reader.next(batch, raw, why)) {
+            if (line != Line::Batch || !fresh(marks, batch)) continue;
+            for (const Change& c : batch.changes)
+                if (rc == SQLITE_OK) rc = applyChange(c);
+        }
+        if (rc != SQLITE_OK) break;
+    }
+    return rc;
+}
+
 void PreferenceStore::forgetAdopted() {
     for (const Adopted& a : _adopted) {
+        if (!a.stored && !a.read) continue;
         // Lines this version could not make stay for a later one; the journal goes.
-        if (!a.skipped.empty() && !PreferenceJournal::keepAside(_path, a.name, a.skipped)) {
+        if (a.skipped && !PreferenceJournal::keepAside(_path, a.name)) {
             Log::error(
                 fmt::format("preference journal '{}' keeps lines this version skipped, "
                             "and they cannot be kept aside; it is left in place",
@@ -918,13 +936,14 @@ int PreferenceStore::exec(const char* sql) {
     return rc;
 }
 
-int PreferenceStore::applyBatches(const std::vector<PreferenceBatch>& batches) {
+int PreferenceStore::applyBatches(const std::vector<PreferenceBatch>& batches, bool leftovers) {
     _failErrno = 0;
     int rc = exec("BEGIN IMMEDIATE;");
     if (rc != SQLITE_OK) return rc;
     // A journal's writes already in the store (its deletion was cut short, or a copy of it was
     // replayed) are not made twice.
     Marks marks;
+    if (leftovers) rc = storeLeftovers(marks);
     for (const PreferenceBatch& b : batches) {
         if (rc != SQLITE_OK) break;
         if (!fresh(marks, b)) continue;
@@ -938,16 +957,16 @@ int PreferenceStore::applyBatches(const std::vector<PreferenceBatch>& batches) {
 }
 
 bool PreferenceStore::flush(int waitMs) {
-    if (_pending.empty() && _adopted.empty()) return true;
+    if (idle() && _adopted.empty()) return true;
     if (_status != Status::Writable && !(_reopenable && reopen())) return false;
     if (waitMs > 0) sqlite3_busy_timeout(_db, waitMs);
     attempt();
     if (waitMs > 0 && _db) sqlite3_busy_timeout(_db, 0);
-    return _pending.empty();
+    return idle();
 }
 
 void PreferenceStore::retry() {
-    if (_pending.empty() || _finished || now() < _retryAt) return;
+    if (idle() || _finished || now() < _retryAt) return;
     if (_status != Status::Writable) {
         if (_reopenable && reopen()) {
             attempt();
@@ -961,7 +980,7 @@ void PreferenceStore::retry() {
 }
 
 std::string PreferenceStore::writeError() const {
-    if (_status != Status::Writable && !_pending.empty()) return "the store " + _problem;
+    if (_status != Status::Writable && !idle()) return "the store " + _problem;
     return _lastWriteError ? sqlite3_errstr(_lastWriteError) : "";
 }
 
@@ -1013,6 +1032,15 @@ std::vector<PreferenceStore::Entry> PreferenceStore::entries() const {
         for (auto& e : rows) merged.emplace(std::move(e.key), std::move(e.value));
     else
         merged = _known;
+    if (_leftoverClear) merged.clear();
+    for (const auto& [key, fold] : _leftoverKeys) {
+        std::optional<Value> v;
+        if (const auto it = merged.find(key); it != merged.end()) v = it->second;
+        if ((v = fold.on(v)))
+            merged.insert_or_assign(key, std::move(*v));
+        else
+            merged.erase(key);
+    }
     for (const PreferenceBatch& b : _pending) applyTo(merged, b);
     std::vector<Entry> out;
     out.reserve(merged.size());

@@ -22,6 +22,7 @@
 #include <variant>
 #include <vector>
 
+#include "engine/prefs/preference_fold.h"
 #include "engine/prefs/preference_journal.h"
 
 struct sqlite3;
@@ -94,7 +95,7 @@ public:
     /// Retries the kept writes once their back-off has passed: called at the end of each frame.
     void retry();
     /// Writes not yet in the store (kept in the journal or in memory).
-    std::size_t pendingWrites() const { return _pending.size(); }
+    std::size_t pendingWrites() const { return _pending.size() + _leftoverWrites; }
     /// Kept writes that are in memory only: lost if the process ends now.
     std::size_t unsavedWrites() const;
     /// Why the last write did not go through ("database is locked"); empty after a good one.
@@ -137,8 +138,12 @@ private:
     void closeDb();
     void loadJournals();
     struct Replayed;
-    bool readJournals(const std::vector<PreferenceJournal::Listed>& journals, bool intoStore,
+    // How far each journal identity has gone into the store, counting what this transaction made.
+    using Marks = std::map<std::string, std::pair<std::uint64_t, std::uint64_t>>;  // done, last
+    bool readJournals(std::vector<PreferenceJournal::Listed>& journals, bool intoStore,
                       Replayed& told);
+    int storeLeftovers(Marks& marks);
+    bool idle() const { return _pending.empty() && _leftoverWrites == 0; }
     void indexPending(std::size_t batch);
     void clearPending();
     bool reopen();
@@ -150,9 +155,9 @@ private:
     void forgetAdopted();
     int exec(const char* sql);
     int applyChange(const Change& change);
-    int applyBatches(const std::vector<PreferenceBatch>& batches);
-    // How far each journal identity has gone into the store, counting what this transaction made.
-    using Marks = std::map<std::string, std::pair<std::uint64_t, std::uint64_t>>;  // done, last
+    // With `leftovers`, the journals of ended processes not yet in the store are read again and
+    // made first.
+    int applyBatches(const std::vector<PreferenceBatch>& batches, bool leftovers = false);
     bool fresh(Marks& marks, const PreferenceBatch& batch) const;
     int recordMarks(const Marks& marks);
     std::uint64_t doneSeq(const std::string& source) const;
@@ -176,8 +181,14 @@ private:
     sqlite3_stmt* _add = nullptr;
     sqlite3_stmt* _raise = nullptr;
     sqlite3_stmt* _append = nullptr;
-    // Writes not yet in the file, oldest first: journals left by ended processes, then this
-    // store's own (in its journal, or in memory when the journal refused them).
+    // The writes of journals left by ended processes that a busy store could not take at start:
+    // they stay in their files, which are read again to write them; reads go by what they do
+    // to each key (after a clear among them, the file's values are not read).
+    std::unordered_map<std::string, PreferenceFold> _leftoverKeys;
+    bool _leftoverClear = false;
+    std::size_t _leftoverWrites = 0;
+    // This store's own writes not yet in the file, oldest first (after the leftovers): in its
+    // journal, or in memory when the journal refused them.
     std::vector<PreferenceBatch> _pending;
     // Where each key's changes are in _pending (after the last clear), with the value they make
     // from the file's value last seen: a read never walks the other keys' writes.
@@ -191,7 +202,9 @@ private:
     // Journals of ended processes whose writes are in _pending; deleted once those are stored.
     struct Adopted {
         std::string name;
-        std::vector<std::string> skipped;  // lines this version cannot make, kept aside
+        bool skipped = false;  // holds lines this version cannot make, to be kept aside
+        bool stored = false;   // its writes are in the store
+        bool read = false;     // read again to be written, in the transaction being made
     };
     std::vector<Adopted> _adopted;
     PreferenceJournal _journal;

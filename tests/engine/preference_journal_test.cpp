@@ -2,6 +2,7 @@
 // two writers never undo each other, and a full disk is said and recovered from.
 #include <fmt/format.h>
 #include <gtest/gtest.h>
+#include <malloc.h>
 #include <signal.h>
 #include <sqlite3.h>
 #include <sys/resource.h>
@@ -400,6 +401,130 @@ TEST_F(StoreJournal, AJournalLeftBehindWhileTheStoreIsBusyGoesInLaterInTheRun) {
     PreferenceStore::Options reading;
     reading.access = PreferenceStore::Access::ReadOnly;
     EXPECT_EQ(PreferenceStore(path, reading).getInt("con_key"), 12);
+}
+
+// The read syscalls this process has made so far.
+long readCalls() {
+    std::ifstream io("/proc/self/io");
+    std::string field;
+    long value = 0;
+    while (io >> field >> value)
+        if (field == "syscr:") return value;
+    return -1;
+}
+
+TEST_F(StoreJournal, ASmallLeftoverJournalIsReadOnceWhenListed) {
+    PreferenceStore(path).setInt("con_key", 0);
+    constexpr int kJournals = 2000;
+    for (int i = 0; i < kJournals; ++i)
+        std::ofstream(dir / fmt::format("prefs.sqlite.pending-{:016d}-1-1", i)) << line(fmt::format(
+            R"({{"c":[["add","con_key",1]],"j":"{:016x}","o":{},"s":1}})", i, kJournals - i));
+    const long before = readCalls();
+    ASSERT_GE(before, 0);
+    PreferenceStore store(path);
+    const long reads = readCalls() - before;
+    EXPECT_EQ(store.getInt("con_key"), kJournals);
+    EXPECT_TRUE(journals().empty());
+    // A journal of a line is read whole with its first line; the store's own pages add a few.
+    EXPECT_LT(reads, kJournals + kJournals / 4);
+}
+
+TEST_F(StoreJournal, ABigLeftoverJournalReadWhileTheStoreIsBusyHoldsWhatEachKeyBecomes) {
+    PreferenceStore(path).setInt("con_key", 10);
+    constexpr int kLines = 100000;
+    {
+        std::ofstream out(dir / "prefs.sqlite.pending-0000000000000001-1-1", std::ios::binary);
+        for (int i = 1; i <= kLines; ++i)
+            out << line(
+                fmt::format(R"({{"c":[["add","con_key",1],["raise","level",{}],)"
+                            R"(["set","data-key","piece {}"],["append","PlayedData","|c"]],)"
+                            R"("j":"00000000000000aa","o":1,"s":{}}})",
+                            i, i, i));
+    }
+    testutil::SqliteLockHolder rival(path, "BEGIN IMMEDIATE;");
+    ASSERT_TRUE(rival.held());
+    PreferenceStore::Options quick;
+    quick.openWaitMs = 0;
+    const std::size_t heapBefore = mallinfo2().uordblks;
+    PreferenceStore store(path, quick);
+    const std::size_t heapAfter = mallinfo2().uordblks;
+    // Every line held would be some 40 MB; what the keys become is their values (the record of
+    // 200 KB, kept for each kind of value it might have been appended to).
+    EXPECT_LT(heapAfter - std::min(heapAfter, heapBefore), 4u << 20);
+    EXPECT_EQ(store.getInt("con_key"), 10 + kLines);
+    EXPECT_EQ(store.getInt("level"), kLines);
+    EXPECT_EQ(store.getString("data-key"), fmt::format("piece {}", kLines));
+    EXPECT_EQ(pieces(store.getString("PlayedData")), kLines);
+    EXPECT_EQ(store.pendingWrites(), static_cast<std::size_t>(kLines));
+    store.addInt("con_key", 5);
+    EXPECT_EQ(store.getInt("con_key"), 15 + kLines) << "the game's own writes go after them";
+    rival.release();
+    ASSERT_TRUE(store.flush());
+    EXPECT_TRUE(journals().empty());
+    PreferenceStore::Options reading;
+    reading.access = PreferenceStore::Access::ReadOnly;
+    PreferenceStore after(path, reading);
+    EXPECT_EQ(after.getInt("con_key"), 15 + kLines) << "written once";
+    EXPECT_EQ(after.getInt("level"), kLines);
+    EXPECT_EQ(after.getString("data-key"), fmt::format("piece {}", kLines));
+    EXPECT_EQ(pieces(after.getString("PlayedData")), kLines);
+    EXPECT_EQ(integrity(), "ok");
+}
+
+// What a busy store shows of a leftover journal is what the store holds once it takes it, from
+// every kind of value the key held before, through every mix of changes.
+TEST_F(StoreJournal, ALeftoverJournalReadWhileBusyShowsWhatTheStoreMakesOfIt) {
+    const char* befores[] = {"", R"(["set","k",5])", R"(["set","k",2147483600])",
+                             R"(["set","k",-2147483600])", R"(["set","k","ab"])"};
+    const char* runs[] = {
+        R"(["add","k",100],["raise","k",50],["add","k",-30])",
+        R"(["raise","k",-7],["add","k",2147483647],["add","k",2147483647],["add","k",-1])",
+        R"(["add","k",-2147483648],["add","k",-2147483648],["raise","k",3],["add","k",4])",
+        R"(["append","k","cd"],["append","k","e"])",
+        R"(["append","k","x"],["add","k",2])",
+        R"(["add","k",2],["append","k","x"],["append","k","y"])",
+        R"(["delete","k",0],["add","k",9])",
+        R"(["set","k","s"],["raise","k",1])",
+        R"(["clear","",0],["append","k","z"])",
+        R"(["clear","",0])",
+    };
+    PreferenceStore::Options quick;
+    quick.openWaitMs = 0;
+    quick.closeWaitMs = 0;
+    for (const char* before : befores) {
+        for (const char* run : runs) {
+            SCOPED_TRACE(fmt::format("from {}: {}", before, run));
+            TearDown();
+            SetUp();
+            // What the key held before goes into the store first.
+            std::ofstream(dir / "prefs.sqlite.pending-0000000000000001-1-1") << line(fmt::format(
+                R"({{"c":[["set","other",1]{}{}],"s":1}})", *before ? "," : "", before));
+            PreferenceStore(path).finish();
+            std::ofstream(dir / "prefs.sqlite.pending-0000000000000002-1-1")
+                << line(fmt::format(R"({{"c":[{}],"s":1}})", run));
+            std::optional<PreferenceStore::Value> shown, other;
+            std::vector<PreferenceStore::Entry> listed;
+            {
+                testutil::SqliteLockHolder rival(path, "BEGIN IMMEDIATE;");
+                ASSERT_TRUE(rival.held());
+                PreferenceStore busy(path, quick);
+                shown = busy.get("k");
+                other = busy.get("other");
+                listed = busy.entries();
+                busy.finish();
+            }
+            PreferenceStore written(path);
+            EXPECT_TRUE(journals().empty());
+            EXPECT_EQ(shown, written.get("k"));
+            EXPECT_EQ(other, written.get("other"));
+            const auto stored = written.entries();
+            ASSERT_EQ(listed.size(), stored.size());
+            for (std::size_t i = 0; i < listed.size(); ++i) {
+                EXPECT_EQ(listed[i].key, stored[i].key);
+                EXPECT_EQ(listed[i].value, stored[i].value);
+            }
+        }
+    }
 }
 
 TEST_F(StoreJournal, ALiveStoresJournalIsShownToReadersAndLeftToItsOwner) {
