@@ -490,6 +490,12 @@ async function runAppTest(base, server) {
     const backsAfter = (await trace(page)).filter((e) => e.kind === 'ui' && e.name === 'back').length;
     assert.equal(backsAfter, backs + 1, 'one back press reached the game');
     assert.equal(page.url(), url, 'back did not leave the game');
+    // Back in play opens the pause card; back again resumes the level.
+    const isPause = (shown) => (e) => e.kind === 'ui' && e.name === 'pause' && e.data.shown === shown;
+    await waitForTrace(page, 'the pause card', isPause(true), 5000);
+    const paused = (await trace(page)).length;
+    await page.keyboard.press('Escape');
+    await waitForTrace(page, 'the level resuming', isPause(false), 5000, paused);
 
     // Hidden in the middle of a bonus level for 10 s: the bonus clock stands still. Every fourth
     // chain is followed by a bonus chain; skipping chains (the stand-in's video pays) gets there.
