@@ -14,6 +14,7 @@
 #include "engine/core/log.h"
 #include "engine/core/trace.h"
 #include "engine/prefs/preferences.h"
+#include "game/core/game_controller.h"
 #include "game/ui/save_notice.h"
 #include "scenes/scenes.h"
 
@@ -22,6 +23,7 @@ extern "C" {
 int velmora_page_asks(const char* flag);
 void velmora_page_started(int ok);
 void velmora_page_frame(double ms);
+void velmora_page_chain();
 }
 
 namespace {
@@ -36,8 +38,19 @@ std::unique_ptr<engine::Engine>& theEngine() {
 
 bool measured = false;
 
+// Each chain's start reaches the page, which switches to a new build or offers the install there,
+// between chains. Every "Game" scene load makes a new controller, heard once.
+void watchChains() {
+    static engine::Ref<Velmora_GameController> heard;
+    Velmora_GameController* controller = Velmora_GameController::instance.get();
+    if (!controller || heard.get() == controller) return;
+    heard = controller;
+    controller->onNewGame.add([](Velmora_Level*) { velmora_page_chain(); });
+}
+
 void frame() {
     const double start = emscripten_get_now();
+    watchChains();
     theEngine()->frame();  // the platform waits for the GPU's part of the frame
     if (measured) velmora_page_frame(emscripten_get_now() - start);
 }

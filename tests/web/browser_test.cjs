@@ -650,6 +650,188 @@ async function runMeasure(base, dir) {
   }
 }
 
+// Skips the chain in play through the skip button, once the rewarded video that pays for it has
+// loaded, with whatever covers the game closed first (the rate-us sheet, a promotion); returns the
+// next chain's start.
+async function skipChain(page) {
+  const paid = (e) => e.kind === 'ads' && e.name === 'reward.paid';
+  const review = (n) => (e) => e.kind === 'review' && e.name === n;
+  const lastFrame = async (test) => ((await trace(page)).filter(test).pop() || { frame: 0 }).frame;
+  const since = await lastFrame(paid);
+  await waitForTrace(page, 'a rewarded video to skip with', (e) => e.kind === 'ads' && e.name === 'rewarded.available' && e.frame > since);
+  for (let look = 0; look < 3; ++look) {
+    await page.waitForTimeout(400);
+    if (await lastFrame(review('launch')) > await lastFrame(review('dismissed'))) {
+      await page.keyboard.press('Escape');
+      await waitForTrace(page, 'the review sheet going', (e) => review('dismissed')(e) && e.frame > since);
+    }
+    await closePromotion(page);
+  }
+  const games = (await trace(page)).filter(newGame).length;
+  await page.mouse.click(70, 150);
+  await waitForTrace(page, 'the skip paid', (e) => paid(e) && e.frame > since);
+  await page.keyboard.press('Escape');  // the watched video is closed
+  for (const end = Date.now() + 20000; Date.now() < end; await page.waitForTimeout(200)) {
+    const started = (await trace(page)).filter(newGame);
+    if (started.length > games) return started[started.length - 1];
+  }
+  throw new Error('the skip did not start the next chain');
+}
+
+// The game at home in a browser tab: the folder's address opens it (offline too), it asks for
+// persistent storage, the manifest shows real screenshots, the install is offered after a
+// finished chain where the browser offers one, a second tab takes the game over on the player's
+// word once the first has stored its progress and stopped, and a new build is announced and
+// switched to at the next chain. Headless Chromium never offers the install itself
+// (beforeinstallprompt): the test raises the event as the browser would.
+async function runHomeTest(base, server) {
+  const { context, close } = await launchProfile();
+  const opened = async (page, address) => {
+    const errors = [];
+    page.on('pageerror', (e) => errors.push(String(e)));
+    await page.goto(address);
+    await page.waitForFunction(() => document.getElementById('loading').classList.contains('done'), null, { timeout: 60000 });
+    await waitForTrace(page, 'the first level', newGame);
+    assert.deepEqual(errors, [], 'the page raised no script errors');
+  };
+  try {
+    let page = context.pages()[0] || await context.newPage();
+    const folder = await page.goto(`${base}/index.html`);
+    assert.equal(folder.status(), 200, 'the site has an index.html');
+    await opened(page, `${base}/index.html?trace`);
+    const persistent = await page.evaluate(async () => {
+      for (const end = Date.now() + 5000; typeof Module.velmoraStorage.persistent !== 'boolean' && Date.now() < end;)
+        await new Promise((r) => setTimeout(r, 50));
+      return [Module.velmoraStorage.persistent, await navigator.storage.persisted()];
+    });
+    assert.equal(typeof persistent[0], 'boolean', 'the page asked for persistent storage');
+    assert.equal(persistent[0], persistent[1], 'and knows the browser\'s answer');
+
+    // The manifest's screenshots: one narrow and one wide, each of the size it claims.
+    const shots = await page.evaluate(async () => {
+      const manifest = await fetch('manifest.webmanifest').then((r) => r.json());
+      return Promise.all((manifest.screenshots || []).map((s) => new Promise((done) => {
+        const img = new Image();
+        img.onload = () => done({ form: s.form_factor, sizes: s.sizes, real: `${img.naturalWidth}x${img.naturalHeight}`, label: s.label });
+        img.onerror = () => done({ form: s.form_factor, sizes: s.sizes, real: 'none' });
+        img.src = s.src;
+      })));
+    });
+    assert.deepEqual(shots.map((s) => s.form).sort(), ['narrow', 'wide'], 'a narrow and a wide screenshot');
+    for (const s of shots) assert.equal(s.real, s.sizes, `the ${s.form} screenshot is of its stated size`);
+
+    // Offline, from the folder's own address.
+    await offlineReady(page);
+    await page.reload();
+    await opened(page, `${base}/index.html?trace`);
+    const cdp = await context.newCDPSession(page);
+    await cdp.send('Network.enable');
+    await cdp.send('Network.emulateNetworkConditions', { offline: true, latency: 0, downloadThroughput: -1, uploadThroughput: -1 });
+    await opened(page, `${base}/?trace`);
+    await cdp.send('Network.emulateNetworkConditions', { offline: false, latency: 0, downloadThroughput: -1, uploadThroughput: -1 });
+    await cdp.detach();
+
+    // The install, as the browser offers it: after the first chain the player finishes.
+    await page.evaluate(() => {
+      const offer = new Event('beforeinstallprompt', { cancelable: true });
+      offer.prompt = () => { window.installAsked = (window.installAsked || 0) + 1; return Promise.resolve(); };
+      offer.userChoice = Promise.resolve({ outcome: 'accepted' });
+      window.dispatchEvent(offer);
+    });
+    assert.equal(await page.isVisible('#notice'), false, 'no install offer over the first chain');
+    await skipChain(page);
+    await page.waitForSelector('#notice-act:has-text("Install")', { timeout: 5000 });
+    await page.screenshot({ path: path.join(path.dirname(server.dir), 'web-test-install.png') });
+    await page.click('#notice-act');
+    assert.equal(await page.evaluate(() => window.installAsked), 1, 'the install button opens the browser\'s install dialog');
+    assert.equal(await page.isVisible('#notice'), false);
+
+    // A second tab: a message to read and "Play here instead", which hands the game over. The
+    // first tab skips a chain just before: that progress must reach the second.
+    const second = await context.newPage();
+    second.goto(`${base}/velmora.html?trace`);
+    await second.waitForSelector('#here', { state: 'visible', timeout: 60000 });
+    const look = await second.evaluate(() => {
+      const s = getComputedStyle(document.getElementById('status'));
+      return { size: parseFloat(s.fontSize), opacity: Number(s.opacity), text: document.getElementById('status').textContent };
+    });
+    assert.match(look.text, /open in another tab/);
+    assert.ok(look.size >= 18 && look.opacity === 1, `the second tab's message is readable (${look.size} px at ${look.opacity})`);
+    await second.screenshot({ path: path.join(path.dirname(server.dir), 'web-test-second-tab.png') });
+    const last = await skipChain(page);
+    await second.click('#here');
+    await page.waitForFunction(() => /now plays in another tab/.test(document.getElementById('status').textContent), null, { timeout: 20000 });
+    await second.waitForFunction(() => document.getElementById('loading').classList.contains('done'), null, { timeout: 60000 });
+    const inSecond = await waitForTrace(second, 'the first level in the second tab', newGame);
+    assert.equal(inSecond.data.name, last.data.name, 'the second tab goes on from the first tab\'s last chain');
+    const frames = (await trace(page)).length;
+    await page.waitForTimeout(1000);
+    assert.equal((await trace(page)).length, frames, 'the first tab has stopped');
+    assert.ok(await page.isVisible('#here'), 'and offers to play there again');
+    await page.close();
+    page = second;
+
+    // A new build: told to the player, and switched to at the start of the next chain.
+    const old = await build(page);
+    const fresh = fs.mkdtempSync(path.join(require('node:os').tmpdir(), 'velmora-site-'));
+    fs.cpSync(server.dir, fresh, { recursive: true });
+    const renamed = 'next' + old.slice(4);
+    for (const f of ['velmora.html', 'index.html', 'service_worker.js'])
+      fs.writeFileSync(path.join(fresh, f), fs.readFileSync(path.join(fresh, f), 'utf8').split(old).join(renamed));
+    const site = server.dir;
+    server.dir = fresh;
+    try {
+      await page.evaluate(() => navigator.serviceWorker.getRegistration().then((r) => r.update()));
+      await page.waitForFunction(() => /new version/.test(document.getElementById('notice').textContent) &&
+        !document.getElementById('notice').hidden, null, { timeout: 120000 });
+      await page.screenshot({ path: path.join(path.dirname(server.dir), 'web-test-update.png') });
+      assert.equal(await build(page), old, 'the game in play is not replaced');
+      const level = await skipChain(page).catch(() => null);  // the page goes as the chain starts
+      let now = null;
+      for (const end = Date.now() + 90000; now !== renamed && Date.now() < end; await page.waitForTimeout(200))
+        now = await build(page).catch(() => null);
+      assert.equal(now, renamed, 'the new build takes over at the next chain');
+      await page.waitForFunction(() => document.getElementById('loading').classList.contains('done'), null, { timeout: 60000 });
+      if (level) {
+        const after = await waitForTrace(page, 'the first level on the new build', newGame);
+        assert.equal(after.data.name, level.data.name, 'with the progress of the old one');
+      }
+    } finally {
+      server.dir = site;
+      fs.rmSync(fresh, { recursive: true, force: true });
+    }
+  } finally {
+    await close();
+  }
+}
+
+// Screenshots of the game as a phone shows it, 412 x 915 CSS pixels at 2.625 device pixels, upright
+// and turned (915 x 412), a few objects swallowed: DIR/phone.png, DIR/landscape.png (for docs/)
+// and the same as JPEG (the manifest's, for the install dialog).
+async function runScreenshots(base, out) {
+  const browser = await launch();
+  try {
+    for (const [name, width, height] of [['phone', 412, 915], ['landscape', 915, 412]]) {
+      const context = await browser.newContext({ viewport: { width, height }, deviceScaleFactor: 2.625, hasTouch: true, isMobile: true });
+      const page = await context.newPage();
+      await openGame(page, base);
+      await waitForTrace(page, 'the menu', isScene('Game'));
+      await waitForTrace(page, 'the first level', newGame);
+      await page.waitForTimeout(1500);
+      const x = width / 2, y = height * 0.667;
+      await touchDrag(page, [x, y], [x, height * 0.5], 40);
+      await touchDrag(page, [x, height * 0.5], [x - width * 0.06, height * 0.4], 30);
+      await page.waitForTimeout(1500);
+      fs.mkdirSync(out, { recursive: true });
+      await page.screenshot({ path: path.join(out, `${name}.png`) });
+      await page.screenshot({ path: path.join(out, `${name}.jpg`), type: 'jpeg', quality: 82 });
+      await context.close();
+    }
+  } finally {
+    await browser.close();
+  }
+}
+
 (async () => {
   const dir = path.resolve(process.argv[2] || '');
   if (!fs.existsSync(path.join(dir, 'velmora.html'))) throw new Error(`no velmora.html in '${dir}'`);
@@ -657,9 +839,11 @@ async function runMeasure(base, dir) {
   const base = `http://127.0.0.1:${server.address().port}`;
   try {
     if (process.argv.includes('--measure')) await runMeasure(base, dir);
+    else if (option('screenshots')) await runScreenshots(base, path.resolve(option('screenshots')));
     else {
       const parts = { page: () => runTest(base, dir), app: () => runAppTest(base, server),
-                      update: () => runUpdateTest(base, server), nowebgl: () => runNoWebGlTest(base) };
+                      update: () => runUpdateTest(base, server), nowebgl: () => runNoWebGlTest(base),
+                      home: () => runHomeTest(base, server) };
       const only = process.env.VELMORA_WEB_ONLY;  // one part by name, while working on it
       const chosen = Object.entries(parts).filter(([name]) => !only || only === name);
       for (const [, part] of chosen) await part();
