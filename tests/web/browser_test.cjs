@@ -805,6 +805,27 @@ async function runHomeTest(base, server) {
   }
 }
 
+// A phone of 2.625 device pixels per CSS pixel: the canvas has all of them (the interface is drawn
+// at the screen's own sharpness), and the 3D pass keeps its automatic scale, which steps down to
+// a fraction of them when frames run late.
+async function runCrispTest(base) {
+  const browser = await launch();
+  try {
+    const context = await browser.newContext({ viewport: { width: 412, height: 915 }, deviceScaleFactor: 2.625, hasTouch: true, isMobile: true });
+    const page = await context.newPage();
+    await openGame(page, base);
+    await waitForTrace(page, 'the menu', isScene('Game'));
+    const size = await page.evaluate(() => [document.getElementById('canvas').width, document.getElementById('canvas').height]);
+    assert.deepEqual(size, [Math.round(412 * 2.625), Math.round(915 * 2.625)], 'the canvas has the device\'s own pixels');
+    // SwiftShader cannot draw 2.8 million pixels a frame in time: the scaler steps the world down.
+    const step = await waitForTrace(page, 'the render scale stepping down', (e) => e.kind === 'log' && /^render scale 0\./.test(e.data), 20000);
+    if (process.env.VELMORA_WEB_VERBOSE) console.error(step.data);
+    await context.close();
+  } finally {
+    await browser.close();
+  }
+}
+
 // Screenshots of the game as a phone shows it, 412 x 915 CSS pixels at 2.625 device pixels, upright
 // and turned (915 x 412), a few objects swallowed: DIR/phone.png, DIR/landscape.png (for docs/)
 // and the same as JPEG (the manifest's, for the install dialog).
@@ -843,7 +864,7 @@ async function runScreenshots(base, out) {
     else {
       const parts = { page: () => runTest(base, dir), app: () => runAppTest(base, server),
                       update: () => runUpdateTest(base, server), nowebgl: () => runNoWebGlTest(base),
-                      home: () => runHomeTest(base, server) };
+                      home: () => runHomeTest(base, server), crisp: () => runCrispTest(base) };
       const only = process.env.VELMORA_WEB_ONLY;  // one part by name, while working on it
       const chosen = Object.entries(parts).filter(([name]) => !only || only === name);
       for (const [, part] of chosen) await part();
