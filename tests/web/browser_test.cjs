@@ -826,6 +826,38 @@ async function runCrispTest(base) {
   }
 }
 
+// The skip button in the browser: a tap while no rewarded video can be had (offline, so none
+// loads) says why in the game's toast and skips nothing; once a video has loaded, a tap skips.
+async function runSkipTest(base) {
+  const { context, close } = await launchProfile();
+  try {
+    const page = context.pages()[0] || await context.newPage();
+    await openGame(page, base);
+    await offlineReady(page);
+    const cdp = await context.newCDPSession(page);
+    await cdp.send('Network.enable');
+    await cdp.send('Network.emulateNetworkConditions', { offline: true, latency: 0, downloadThroughput: -1, uploadThroughput: -1 });
+    await page.reload();
+    await openGame(page, base);
+    const first = await waitForTrace(page, 'the first level', newGame);
+    await waitForTrace(page, 'the video failing to load offline', (e) => e.kind === 'ads' && e.name === 'rewarded.load_failed');
+    await waitForTrace(page, 'a promotion', (e) => e.kind === 'promo' && e.name === 'shown', 5000).catch(() => null);
+    await closePromotion(page);
+    await page.mouse.click(70, 150);
+    const toast = await waitForTrace(page, 'the toast saying why', (e) => e.kind === 'ui' && e.name === 'toast', 5000);
+    assert.match(JSON.stringify(toast.data), /No video available/, 'the toast says no video is available');
+    assert.ok((await trace(page)).some((e) => e.kind === 'ads' && e.name === 'reward.not_available'));
+    await page.waitForTimeout(1000);
+    assert.equal((await trace(page)).filter(newGame).length, 1, 'nothing was skipped');
+    await cdp.send('Network.emulateNetworkConditions', { offline: false, latency: 0, downloadThroughput: -1, uploadThroughput: -1 });
+    await cdp.detach();
+    const next = await skipChain(page);
+    assert.notEqual(next.data.name, first.data.name, 'with a video loaded, the tap skips the chain');
+  } finally {
+    await close();
+  }
+}
+
 // Screenshots of the game as a phone shows it, 412 x 915 CSS pixels at 2.625 device pixels, upright
 // and turned (915 x 412), a few objects swallowed: DIR/phone.png, DIR/landscape.png (for docs/)
 // and the same as JPEG (the manifest's, for the install dialog).
@@ -864,7 +896,8 @@ async function runScreenshots(base, out) {
     else {
       const parts = { page: () => runTest(base, dir), app: () => runAppTest(base, server),
                       update: () => runUpdateTest(base, server), nowebgl: () => runNoWebGlTest(base),
-                      home: () => runHomeTest(base, server), crisp: () => runCrispTest(base) };
+                      home: () => runHomeTest(base, server), crisp: () => runCrispTest(base),
+                      skip: () => runSkipTest(base) };
       const only = process.env.VELMORA_WEB_ONLY;  // one part by name, while working on it
       const chosen = Object.entries(parts).filter(([name]) => !only || only === name);
       for (const [, part] of chosen) await part();
