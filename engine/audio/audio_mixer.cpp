@@ -58,7 +58,9 @@ bool AudioMixer::stopMusic(float fade) {
 }
 
 bool AudioMixer::setBusGain(AudioBus bus, float gain, float fade) {
-    return post({Op::BusGain, bus, nullptr, gain, fade});
+    if (!post({Op::BusGain, bus, nullptr, gain, fade})) return false;
+    _busGoal[std::size_t(bus)] = gain;
+    return true;
 }
 
 bool AudioMixer::duckMusic(float gain, float seconds) {

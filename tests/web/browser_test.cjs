@@ -858,6 +858,55 @@ async function runSkipTest(base) {
   }
 }
 
+// Sound on the audio thread: an AudioWorklet plays the mix (the installed app's origin is secure),
+// a main thread busy in 30 ms tasks is not heard, and the context stops while the game is paused
+// (the page hidden) and plays again on return. With --measure-audio it prints the worklet's
+// underruns under 30, 60 and 120 ms tasks.
+async function runAudioTest(base) {
+  const { context, close } = await launchProfile();
+  try {
+    const page = context.pages()[0] || await context.newPage();
+    await playFirstObject(await (async () => { await openGame(page, base); return page; })());
+    const state = () => page.evaluate(() => ({ kind: Module.velmoraAudio.kind, state: Module.velmoraAudio.context.state,
+      underruns: Module.velmoraAudio.underruns, peak: Module.velmoraAudio.peak }));
+    const until = async (what, test, ms = 5000) => {
+      for (const end = Date.now() + ms; Date.now() < end; await page.waitForTimeout(100)) if (test(await state())) return state();
+      throw new Error(`${what}: ${JSON.stringify(await state())}`);
+    };
+    await until('the worklet playing', (a) => a.kind === 'worklet' && a.state === 'running' && a.peak > 0.05);
+    // A busy main thread: tasks of `ms` back to back with a frame's gap, for two seconds.
+    const busy = async (ms) => {
+      const before = (await state()).underruns;
+      await page.evaluate((ms) => new Promise((done) => {
+        const end = performance.now() + 2000;
+        const task = () => {
+          for (const t = performance.now() + ms; performance.now() < t;) { /* busy */ }
+          if (performance.now() < end) setTimeout(task, 16); else done();
+        };
+        task();
+      }), ms);
+      await page.waitForTimeout(600);  // the worklet's count arrives every 96 blocks
+      return (await state()).underruns - before;
+    };
+    if (process.argv.includes('--measure-audio'))
+      for (const ms of [0, 30, 60, 120]) console.log(`audio: ${await busy(ms)} underruns of 128 samples under ${ms} ms main-thread tasks for 2 s`);
+    const at30 = await busy(30);
+    assert.equal(at30, 0, `no underrun under 30 ms tasks (${at30})`);
+    const visibility = (s) => page.evaluate((s) => {
+      Object.defineProperty(document, 'visibilityState', { configurable: true, get: () => s });
+      Object.defineProperty(document, 'hidden', { configurable: true, get: () => s === 'hidden' });
+      document.dispatchEvent(new Event('visibilitychange'));
+    }, s);
+    await visibility('hidden');
+    await until('the context stopped while paused', (a) => a.state === 'suspended');
+    await visibility('visible');
+    await page.mouse.click(WIDTH / 2, HEIGHT / 2);  // the resume veil, if any
+    await until('the context running again', (a) => a.state === 'running');
+  } finally {
+    await close();
+  }
+}
+
 // Screenshots of the game as a phone shows it, 412 x 915 CSS pixels at 2.625 device pixels, upright
 // and turned (915 x 412), a few objects swallowed: DIR/phone.png, DIR/landscape.png (for docs/)
 // and the same as JPEG (the manifest's, for the install dialog).
@@ -897,7 +946,7 @@ async function runScreenshots(base, out) {
       const parts = { page: () => runTest(base, dir), app: () => runAppTest(base, server),
                       update: () => runUpdateTest(base, server), nowebgl: () => runNoWebGlTest(base),
                       home: () => runHomeTest(base, server), crisp: () => runCrispTest(base),
-                      skip: () => runSkipTest(base) };
+                      skip: () => runSkipTest(base), audio: () => runAudioTest(base) };
       const only = process.env.VELMORA_WEB_ONLY;  // one part by name, while working on it
       const chosen = Object.entries(parts).filter(([name]) => !only || only === name);
       for (const [, part] of chosen) await part();
