@@ -907,6 +907,39 @@ async function runAudioTest(base) {
   }
 }
 
+// A phone held sideways in a tab (915 x 412, touch): the page says the game plays upright, with
+// buttons of at least 48 CSS pixels to turn it (full screen and a portrait lock, which headless
+// Chromium refuses, so the page then says to turn the phone) or to play sideways; a desktop
+// window of the same size (a mouse) gets no such message.
+async function runLandscapeTest(base, dir) {
+  const browser = await launch();
+  try {
+    const phone = await browser.newContext({ viewport: { width: 915, height: 412 }, deviceScaleFactor: 2.625, hasTouch: true, isMobile: true });
+    const page = await phone.newPage();
+    await openGame(page, base);
+    assert.ok(await page.isVisible('#turn'), 'a phone held sideways is told the game plays upright');
+    for (const id of ['#turn-lock', '#turn-anyway']) {
+      const box = await page.locator(id).boundingBox();
+      assert.ok(box.height >= 48 && box.width >= 48, `${id} is a touch target of 48 CSS px (${box.width} x ${box.height})`);
+    }
+    await page.screenshot({ path: path.join(path.dirname(dir), 'web-test-landscape.png') });
+    await page.tap('#turn-lock');
+    await page.waitForFunction(() => document.getElementById('turn').hidden ||
+      /cannot turn/.test(document.getElementById('turn-text').textContent), null, { timeout: 5000 });
+    if (!(await page.isVisible('#turn'))) assert.equal(await page.evaluate(() => screen.orientation.type), 'portrait-primary');
+    await page.tap('#turn-anyway');
+    assert.equal(await page.isVisible('#turn'), false, 'play sideways lets the game be played as it is');
+    await phone.close();
+    const desk = await browser.newContext({ viewport: { width: 915, height: 412 } });
+    const deskPage = await desk.newPage();
+    await openGame(deskPage, base);
+    assert.equal(await deskPage.isVisible('#turn'), false, 'a desktop window gets no message');
+    await desk.close();
+  } finally {
+    await browser.close();
+  }
+}
+
 // Screenshots of the game as a phone shows it, 412 x 915 CSS pixels at 2.625 device pixels, upright
 // and turned (915 x 412), a few objects swallowed: DIR/phone.png, DIR/landscape.png (for docs/)
 // and the same as JPEG (the manifest's, for the install dialog).
@@ -946,7 +979,8 @@ async function runScreenshots(base, out) {
       const parts = { page: () => runTest(base, dir), app: () => runAppTest(base, server),
                       update: () => runUpdateTest(base, server), nowebgl: () => runNoWebGlTest(base),
                       home: () => runHomeTest(base, server), crisp: () => runCrispTest(base),
-                      skip: () => runSkipTest(base), audio: () => runAudioTest(base) };
+                      skip: () => runSkipTest(base), audio: () => runAudioTest(base),
+                      landscape: () => runLandscapeTest(base, dir) };
       const only = process.env.VELMORA_WEB_ONLY;  // one part by name, while working on it
       const chosen = Object.entries(parts).filter(([name]) => !only || only === name);
       for (const [, part] of chosen) await part();
