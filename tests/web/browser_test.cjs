@@ -953,6 +953,7 @@ async function runScreenshots(base, out) {
       await waitForTrace(page, 'the menu', isScene('Game'));
       await waitForTrace(page, 'the first level', newGame);
       await page.waitForTimeout(1500);
+      if (await page.isVisible('#turn')) await page.tap('#turn-anyway');  // held sideways: the game as it is
       const x = width / 2, y = height * 0.667;
       await touchDrag(page, [x, y], [x, height * 0.5], 40);
       await touchDrag(page, [x, height * 0.5], [x - width * 0.06, height * 0.4], 30);
