@@ -18,6 +18,7 @@
 #include "engine/core/log.h"
 #include "engine/core/trace.h"
 #include "engine/prefs/preferences.h"
+#include "game/core/game_controller.h"
 #include "game/ui/save_notice.h"
 #include "scenes/scenes.h"
 
@@ -27,6 +28,7 @@ int velmora_page_asks(const char* flag);
 void velmora_page_value(const char* name, char* out, int size);
 void velmora_page_started(int ok);
 void velmora_page_frame(double ms);
+void velmora_page_chain();
 }
 
 namespace {
@@ -58,8 +60,19 @@ std::uint64_t pageSeed() {
     return asked;
 }
 
+// Each chain's start reaches the page, which switches to a new build or offers the install there,
+// between chains. Every "Game" scene load makes a new controller, heard once.
+void watchChains() {
+    static engine::Ref<Velmora_GameController> heard;
+    Velmora_GameController* controller = Velmora_GameController::instance.get();
+    if (!controller || heard.get() == controller) return;
+    heard = controller;
+    controller->onNewGame.add([](Velmora_Level*) { velmora_page_chain(); });
+}
+
 void frame() {
     const double start = emscripten_get_now();
+    watchChains();
     theEngine()->frame();  // the platform waits for the GPU's part of the frame
     if (measured) velmora_page_frame(emscripten_get_now() - start);
 }

@@ -15,6 +15,11 @@ mergeInto(LibraryManager.library, {
     if (Module.velmoraStarted) Module.velmoraStarted(ok != 0);
   },
 
+  // A chain of levels starts (the first of the launch included).
+  velmora_page_chain: function() {
+    if (Module.velmoraChain) Module.velmoraChain();
+  },
+
   // A measured frame: when it ended (the page's clock, from the navigation) and its work in ms.
   velmora_page_frame: function(ms) {
     var m = Module.velmoraFrames = Module.velmoraFrames || {at: [], ms: []};

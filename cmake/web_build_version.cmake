@@ -20,5 +20,7 @@ file(READ "${SITE}/velmora.html" page)
 string(REGEX REPLACE "<meta name=\"velmora-build\" content=\"[^\"]*\">"
   "<meta name=\"velmora-build\" content=\"${build}\">" page "${page}")
 file(WRITE "${SITE}/velmora.html" "${page}")
-file(COPY "${SOURCE}/manifest.webmanifest" "${SOURCE}/icons" DESTINATION "${SITE}")
+# The folder's own address opens the game on hosts that serve index.html (most do).
+file(WRITE "${SITE}/index.html" "${page}")
+file(COPY "${SOURCE}/manifest.webmanifest" "${SOURCE}/icons" "${SOURCE}/screenshots" DESTINATION "${SITE}")
 message(STATUS "web build ${build}")

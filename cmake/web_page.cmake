@@ -22,6 +22,6 @@ add_custom_command(TARGET velmora POST_BUILD
   COMMAND ${CMAKE_COMMAND} -DSITE=${CMAKE_BINARY_DIR}/site -DSOURCE=${CMAKE_SOURCE_DIR}/app/web
     -P ${CMAKE_SOURCE_DIR}/cmake/web_build_version.cmake
   VERBATIM)
-file(GLOB app_files CONFIGURE_DEPENDS ${CMAKE_SOURCE_DIR}/app/web/icons/*.png)
+file(GLOB app_files CONFIGURE_DEPENDS ${CMAKE_SOURCE_DIR}/app/web/icons/*.png ${CMAKE_SOURCE_DIR}/app/web/screenshots/*)
 set_property(TARGET velmora APPEND PROPERTY LINK_DEPENDS
   ${CMAKE_SOURCE_DIR}/app/web/service_worker.js ${CMAKE_SOURCE_DIR}/app/web/manifest.webmanifest ${app_files})

@@ -33,7 +33,9 @@ self.addEventListener('fetch', (event) => {
   if (request.method !== 'GET') return;
   const url = new URL(request.url);
   if (url.origin === self.location.origin) {
-    const name = url.pathname.slice(new URL(self.registration.scope).pathname.length) || 'velmora.html';
+    // The folder's address and its index.html are the game's page.
+    let name = url.pathname.slice(new URL(self.registration.scope).pathname.length);
+    if (name === '' || name === 'index.html') name = 'velmora.html';
     if (FILES.includes(name)) {
       // The page's address may carry flags (?trace): the cached page serves them all.
       event.respondWith(caches.open(CACHE).then((cache) => cache.match(name)).then((hit) => hit || fetch(request)));

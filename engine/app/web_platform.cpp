@@ -65,8 +65,6 @@ namespace engine {
 namespace {
 
 constexpr const char* kCanvas = "#canvas";
-// Pixel ratios above 2 cost fill rate that a phone's screen barely shows.
-constexpr double kMaxPixelRatio = 2.0;
 
 struct PointerEvent {
     enum Kind { Press, Move, Release } kind;
@@ -247,7 +245,10 @@ void WebPlatform::unlisten() {
 void WebPlatform::updateSize() {
     _sizeChanged = false;
     emscripten_get_element_css_size(kCanvas, &_cssWidth, &_cssHeight);
-    const double ratio = std::clamp(emscripten_get_device_pixel_ratio(), 1.0, kMaxPixelRatio);
+    // The canvas has the device's own pixels, so that the interface and text are as sharp as the
+    // screen; the 3D pass chooses its own fraction of them (the render scaler).
+    const double reported = emscripten_get_device_pixel_ratio();
+    const double ratio = reported > 0 ? reported : 1.0;
     const int w = std::max(1, int(std::lround(_cssWidth * ratio)));
     const int h = std::max(1, int(std::lround(_cssHeight * ratio)));
     if (w != _width || h != _height) {

@@ -45,14 +45,36 @@ mergeInto(LibraryManager.library, {
     return 1;
   },
 
-  // One tab plays at a time: it holds the Web Lock "velmora-store" for as long as it lives (each
+  // One tab plays at a time: it holds the Web Lock "velmora-store" for as long as it plays (each
   // tab would otherwise copy its own whole store over the other's). A second tab says on the
   // page that the game is open in another tab, and starts as soon as that one is closed, with
-  // the progress it left.
+  // the progress it left; or, when its player asks (Module.velmoraPlayHere), the first one hands
+  // the game over: it pauses, stops its frames, copies its store to IndexedDB and only then lets
+  // the lock go, so the second one opens the store as the first one left it.
+  velmora_take_store_lock__deps: ['emscripten_pause_main_loop'],
   velmora_take_store_lock: function() {
+    var channel = typeof BroadcastChannel == 'function' ? new BroadcastChannel('velmora-store') : null;
+    var handOver = function(release) {
+      if (Module.velmoraLife) Module.velmoraLife.stop();
+      _emscripten_pause_main_loop();
+      if (Module.velmoraAudio) Module.velmoraAudio.context.suspend().catch(function() {});
+      var let_go = function() {
+        channel.close();
+        release();
+        if (Module.velmoraHandedOver) Module.velmoraHandedOver();
+      };
+      if (Module.velmoraStorage) Module.velmoraStorage.stop(let_go);
+      else let_go();
+    };
     var granted = function() {
       Module._velmora_store_lock_granted();
-      return new Promise(function() {});  // held until the page goes: it never settles
+      // Held until the page goes, or until another tab asks for the game.
+      return new Promise(function(release) {
+        if (!channel) return;
+        channel.onmessage = function(e) {
+          if (e.data === 'hand-over') handOver(release);
+        };
+      });
     };
     if (!navigator.locks) {
       console.warn('storage: this browser has no Web Locks; two tabs of the game would share ' +
@@ -64,9 +86,15 @@ mergeInto(LibraryManager.library, {
       if (lock) return granted();
       console.warn('storage: the game is open in another tab; it starts here once that one ' +
                    'is closed');
-      if (Module.velmoraElsewhere) Module.velmoraElsewhere(true);
+      if (channel) {
+        Module.velmoraPlayHere = function() {
+          channel.postMessage('hand-over');
+        };
+      }
+      if (Module.velmoraElsewhere) Module.velmoraElsewhere(true, !!channel);
       navigator.locks.request('velmora-store', function() {
-        if (Module.velmoraElsewhere) Module.velmoraElsewhere(false);
+        Module.velmoraPlayHere = null;
+        if (Module.velmoraElsewhere) Module.velmoraElsewhere(false, false);
         return granted();
       });
       return null;
@@ -90,8 +118,11 @@ mergeInto(LibraryManager.library, {
       done();
       return;
     }
-    var s = {busy: false, again: false};
+    // flush(done): done once every write made so far is in IndexedDB. stop(done): the same, and
+    // nothing is copied after it (the store now belongs to another tab).
+    var s = {busy: false, again: false, stopped: false, waiting: []};
     s.persist = function() {
+      if (s.stopped) return;
       if (s.busy) {
         s.again = true;
         return;
@@ -103,7 +134,20 @@ mergeInto(LibraryManager.library, {
         if (s.again) {
           s.again = false;
           s.persist();
+          return;
         }
+        s.waiting.splice(0).forEach(function(done) { done(); });
+      });
+    };
+    s.flush = function(done) {
+      s.waiting.push(done);
+      if (s.busy) s.again = true;
+      else s.persist();
+    };
+    s.stop = function(done) {
+      s.flush(function() {
+        s.stopped = true;
+        done();
       });
     };
     Module.velmoraStorage = s;
@@ -115,6 +159,19 @@ mergeInto(LibraryManager.library, {
         console.error('storage: IndexedDB unavailable (' + err + '); progress will not be kept');
       done();
     });
+    // Persistent storage, so that the browser does not evict the progress when the device runs
+    // short of space. Chromium grants it without asking (to an installed or a much-used site),
+    // other browsers may ask the player; a refusal leaves the store as it was ("best effort").
+    if (navigator.storage && navigator.storage.persist) {
+      navigator.storage.persisted().then(function(kept) {
+        return kept || navigator.storage.persist();
+      }).then(function(kept) {
+        s.persistent = kept;
+        if (!kept) err('storage: the browser may evict the progress under storage pressure');
+      }, function() {
+        s.persistent = false;
+      });
+    }
   },
 
   velmora_persist_storage: function() {
@@ -154,8 +211,13 @@ mergeInto(LibraryManager.library, {
         held.release().catch(function() {});
       }
     };
+    // A page that handed the game to another tab stops here: no resume, no wake lock.
+    life.stop = function() {
+      report(true);
+      life.stopped = true;
+    };
     var report = function(hidden) {
-      if (hidden === life.hidden) return;
+      if (life.stopped || hidden === life.hidden) return;
       life.hidden = hidden;
       Module._velmora_app_background(hidden ? 1 : 0);
       life.syncWake();

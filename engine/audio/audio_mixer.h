@@ -43,6 +43,9 @@ public:
     /// released; the mixer plays again once none holds it.
     bool setPaused(bool paused, unsigned reason = 1);
     bool paused() const { return _pauseReasons != 0; }
+    /// Nothing can sound: paused, or both buses asked down to silence (the player's sound and
+    /// music switches off). A device may stop pulling samples meanwhile.
+    bool silent() const { return paused() || (_busTarget[0] <= 0 && _busTarget[1] <= 0); }
 
     /// Audio thread: applies the waiting commands, then writes `frames` samples of the mix to
     /// `out`, and of each bus (before the limiter) to the stems when they are given.
@@ -102,7 +105,7 @@ private:
 
     bool post(const Command& c);
     unsigned _pauseReasons = 0;             // main thread
-    std::array<float, 2> _busTarget{1, 1};  // main thread
+    std::array<float, 2> _busTarget{1, 1};  // main thread: each bus's last asked gain
     void apply(const Command& c);
     void startVoice(const SoundClip& clip, float pitch, float volume);
     void startMusic(const SoundClip& clip, float fade);

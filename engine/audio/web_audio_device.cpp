@@ -26,6 +26,11 @@ EMSCRIPTEN_KEEPALIVE float* velmora_audio_mix(int frames) {
     return g_block;
 }
 
+// Whether the page may stop its audio context: nothing can sound (paused, both switches off).
+EMSCRIPTEN_KEEPALIVE int velmora_audio_silent() {
+    return g_mixer && g_mixer->silent() ? 1 : 0;
+}
+
 EMSCRIPTEN_KEEPALIVE double velmora_audio_started() {
     return g_mixer ? double(g_mixer->voicesStarted()) : 0;
 }

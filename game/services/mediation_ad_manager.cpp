@@ -243,6 +243,12 @@ void MediationAdManager::RewardedVideoAdRewardedEvent(const AdPlacement& placeme
 
 void MediationAdManager::RewardedVideoAdShowFailedEvent(const AdError& error) {
     logError("RewardedVideoAdShowFailedEvent", error);
+    // The SDK said it had a video and then could not show it (another advertisement came up
+    // first): no reward is on its way, and the player is told, as when none was available.
+    const std::string kind = std::exchange(RewardType, {});
+    if (kind.empty()) return;
+    engine::Trace::emit("ads", "reward.not_available", {{"kind", kind}, {"show_failed", true}});
+    if (AdManager* f = front()) f->onVideoUnavailable.invoke(kind);
 }
 
 void MediationAdManager::InterstitialAdReadyEvent() {

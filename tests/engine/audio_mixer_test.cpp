@@ -108,6 +108,29 @@ TEST_F(AudioMixerTest, ABusAtZeroIsSilentWhileTheOtherPlays) {
     EXPECT_NEAR(SignalStats::peak(window(capture.samples(), 0.6, 1.0)), 0.3f, 1e-4);
 }
 
+// What a device may stop for: a pause, or both switches off; one bus up is enough to sound.
+TEST_F(AudioMixerTest, ItIsSilentWhilePausedOrWithBothBusesAtZero) {
+    struct Case {
+        const char* name;
+        float effects, music;
+        bool paused, silent;
+    };
+    for (const Case& c :
+         {Case{"both on", 1, 1, false, false}, Case{"effects off", 0, 1, false, false},
+          Case{"music off", 1, 0, false, false}, Case{"both off", 0, 0, false, true},
+          Case{"paused", 1, 1, true, true}, Case{"both off, paused", 0, 0, true, true}}) {
+        SCOPED_TRACE(c.name);
+        AudioMixer m;
+        m.setBusGain(AudioBus::Effects, c.effects);
+        m.setBusGain(AudioBus::Music, c.music);
+        m.setPaused(c.paused);
+        EXPECT_EQ(m.silent(), c.silent);
+        m.setPaused(false);
+        m.setBusGain(AudioBus::Music, 0.5f);
+        EXPECT_FALSE(m.silent()) << "a bus turned up sounds again";
+    }
+}
+
 TEST_F(AudioMixerTest, APauseDropsEffectsAndHoldsTheMusicWhereItWas) {
     // A ramp as music: its value tells where in the loop it plays.
     SoundClip ramp{"ramp", kRate, {}};

@@ -711,6 +711,324 @@ async function runMeasure(base, dir) {
   }
 }
 
+// Skips the chain in play through the skip button, once the rewarded video that pays for it has
+// loaded, with whatever covers the game closed first (the rate-us sheet, a promotion); returns the
+// next chain's start.
+async function skipChain(page) {
+  const paid = (e) => e.kind === 'ads' && e.name === 'reward.paid';
+  const review = (n) => (e) => e.kind === 'review' && e.name === n;
+  const lastFrame = async (test) => ((await trace(page)).filter(test).pop() || { frame: 0 }).frame;
+  const since = await lastFrame(paid);
+  await waitForTrace(page, 'a rewarded video to skip with', (e) => e.kind === 'ads' && e.name === 'rewarded.available' && e.frame > since);
+  for (let look = 0; look < 3; ++look) {
+    await page.waitForTimeout(400);
+    if (await lastFrame(review('launch')) > await lastFrame(review('dismissed'))) {
+      await page.keyboard.press('Escape');
+      await waitForTrace(page, 'the review sheet going', (e) => review('dismissed')(e) && e.frame > since);
+    }
+    await closePromotion(page);
+  }
+  const games = (await trace(page)).filter(newGame).length;
+  await page.mouse.click(70, 150);
+  await waitForTrace(page, 'the skip paid', (e) => paid(e) && e.frame > since);
+  await page.keyboard.press('Escape');  // the watched video is closed
+  for (const end = Date.now() + 20000; Date.now() < end; await page.waitForTimeout(200)) {
+    const started = (await trace(page)).filter(newGame);
+    if (started.length > games) return started[started.length - 1];
+  }
+  throw new Error('the skip did not start the next chain');
+}
+
+// The game at home in a browser tab: the folder's address opens it (offline too), it asks for
+// persistent storage, the manifest shows real screenshots, the install is offered after a
+// finished chain where the browser offers one, a second tab takes the game over on the player's
+// word once the first has stored its progress and stopped, and a new build is announced and
+// switched to at the next chain. Headless Chromium never offers the install itself
+// (beforeinstallprompt): the test raises the event as the browser would.
+async function runHomeTest(base, server) {
+  const { context, close } = await launchProfile();
+  const opened = async (page, address) => {
+    const errors = [];
+    page.on('pageerror', (e) => errors.push(String(e)));
+    await page.goto(address);
+    await page.waitForFunction(() => document.getElementById('loading').classList.contains('done'), null, { timeout: 60000 });
+    await waitForTrace(page, 'the first level', newGame);
+    assert.deepEqual(errors, [], 'the page raised no script errors');
+  };
+  try {
+    let page = context.pages()[0] || await context.newPage();
+    const folder = await page.goto(`${base}/index.html`);
+    assert.equal(folder.status(), 200, 'the site has an index.html');
+    await opened(page, `${base}/index.html?trace`);
+    const persistent = await page.evaluate(async () => {
+      for (const end = Date.now() + 5000; typeof Module.velmoraStorage.persistent !== 'boolean' && Date.now() < end;)
+        await new Promise((r) => setTimeout(r, 50));
+      return [Module.velmoraStorage.persistent, await navigator.storage.persisted()];
+    });
+    assert.equal(typeof persistent[0], 'boolean', 'the page asked for persistent storage');
+    assert.equal(persistent[0], persistent[1], 'and knows the browser\'s answer');
+
+    // The manifest's screenshots: one narrow and one wide, each of the size it claims.
+    const shots = await page.evaluate(async () => {
+      const manifest = await fetch('manifest.webmanifest').then((r) => r.json());
+      return Promise.all((manifest.screenshots || []).map((s) => new Promise((done) => {
+        const img = new Image();
+        img.onload = () => done({ form: s.form_factor, sizes: s.sizes, real: `${img.naturalWidth}x${img.naturalHeight}`, label: s.label });
+        img.onerror = () => done({ form: s.form_factor, sizes: s.sizes, real: 'none' });
+        img.src = s.src;
+      })));
+    });
+    assert.deepEqual(shots.map((s) => s.form).sort(), ['narrow', 'wide'], 'a narrow and a wide screenshot');
+    for (const s of shots) assert.equal(s.real, s.sizes, `the ${s.form} screenshot is of its stated size`);
+
+    // Offline, from the folder's own address.
+    await offlineReady(page);
+    await page.reload();
+    await opened(page, `${base}/index.html?trace`);
+    const cdp = await context.newCDPSession(page);
+    await cdp.send('Network.enable');
+    await cdp.send('Network.emulateNetworkConditions', { offline: true, latency: 0, downloadThroughput: -1, uploadThroughput: -1 });
+    await opened(page, `${base}/?trace`);
+    await cdp.send('Network.emulateNetworkConditions', { offline: false, latency: 0, downloadThroughput: -1, uploadThroughput: -1 });
+    await cdp.detach();
+
+    // The install, as the browser offers it: after the first chain the player finishes.
+    await page.evaluate(() => {
+      const offer = new Event('beforeinstallprompt', { cancelable: true });
+      offer.prompt = () => { window.installAsked = (window.installAsked || 0) + 1; return Promise.resolve(); };
+      offer.userChoice = Promise.resolve({ outcome: 'accepted' });
+      window.dispatchEvent(offer);
+    });
+    assert.equal(await page.isVisible('#notice'), false, 'no install offer over the first chain');
+    await skipChain(page);
+    await page.waitForSelector('#notice-act:has-text("Install")', { timeout: 5000 });
+    await page.screenshot({ path: path.join(path.dirname(server.dir), 'web-test-install.png') });
+    await page.click('#notice-act');
+    assert.equal(await page.evaluate(() => window.installAsked), 1, 'the install button opens the browser\'s install dialog');
+    assert.equal(await page.isVisible('#notice'), false);
+
+    // A second tab: a message to read and "Play here instead", which hands the game over. The
+    // first tab skips a chain just before: that progress must reach the second.
+    const second = await context.newPage();
+    second.goto(`${base}/velmora.html?trace`);
+    await second.waitForSelector('#here', { state: 'visible', timeout: 60000 });
+    const look = await second.evaluate(() => {
+      const s = getComputedStyle(document.getElementById('status'));
+      return { size: parseFloat(s.fontSize), opacity: Number(s.opacity), text: document.getElementById('status').textContent };
+    });
+    assert.match(look.text, /open in another tab/);
+    assert.ok(look.size >= 18 && look.opacity === 1, `the second tab's message is readable (${look.size} px at ${look.opacity})`);
+    await second.screenshot({ path: path.join(path.dirname(server.dir), 'web-test-second-tab.png') });
+    const last = await skipChain(page);
+    await second.click('#here');
+    await page.waitForFunction(() => /now plays in another tab/.test(document.getElementById('status').textContent), null, { timeout: 20000 });
+    await second.waitForFunction(() => document.getElementById('loading').classList.contains('done'), null, { timeout: 60000 });
+    const inSecond = await waitForTrace(second, 'the first level in the second tab', newGame);
+    assert.equal(inSecond.data.name, last.data.name, 'the second tab goes on from the first tab\'s last chain');
+    const frames = (await trace(page)).length;
+    await page.waitForTimeout(1000);
+    assert.equal((await trace(page)).length, frames, 'the first tab has stopped');
+    assert.ok(await page.isVisible('#here'), 'and offers to play there again');
+    await page.close();
+    page = second;
+
+    // A new build: told to the player, and switched to at the start of the next chain.
+    const old = await build(page);
+    const fresh = fs.mkdtempSync(path.join(require('node:os').tmpdir(), 'velmora-site-'));
+    fs.cpSync(server.dir, fresh, { recursive: true });
+    const renamed = 'next' + old.slice(4);
+    for (const f of ['velmora.html', 'index.html', 'service_worker.js'])
+      fs.writeFileSync(path.join(fresh, f), fs.readFileSync(path.join(fresh, f), 'utf8').split(old).join(renamed));
+    const site = server.dir;
+    server.dir = fresh;
+    try {
+      await page.evaluate(() => navigator.serviceWorker.getRegistration().then((r) => r.update()));
+      await page.waitForFunction(() => /new version/.test(document.getElementById('notice').textContent) &&
+        !document.getElementById('notice').hidden, null, { timeout: 120000 });
+      await page.screenshot({ path: path.join(path.dirname(server.dir), 'web-test-update.png') });
+      assert.equal(await build(page), old, 'the game in play is not replaced');
+      const level = await skipChain(page).catch(() => null);  // the page goes as the chain starts
+      let now = null;
+      for (const end = Date.now() + 90000; now !== renamed && Date.now() < end; await page.waitForTimeout(200))
+        now = await build(page).catch(() => null);
+      assert.equal(now, renamed, 'the new build takes over at the next chain');
+      await page.waitForFunction(() => document.getElementById('loading').classList.contains('done'), null, { timeout: 60000 });
+      if (level) {
+        const after = await waitForTrace(page, 'the first level on the new build', newGame);
+        assert.equal(after.data.name, level.data.name, 'with the progress of the old one');
+      }
+    } finally {
+      server.dir = site;
+      fs.rmSync(fresh, { recursive: true, force: true });
+    }
+  } finally {
+    await close();
+  }
+}
+
+// A phone of 2.625 device pixels per CSS pixel: the canvas has all of them (the interface is drawn
+// at the screen's own sharpness), and the 3D pass keeps its automatic scale, which steps down to
+// a fraction of them when frames run late.
+async function runCrispTest(base) {
+  const browser = await launch();
+  try {
+    const context = await browser.newContext({ viewport: { width: 412, height: 915 }, deviceScaleFactor: 2.625, hasTouch: true, isMobile: true });
+    const page = await context.newPage();
+    await openGame(page, base);
+    await waitForTrace(page, 'the menu', isScene('Game'));
+    const size = await page.evaluate(() => [document.getElementById('canvas').width, document.getElementById('canvas').height]);
+    assert.deepEqual(size, [Math.round(412 * 2.625), Math.round(915 * 2.625)], 'the canvas has the device\'s own pixels');
+    // SwiftShader cannot draw 2.8 million pixels a frame in time: the scaler steps the world down.
+    const step = await waitForTrace(page, 'the render scale stepping down', (e) => e.kind === 'log' && /^render scale 0\./.test(e.data), 20000);
+    if (process.env.VELMORA_WEB_VERBOSE) console.error(step.data);
+    await context.close();
+  } finally {
+    await browser.close();
+  }
+}
+
+// The skip button in the browser: a tap while no rewarded video can be had (offline, so none
+// loads) says why in the game's toast and skips nothing; once a video has loaded, a tap skips.
+async function runSkipTest(base) {
+  const { context, close } = await launchProfile();
+  try {
+    const page = context.pages()[0] || await context.newPage();
+    await openGame(page, base);
+    await offlineReady(page);
+    const cdp = await context.newCDPSession(page);
+    await cdp.send('Network.enable');
+    await cdp.send('Network.emulateNetworkConditions', { offline: true, latency: 0, downloadThroughput: -1, uploadThroughput: -1 });
+    await page.reload();
+    await openGame(page, base);
+    const first = await waitForTrace(page, 'the first level', newGame);
+    await waitForTrace(page, 'the video failing to load offline', (e) => e.kind === 'ads' && e.name === 'rewarded.load_failed');
+    await waitForTrace(page, 'a promotion', (e) => e.kind === 'promo' && e.name === 'shown', 5000).catch(() => null);
+    await closePromotion(page);
+    await page.mouse.click(70, 150);
+    const toast = await waitForTrace(page, 'the toast saying why', (e) => e.kind === 'ui' && e.name === 'toast', 5000);
+    assert.match(JSON.stringify(toast.data), /No video available/, 'the toast says no video is available');
+    assert.ok((await trace(page)).some((e) => e.kind === 'ads' && e.name === 'reward.not_available'));
+    await page.waitForTimeout(1000);
+    assert.equal((await trace(page)).filter(newGame).length, 1, 'nothing was skipped');
+    await cdp.send('Network.emulateNetworkConditions', { offline: false, latency: 0, downloadThroughput: -1, uploadThroughput: -1 });
+    await cdp.detach();
+    const next = await skipChain(page);
+    assert.notEqual(next.data.name, first.data.name, 'with a video loaded, the tap skips the chain');
+  } finally {
+    await close();
+  }
+}
+
+// Sound on the audio thread: an AudioWorklet plays the mix (the installed app's origin is secure),
+// a main thread busy in 30 ms tasks is not heard, and the context stops while the game is paused
+// (the page hidden) and plays again on return. With --measure-audio it prints the worklet's
+// underruns under 30, 60 and 120 ms tasks.
+async function runAudioTest(base) {
+  const { context, close } = await launchProfile();
+  try {
+    const page = context.pages()[0] || await context.newPage();
+    await playFirstObject(await (async () => { await openGame(page, base); return page; })());
+    const state = () => page.evaluate(() => ({ kind: Module.velmoraAudio.kind, state: Module.velmoraAudio.context.state,
+      underruns: Module.velmoraAudio.underruns, peak: Module.velmoraAudio.peak }));
+    const until = async (what, test, ms = 5000) => {
+      for (const end = Date.now() + ms; Date.now() < end; await page.waitForTimeout(100)) if (test(await state())) return state();
+      throw new Error(`${what}: ${JSON.stringify(await state())}`);
+    };
+    await until('the worklet playing', (a) => a.kind === 'worklet' && a.state === 'running' && a.peak > 0.05);
+    // A busy main thread: tasks of `ms` back to back with a frame's gap, for two seconds.
+    const busy = async (ms) => {
+      const before = (await state()).underruns;
+      await page.evaluate((ms) => new Promise((done) => {
+        const end = performance.now() + 2000;
+        const task = () => {
+          for (const t = performance.now() + ms; performance.now() < t;) { /* busy */ }
+          if (performance.now() < end) setTimeout(task, 16); else done();
+        };
+        task();
+      }), ms);
+      await page.waitForTimeout(600);  // the worklet's count arrives every 96 blocks
+      return (await state()).underruns - before;
+    };
+    if (process.argv.includes('--measure-audio'))
+      for (const ms of [0, 30, 60, 120]) console.log(`audio: ${await busy(ms)} underruns of 128 samples under ${ms} ms main-thread tasks for 2 s`);
+    const at30 = await busy(30);
+    assert.equal(at30, 0, `no underrun under 30 ms tasks (${at30})`);
+    const visibility = (s) => page.evaluate((s) => {
+      Object.defineProperty(document, 'visibilityState', { configurable: true, get: () => s });
+      Object.defineProperty(document, 'hidden', { configurable: true, get: () => s === 'hidden' });
+      document.dispatchEvent(new Event('visibilitychange'));
+    }, s);
+    await visibility('hidden');
+    await until('the context stopped while paused', (a) => a.state === 'suspended');
+    await visibility('visible');
+    await page.mouse.click(WIDTH / 2, HEIGHT / 2);  // the resume veil, if any
+    await until('the context running again', (a) => a.state === 'running');
+  } finally {
+    await close();
+  }
+}
+
+// A phone held sideways in a tab (915 x 412, touch): the page says the game plays upright, with
+// buttons of at least 48 CSS pixels to turn it (full screen and a portrait lock, which headless
+// Chromium refuses, so the page then says to turn the phone) or to play sideways; a desktop
+// window of the same size (a mouse) gets no such message.
+async function runLandscapeTest(base, dir) {
+  const browser = await launch();
+  try {
+    const phone = await browser.newContext({ viewport: { width: 915, height: 412 }, deviceScaleFactor: 2.625, hasTouch: true, isMobile: true });
+    const page = await phone.newPage();
+    await openGame(page, base);
+    assert.ok(await page.isVisible('#turn'), 'a phone held sideways is told the game plays upright');
+    for (const id of ['#turn-lock', '#turn-anyway']) {
+      const box = await page.locator(id).boundingBox();
+      assert.ok(box.height >= 48 && box.width >= 48, `${id} is a touch target of 48 CSS px (${box.width} x ${box.height})`);
+    }
+    await page.screenshot({ path: path.join(path.dirname(dir), 'web-test-landscape.png') });
+    await page.tap('#turn-lock');
+    await page.waitForFunction(() => document.getElementById('turn').hidden ||
+      /cannot turn/.test(document.getElementById('turn-text').textContent), null, { timeout: 5000 });
+    if (!(await page.isVisible('#turn'))) assert.equal(await page.evaluate(() => screen.orientation.type), 'portrait-primary');
+    await page.tap('#turn-anyway');
+    assert.equal(await page.isVisible('#turn'), false, 'play sideways lets the game be played as it is');
+    await phone.close();
+    const desk = await browser.newContext({ viewport: { width: 915, height: 412 } });
+    const deskPage = await desk.newPage();
+    await openGame(deskPage, base);
+    assert.equal(await deskPage.isVisible('#turn'), false, 'a desktop window gets no message');
+    await desk.close();
+  } finally {
+    await browser.close();
+  }
+}
+
+// Screenshots of the game as a phone shows it, 412 x 915 CSS pixels at 2.625 device pixels, upright
+// and turned (915 x 412), a few objects swallowed: DIR/phone.png, DIR/landscape.png (for docs/)
+// and the same as JPEG (the manifest's, for the install dialog).
+async function runScreenshots(base, out) {
+  const browser = await launch();
+  try {
+    for (const [name, width, height] of [['phone', 412, 915], ['landscape', 915, 412]]) {
+      const context = await browser.newContext({ viewport: { width, height }, deviceScaleFactor: 2.625, hasTouch: true, isMobile: true });
+      const page = await context.newPage();
+      await openGame(page, base);
+      await waitForTrace(page, 'the menu', isScene('Game'));
+      await waitForTrace(page, 'the first level', newGame);
+      await page.waitForTimeout(1500);
+      if (await page.isVisible('#turn')) await page.tap('#turn-anyway');  // held sideways: the game as it is
+      const x = width / 2, y = height * 0.667;
+      await touchDrag(page, [x, y], [x, height * 0.5], 40);
+      await touchDrag(page, [x, height * 0.5], [x - width * 0.06, height * 0.4], 30);
+      await page.waitForTimeout(1500);
+      fs.mkdirSync(out, { recursive: true });
+      await page.screenshot({ path: path.join(out, `${name}.png`) });
+      await page.screenshot({ path: path.join(out, `${name}.jpg`), type: 'jpeg', quality: 82 });
+      await context.close();
+    }
+  } finally {
+    await browser.close();
+  }
+}
+
 (async () => {
   const dir = path.resolve(process.argv[2] || '');
   if (!fs.existsSync(path.join(dir, 'velmora.html'))) throw new Error(`no velmora.html in '${dir}'`);
@@ -718,9 +1036,13 @@ async function runMeasure(base, dir) {
   const base = `http://127.0.0.1:${server.address().port}`;
   try {
     if (process.argv.includes('--measure')) await runMeasure(base, dir);
+    else if (option('screenshots')) await runScreenshots(base, path.resolve(option('screenshots')));
     else {
       const parts = { page: () => runTest(base, dir), app: () => runAppTest(base, server),
-                      update: () => runUpdateTest(base, server), nowebgl: () => runNoWebGlTest(base) };
+                      update: () => runUpdateTest(base, server), nowebgl: () => runNoWebGlTest(base),
+                      home: () => runHomeTest(base, server), crisp: () => runCrispTest(base),
+                      skip: () => runSkipTest(base), audio: () => runAudioTest(base),
+                      landscape: () => runLandscapeTest(base, dir) };
       const only = process.env.VELMORA_WEB_ONLY;  // one part by name, while working on it
       const chosen = Object.entries(parts).filter(([name]) => !only || only === name);
       for (const [, part] of chosen) await part();

@@ -30,6 +30,7 @@
 #include "game/services/ad_manager.h"
 #include "game/services/fake_services.h"
 #include "game/services/mediation_ad_manager.h"
+#include "game/ui/click_listener.h"
 #include "game/ui/interface_controller.h"
 #include "game/ui/progress_bar.h"
 #include "game/ui/resume_veil.h"
@@ -269,6 +270,57 @@ TEST_F(GameLoopTest, UnderTheSdksRewardedVideoTheGamePausesAndTheRewardContinues
     EXPECT_FALSE(ui().gameOverPopup->activeSelf()) << "the reward continued the game";
     winLevel();
     EXPECT_EQ(Velmora_GameConfig::LevelIndex, 1);
+}
+
+// Under the SDK: a skip tap whose video cannot be shown (not loaded yet, or another advertisement
+// came up first) says why and skips nothing; a tap once the video is there skips the chain.
+TEST_F(GameLoopTest, ASkipTapEitherSkipsUnderTheSdksVideoOrSaysWhyNot) {
+    AdService::install(std::make_unique<StandInAdService>());
+    auto& sdk = static_cast<StandInAdService&>(AdService::current());
+    ctx.engine.scenes().loadNow(ctx.scene(), "Game");
+    ctx.frame();
+    Velmora_Toast* toast = Velmora_Toast::Instance;
+    ASSERT_NE(toast, nullptr);
+    const auto toldWhy = [&](const char* what) {
+        SCOPED_TRACE(what);
+        EXPECT_TRUE(toast->showing());
+        EXPECT_EQ(toast->text(), "No video available right now");
+        EXPECT_EQ(Velmora_GameConfig::LevelToOpen, 0) << "nothing was skipped";
+        EXPECT_TRUE(MediationAdManager::Instance->RewardType.empty()) << "no reward is waiting";
+        ctx.simulate(Velmora_Toast::HoldSeconds + 2 * Velmora_Toast::FadeSeconds);
+    };
+
+    // The video is still loading.
+    ASSERT_FALSE(sdk.isRewardedVideoAvailable());
+    tap(ui().skipButton.get());
+    toldWhy("the video still loading");
+
+    // The video is there, but an interstitial came up just before the press reached the button.
+    ctx.simulate(StandInAdService::LoadSeconds + 1);
+    ASSERT_TRUE(sdk.isRewardedVideoAvailable());
+    ASSERT_TRUE(sdk.isInterstitialReady());
+    sdk.showInterstitial();  // it waits its turn behind any other screen
+    for (int i = 0; i < 600 && !sdk.view()->fullScreenShowing(); ++i) ctx.frame();
+    ASSERT_TRUE(sdk.view()->fullScreenShowing());
+    Velmora_ClickListener::Instance->OnClickSkipButtton();
+    ctx.frame();
+    ctx.frame();
+    toldWhy("an interstitial first");
+    ctx.simulate(StandInAdView::InterstitialSeconds + 0.5);
+    ctx.keyPressRelease(engine::Key::Escape);  // the player closes the interstitial
+    ctx.simulate(0.5);
+    ASSERT_FALSE(sdk.view()->fullScreenShowing());
+
+    // Now the tap shows the video, and the watched video skips the chain.
+    ASSERT_TRUE(sdk.isRewardedVideoAvailable());
+    tap(ui().skipButton.get());
+    ASSERT_TRUE(sdk.view()->fullScreenShowing());
+    EXPECT_FALSE(toast->showing());
+    ctx.simulate(StandInAdView::RewardedSeconds + 0.5);
+    ctx.keyPressRelease(engine::Key::Escape);
+    ctx.simulate(0.5);
+    EXPECT_EQ(Velmora_GameConfig::LevelToOpen, 1);
+    EXPECT_EQ(game().levelNames, (std::vector<std::string>{"3", "4"}));
 }
 
 TEST_F(GameLoopTest, ButtonsThatCannotDoTheirJobNowSaySoInAToast) {
