@@ -432,6 +432,8 @@ BENCHMARK(BM_GameScene)
     ->Args({824, 1830, 0, 0})  // the web build's measured size
     ->Args({1080, 2340, 100, 0})
     ->Args({540, 1170, 100, 0})
+    ->Args({1080, 2340, 50, 0})  // half scale: the upscale filter changes at and below it
+    ->Args({540, 1170, 50, 0})
     ->Unit(benchmark::kMillisecond)
     ->MinTime(4.0)
     ->UseRealTime();

@@ -89,7 +89,9 @@ private:
     template <typename T>
     void collect(std::vector<T*>& out, bool includeInactive) const {
         if (!includeInactive && !activeInHierarchy()) return;
-        for (T* t : getComponents<T>()) out.push_back(t);
+        // In place: a vector per object made this walk cost more than what it finds.
+        for (const auto& c : _components)
+            if (auto* t = dynamic_cast<T*>(c.get()); t && !c->_destroyPending) out.push_back(t);
         for (Transform* child : _transform.children())
             child->gameObject().collect<T>(out, includeInactive);
     }

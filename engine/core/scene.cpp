@@ -110,6 +110,7 @@ void Scene::registerComponent(Component* c) {
     c->_sceneIndex = _components.size();
     _components.push_back(c);
     _pendingStart.push_back(c);
+    _startsDue = true;
     if (_buildDepth > 0) {
         _pendingWake.push_back(c);
         return;
@@ -135,12 +136,14 @@ void Scene::endBuild() {
 void Scene::wake(Component* c) {
     if (c->_awoken) return;
     c->_awoken = true;
+    _startsDue = true;
     ENGINE_CALL(c, awake);
 }
 
 void Scene::enable(Component* c) {
     if (c->_enableCalled || c->_destroyPending) return;
     c->_enableCalled = true;
+    _startsDue = true;
     ENGINE_CALL(c, onEnable);
 }
 
@@ -272,7 +275,10 @@ void Scene::dispatch(F&& call) {
 }
 
 void Scene::runStarts() {
-    if (_pendingStart.empty()) return;
+    // A waiting component can only become ready by being added, woken or enabled: until one
+    // is, the walk would start nothing (the hidden cards keep hundreds waiting every frame).
+    if (_pendingStart.empty() || !_startsDue) return;
+    _startsDue = false;
     std::vector<Ref<Component>> waiting;
     for (std::size_t i = 0; i < _pendingStart.size(); ++i) {  // start may add components
         Ref<Component> ref = _pendingStart[i];

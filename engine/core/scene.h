@@ -98,6 +98,7 @@ private:
     std::vector<Component*> _components;  // in creation order; null where destroyed
     // Weak: a component may be destroyed (even immediately) before its turn comes.
     std::vector<Ref<Component>> _pendingStart;
+    bool _startsDue = false;  // a component was added, woken or enabled since the last starts
     std::vector<Ref<Component>> _pendingWake;
     std::vector<Ref<GameObject>> _destroyQueue;
     std::vector<Ref<Component>> _componentDestroyQueue;

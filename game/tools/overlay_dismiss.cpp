@@ -3,6 +3,7 @@
 #include <array>
 #include <optional>
 #include <string_view>
+#include <vector>
 
 #include "engine/app/application.h"
 #include "engine/core/engine.h"
@@ -66,15 +67,28 @@ bool holdsInterface(const engine::GameObject& root) {
     return false;
 }
 
+// The close buttons of an interface, depth-first in child order: the names are read before
+// any component is looked at, because nearly every object of an interface is no close button.
+void collectClose(const engine::GameObject& o, std::vector<engine::Button*>& out) {
+    if (!o.activeInHierarchy()) return;
+    if (!closeName(o).empty())
+        for (engine::Button* b : o.getComponents<engine::Button>()) out.push_back(b);
+    for (const engine::Transform* child : o.transform().children())
+        collectClose(child->gameObject(), out);
+}
+
 // The close button on top: one that another overlay covers waits for its turn.
 std::optional<Target> findClose() {
     engine::Scene& scene = engine::Engine::current().scene();
+    std::vector<engine::Button*> buttons;
     for (engine::GameObject* root : scene.roots()) {
         if (!root->activeInHierarchy() || !holdsInterface(*root)) continue;
-        for (engine::Button* b : root->getComponentsInChildren<engine::Button>()) {
+        buttons.clear();
+        collectClose(*root, buttons);
+        for (engine::Button* b : buttons) {
             const engine::GameObject& o = b->gameObject();
             const std::string_view name = closeName(o);
-            if (name.empty() || !b->isInteractable()) continue;
+            if (!b->isInteractable()) continue;
             const auto* rect = o.getComponent<engine::RectTransform>();
             const engine::Canvas* canvas = nullptr;
             for (const engine::Transform* t = &o.transform(); t; t = t->parent())

@@ -11,6 +11,8 @@
 namespace engine::gl {
 
 namespace {
+constexpr float kNearestScale = 0.5f;
+
 void pushRect(std::vector<float>& out, const PixelRect& r, int w, int h, float z) {
     const float x0 = float(r.x0) / float(w) * 2 - 1, x1 = float(r.x1) / float(w) * 2 - 1;
     const float y0 = float(r.y0) / float(h) * 2 - 1, y1 = float(r.y1) / float(h) * 2 - 1;
@@ -127,6 +129,12 @@ void Renderer::upscale(int width, int height) {
     const GLsizei vertices = _screenQuad.bind();
     glActiveTexture(GL_TEXTURE0);
     glBindTexture(GL_TEXTURE_2D, _sceneColor);
+    // At half scale and below each texel covers two screen pixels or more: nearest keeps the
+    // edges crisp where bilinear smears them, and the pass costs a third to a half less on a
+    // software rasteriser (docs/performance.md, "Nearest or bilinear").
+    const GLint filter = _stats.renderScale <= kNearestScale ? GL_NEAREST : GL_LINEAR;
+    glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MIN_FILTER, filter);
+    glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MAG_FILTER, filter);
     glDrawArrays(GL_TRIANGLES, 0, vertices);
     ++_stats.drawCalls;
     glDepthMask(GL_TRUE);
