@@ -711,34 +711,6 @@ async function runMeasure(base, dir) {
   }
 }
 
-// Skips the chain in play through the skip button, once the rewarded video that pays for it has
-// loaded, with whatever covers the game closed first (the rate-us sheet, a promotion); returns the
-// next chain's start.
-async function skipChain(page) {
-  const paid = (e) => e.kind === 'ads' && e.name === 'reward.paid';
-  const review = (n) => (e) => e.kind === 'review' && e.name === n;
-  const lastFrame = async (test) => ((await trace(page)).filter(test).pop() || { frame: 0 }).frame;
-  const since = await lastFrame(paid);
-  await waitForTrace(page, 'a rewarded video to skip with', (e) => e.kind === 'ads' && e.name === 'rewarded.available' && e.frame > since);
-  for (let look = 0; look < 3; ++look) {
-    await page.waitForTimeout(400);
-    if (await lastFrame(review('launch')) > await lastFrame(review('dismissed'))) {
-      await page.keyboard.press('Escape');
-      await waitForTrace(page, 'the review sheet going', (e) => review('dismissed')(e) && e.frame > since);
-    }
-    await closePromotion(page);
-  }
-  const games = (await trace(page)).filter(newGame).length;
-  await page.mouse.click(70, 150);
-  await waitForTrace(page, 'the skip paid', (e) => paid(e) && e.frame > since);
-  await page.keyboard.press('Escape');  // the watched video is closed
-  for (const end = Date.now() + 20000; Date.now() < end; await page.waitForTimeout(200)) {
-    const started = (await trace(page)).filter(newGame);
-    if (started.length > games) return started[started.length - 1];
-  }
-  throw new Error('the skip did not start the next chain');
-}
-
 // The game at home in a browser tab: the folder's address opens it (offline too), it asks for
 // persistent storage, the manifest shows real screenshots, the install is offered after a
 // finished chain where the browser offers one, a second tab takes the game over on the player's
@@ -800,7 +772,7 @@ async function runHomeTest(base, server) {
       window.dispatchEvent(offer);
     });
     assert.equal(await page.isVisible('#notice'), false, 'no install offer over the first chain');
-    await skipChain(page);
+    await skipLevel(page);
     await page.waitForSelector('#notice-act:has-text("Install")', { timeout: 5000 });
     await page.screenshot({ path: path.join(path.dirname(server.dir), 'web-test-install.png') });
     await page.click('#notice-act');
@@ -819,7 +791,7 @@ async function runHomeTest(base, server) {
     assert.match(look.text, /open in another tab/);
     assert.ok(look.size >= 18 && look.opacity === 1, `the second tab's message is readable (${look.size} px at ${look.opacity})`);
     await second.screenshot({ path: path.join(path.dirname(server.dir), 'web-test-second-tab.png') });
-    const last = await skipChain(page);
+    const last = await skipLevel(page);
     await second.click('#here');
     await page.waitForFunction(() => /now plays in another tab/.test(document.getElementById('status').textContent), null, { timeout: 20000 });
     await second.waitForFunction(() => document.getElementById('loading').classList.contains('done'), null, { timeout: 60000 });
@@ -847,7 +819,7 @@ async function runHomeTest(base, server) {
         !document.getElementById('notice').hidden, null, { timeout: 120000 });
       await page.screenshot({ path: path.join(path.dirname(server.dir), 'web-test-update.png') });
       assert.equal(await build(page), old, 'the game in play is not replaced');
-      const level = await skipChain(page).catch(() => null);  // the page goes as the chain starts
+      const level = await skipLevel(page).catch(() => null);  // the page goes as the chain starts
       let now = null;
       for (const end = Date.now() + 90000; now !== renamed && Date.now() < end; await page.waitForTimeout(200))
         now = await build(page).catch(() => null);
@@ -902,8 +874,7 @@ async function runSkipTest(base) {
     await openGame(page, base);
     const first = await waitForTrace(page, 'the first level', newGame);
     await waitForTrace(page, 'the video failing to load offline', (e) => e.kind === 'ads' && e.name === 'rewarded.load_failed');
-    await waitForTrace(page, 'a promotion', (e) => e.kind === 'promo' && e.name === 'shown', 5000).catch(() => null);
-    await closePromotion(page);
+    await settleScreens(page);
     await page.mouse.click(70, 150);
     const toast = await waitForTrace(page, 'the toast saying why', (e) => e.kind === 'ui' && e.name === 'toast', 5000);
     assert.match(JSON.stringify(toast.data), /No video available/, 'the toast says no video is available');
@@ -912,7 +883,7 @@ async function runSkipTest(base) {
     assert.equal((await trace(page)).filter(newGame).length, 1, 'nothing was skipped');
     await cdp.send('Network.emulateNetworkConditions', { offline: false, latency: 0, downloadThroughput: -1, uploadThroughput: -1 });
     await cdp.detach();
-    const next = await skipChain(page);
+    const next = await skipLevel(page);
     assert.notEqual(next.data.name, first.data.name, 'with a video loaded, the tap skips the chain');
   } finally {
     await close();
