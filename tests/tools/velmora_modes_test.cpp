@@ -175,9 +175,10 @@ TEST_F(VelmoraModes, TheAutopilotGetsThroughAnInterstitialAndTheReviewSheetInTur
         << "the review sheet did not follow the interstitial";
     const auto first = std::find(shown.begin(), shown.end(), "interstitial");
     ASSERT_NE(first, shown.end());
-    ASSERT_GE(shown.end() - first, 3);
+    // Whether a promotion comes next depends on when the cloud's records reach the main thread
+    // (a worker reads them): only the interstitial and the review sheet's turns are the game's.
+    ASSERT_GE(shown.end() - first, 2);
     EXPECT_EQ(first[1], "review");
-    EXPECT_EQ(first[2], "promotion");
     EXPECT_GT(lastTime, reviewAt + 5) << "the game's time stood still";
 }
 
