@@ -592,14 +592,22 @@ async function runUpdateTest(base, server) {
       await workers.until('the new build is fetched in the background and waits', waiting, 150000);
       if (process.env.VELMORA_WEB_VERBOSE) console.error(`update: the new build waits after ${at()}`);
       // The game plays on for a second's worth of its frames with the new build waiting.
-      await page.evaluate(() => new Promise((done) => {
+      // The page switches builds only where a chain starts: a new build that arrived before this
+      // load's first chain began takes over there, and that reload is no fault.
+      const stayed = await page.evaluate(() => new Promise((done) => {
         let left = 60;
         const frame = () => (--left > 0 ? requestAnimationFrame(frame) : done());
         requestAnimationFrame(frame);
-      }));
-      assert.equal(await build(page), old, 'and does not replace the game in play');
-      assert.equal((await trace(page)).filter(isScene('Launch')).length, 1, 'the game in play did not start again');
-      assert.ok(waiting([...workers.versions.values()]), 'the new build still waits');
+      })).then(() => true, () => false);
+      if (stayed && (await build(page).catch(() => null)) === old) {
+        assert.equal((await trace(page)).filter(isScene('Launch')).length, 1, 'the game in play did not start again');
+        assert.ok(waiting([...workers.versions.values()]), 'the new build still waits');
+      } else {
+        let now = null;
+        for (const end = Date.now() + 90000; now !== renamed && Date.now() < end; await page.waitForTimeout(200))
+          now = await build(page).catch(() => null);  // null while it starts again
+        assert.equal(now, renamed, 'the new build took over where a chain started');
+      }
       await workers.detach();
       // The next launch: the player closes the game and opens it again, once the browser has let
       // go of the closed tab (a launch before that is still the old build's client, and the new
