@@ -1,5 +1,6 @@
 #include "game/ui/win_card.h"
 
+#include <limits>
 #include <string>
 
 #include "engine/core/game_object.h"
@@ -46,7 +47,10 @@ void Velmora_WinCard::onDestroy() {
 void Velmora_WinCard::handleNewGame(Velmora_Level*) {
     // The chain being played, as the progress bar's first badge shows it; the win stores the
     // next one before the card opens.
-    _levelNumber = Velmora_PrefsManager::GetLevel() + 1;
+    // A stored level at the top of the int range stays there (the store holds coins and levels
+    // within it): the card shows that level, never one past the range.
+    const int stored = Velmora_PrefsManager::GetLevel();
+    _levelNumber = stored < std::numeric_limits<int>::max() ? stored + 1 : stored;
     _continued = false;
 }
 
